@@ -1,0 +1,78 @@
+// The picture kinds the picture view and the wallpaper share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/exception.h"
+
+namespace graphics {
+
+// A damaged or unsupported picture: "Bitmap image is not valid",
+// "Unknown picture file extension (.%s)".
+class EInvalidGraphic : public ui::Exception {
+public:
+    using ui::Exception::Exception;
+};
+
+// A fatal libjpeg error: "JPEG error #%d" with libjpeg's message code.
+class EJPEG : public ui::Exception {
+public:
+    explicit EJPEG(int code) : ui::Exception("JPEG error #" + std::to_string(code)), code_(code) {}
+    int Code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// Pixels in the form GDI takes them: a BITMAPINFO (header, then bit masks or colour
+// table, exactly as the bits need them) and the pixel rows, each padded to 4 bytes.
+struct Dib {
+    std::vector<std::uint8_t> info;
+    std::vector<std::uint8_t> bits;
+
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    bool Empty() const { return info.empty(); }
+};
+
+// Colour depth of the screen, read once at start-up (ReadScreenDepth); tests set it.
+int ScreenBitsPerPixel();
+void SetScreenBitsPerPixel(int bits);
+void ReadScreenDepth();
+
+// The system tick count as the incremental display reads it; tests slow it down.
+using TickSource = std::function<DWORD()>;
+DWORD TickCount();
+void SetTickSource(TickSource source);  // empty: GetTickCount
+
+// Stretches the whole DIB into dest by plain pixel stretching; halftone only on
+// screens of 8 bits per pixel or fewer.
+void StretchDib(HDC dc, const RECT& dest, const Dib& dib);
+
+// Reads a whole file, opened for reading with writing by others shut out.
+// Throws ui::EFOpenError.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+class Picture {
+public:
+    virtual ~Picture() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Draws the picture scaled into dest. A JPEG is decoded at its first draw.
+    virtual void Draw(HDC dc, const RECT& dest) = 0;
+};
+
+// Called by a decoding picture when the view should show the rows decoded so far.
+using RedrawRequest = std::function<void()>;
+
+// Creates the picture kind the extension names ("bmp"; "jpg", "jpeg"; any case) and
+// reads the file into it. Throws EInvalidGraphic for another extension, and whatever
+// the reader throws.
+std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
+
+}  // namespace graphics

@@ -1,0 +1,24 @@
+#include "slideshow/picture_list.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "ui/exception.h"
+
+namespace slideshow {
+
+void PictureList::Add(const std::string& path) {
+    try {
+        items_.push_back(path);
+    } catch (const std::bad_alloc&) {
+        throw ui::EStringListError();
+    } catch (const std::length_error&) {
+        throw ui::EStringListError();
+    }
+}
+
+void PictureList::SetItemIndex(int index) {
+    if (index >= 0 && index < Count()) text_ = items_[static_cast<size_t>(index)];
+}
+
+}  // namespace slideshow

@@ -1,0 +1,75 @@
+#include "slideshow/picture_view.h"
+
+#include <cmath>
+
+#include "graphics/jpeg_picture.h"
+#include "ui/form.h"
+
+namespace slideshow {
+
+RECT PlacePicture(int w, int h, int cw, int ch, bool proportional, bool center) {
+    int W = cw, H = ch;
+    if (proportional && w > 0 && h > 0) {
+        double a = static_cast<double>(w) / static_cast<double>(h);
+        if (w > h) {
+            W = cw;
+            H = static_cast<int>(std::trunc(cw / a));
+            if (H > ch) {
+                H = ch;
+                W = static_cast<int>(std::trunc(ch * a));
+            }
+        } else {
+            H = ch;
+            W = static_cast<int>(std::trunc(ch * a));
+            if (W > cw) {
+                W = cw;
+                H = static_cast<int>(std::trunc(cw / a));
+            }
+        }
+    }
+    RECT r{0, 0, W, H};
+    if (center) OffsetRect(&r, (cw - W) / 2, (ch - H) / 2);
+    return r;
+}
+
+void PictureView::SetProportional(bool on) {
+    if (on == proportional_) return;
+    proportional_ = on;
+    Invalidate();
+}
+
+void PictureView::SetCenter(bool on) {
+    if (on == center_) return;
+    center_ = on;
+    Invalidate();
+}
+
+void PictureView::LoadFromFile(const std::string& path) { SetPicture(graphics::LoadPictureFromFile(path)); }
+
+void PictureView::SetPicture(std::unique_ptr<graphics::Picture> picture) {
+    picture_ = std::move(picture);
+    Invalidate();
+}
+
+RECT PictureView::DestRect() const {
+    int w = picture_ ? picture_->Width() : 0;
+    int h = picture_ ? picture_->Height() : 0;
+    RECT r = PlacePicture(w, h, Width(), Height(), proportional_, center_);
+    OffsetRect(&r, Left(), Top());
+    return r;
+}
+
+void PictureView::Paint(HDC dc) {
+    if (!picture_) return;
+    if (auto* jpeg = dynamic_cast<graphics::JpegPicture*>(picture_.get()); jpeg && !jpeg->Decoded()) {
+        // Rows decoded so far are shown at once when the option is on at decode time.
+        ui::Form& form = Parent();
+        if (incremental_)
+            jpeg->SetIncrementalRedraw([&form] { form.PaintNow(); });
+        else
+            jpeg->SetIncrementalRedraw(nullptr);
+    }
+    picture_->Draw(dc, DestRect());
+}
+
+}  // namespace slideshow

@@ -1,0 +1,203 @@
+#include "ui/application.h"
+
+#include <commctrl.h>
+
+#include "ui/exception.h"
+#include "ui/form.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+constexpr const wchar_t* kApplicationClass = L"ZorvaneApplication";
+
+void RegisterClasses(WNDPROC appProc, WNDPROC windowProc) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+
+    wc.lpfnWndProc = appProc;
+    wc.lpszClassName = kApplicationClass;
+    RegisterClassExW(&wc);
+
+    wc.lpfnWndProc = windowProc;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = kFormClass;
+    RegisterClassExW(&wc);
+
+    wc.style = 0;
+    wc.lpszClassName = kUtilityClass;
+    RegisterClassExW(&wc);
+}
+
+// Reaches Window::WindowProc, which is protected.
+struct WindowProcAccess : Window {
+    static WNDPROC Get() { return &Window::WindowProc; }
+};
+}  // namespace
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}
+
+Application& Application::Instance() {
+    static Application application;
+    return application;
+}
+
+void Application::Initialize() {
+    if (handle_) return;
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    RegisterClasses(&Application::WindowProc, WindowProcAccess::Get());
+    int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void Application::SetTitle(const std::string& title) {
+    title_ = title;
+    if (handle_) SetWindowTextW(handle_, Widen(title_).c_str());
+}
+
+void Application::SetMainForm(Form* form) {
+    if (!mainForm_) mainForm_ = form;
+}
+
+void Application::Run(int showCommand) {
+    if (mainForm_) {
+        if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE) {
+            minimized_ = true;
+            ShowWindow(handle_, SW_SHOWMINNOACTIVE);
+        } else {
+            ShowWindow(handle_, SW_SHOWNOACTIVATE);
+            if (showCommand == SW_SHOWMAXIMIZED) mainForm_->SetWindowState(WindowState::Maximized);
+            mainForm_->Show();
+        }
+    }
+    MSG msg;
+    while (!terminated_) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            terminated_ = true;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Application::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+void Application::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Application::HandleException() noexcept {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+}
+
+void Application::ShowException(const std::string& message) noexcept {
+    // A failure while a box is open is not stacked on it: timer ticks go on inside
+    // the box and could otherwise pile up boxes without end.
+    if (inErrorBox_) return;
+    inErrorBox_ = true;
+    try {
+        std::string text = ErrorBoxText(message);
+        if (errorBox_)
+            errorBox_(text, title_);
+        else
+            MessageBoxW(handle_, Widen(text).c_str(), Widen(title_).c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+    inErrorBox_ = false;
+}
+
+void Application::Minimize() {
+    if (minimized_) return;
+    minimized_ = true;
+    if (mainForm_ && mainForm_->Visible()) {
+        hiddenByMinimize_ = true;
+        mainForm_->Hide();
+    }
+    ShowWindow(handle_, SW_MINIMIZE);
+    if (OnMinimize) OnMinimize();
+}
+
+void Application::Restore() {
+    if (!minimized_) return;
+    minimized_ = false;
+    ShowWindow(handle_, SW_RESTORE);
+    if (mainForm_ && (hiddenByMinimize_ || !mainForm_->Visible())) mainForm_->Show();
+    hiddenByMinimize_ = false;
+    if (OnRestore) OnRestore();
+}
+
+HWND Application::ActiveWindow() const {
+    HWND active = GetActiveWindow();
+    if (active && (active == handle_ || GetWindow(active, GW_OWNER) == handle_)) return active;
+    if (mainForm_ && mainForm_->Visible()) return mainForm_->Handle();
+    return nullptr;
+}
+
+void Application::BringToFront() {
+    HWND target = ActiveWindow();
+    SetForegroundWindow(target ? target : handle_);
+}
+
+LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Application& app = Instance();
+    if (!app.handle_ || hwnd != app.handle_) return DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        return app.HandleMessage(msg, wp, lp);
+    } catch (...) {
+        app.HandleException();
+        return 0;
+    }
+}
+
+LRESULT Application::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_SYSCOMMAND:
+        switch (wp & 0xFFF0) {
+        case SC_MINIMIZE: Minimize(); return 0;
+        case SC_RESTORE: Restore(); return 0;
+        case SC_CLOSE:
+            if (mainForm_) mainForm_->Close();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (mainForm_) mainForm_->Close();
+        return 0;
+    }
+    return DefWindowProcW(handle_, msg, wp, lp);
+}
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+// The application object: title, the hidden top-level window that stands for the
+// program on the taskbar and owns the forms, the message loop and the error box.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Form;
+enum class WindowState;
+
+// The error box text: the message with a full stop appended when it is not empty
+// and its last character has a code above that of the full stop.
+std::string ErrorBoxText(const std::string& message);
+
+class Application {
+public:
+    static Application& Instance();
+
+    // Registers the window classes and creates the application window. Idempotent.
+    void Initialize();
+
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return title_; }
+
+    // The application window: carries the taskbar entry, owns forms and boxes.
+    HWND Handle() const { return handle_; }
+
+    // The first form handed over becomes the main form; closing it ends the loop.
+    void SetMainForm(Form* form);
+    Form* MainForm() const { return mainForm_; }
+
+    // Shows the main form as the launcher asked (nCmdShow) and dispatches messages
+    // until Terminate.
+    void Run(int showCommand);
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void ResetTerminated() { terminated_ = false; }
+
+    // Dispatches every pending message of this thread, then returns.
+    void ProcessMessages();
+
+    // Shows the exception being handled in the error box. Call inside a catch.
+    void HandleException() noexcept;
+    void ShowException(const std::string& message) noexcept;
+
+    // The modal error box, or what tests put in its place.
+    using ErrorBox = std::function<void(const std::string& text, const std::string& caption)>;
+    void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
+
+    // Minimize and restore as the taskbar entry gives them.
+    void Minimize();
+    void Restore();
+    bool Minimized() const { return minimized_; }
+    // Brings the application's active window (or the application window) forward.
+    void BringToFront();
+    // The window of this application that was active last, or null.
+    HWND ActiveWindow() const;
+    std::function<void()> OnMinimize;
+    std::function<void()> OnRestore;
+
+private:
+    Application() = default;
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    std::string title_;
+    HWND handle_ = nullptr;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool minimized_ = false;
+    bool inErrorBox_ = false;
+    bool hiddenByMinimize_ = false;
+    ErrorBox errorBox_;
+};
+
+// Runs an event handler; an exception that escapes it goes to the error box.
+template <class F>
+void Guarded(F&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        Application::Instance().HandleException();
+    }
+}
+
+}  // namespace ui

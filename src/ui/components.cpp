@@ -1,0 +1,187 @@
+#include "ui/components.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "ui/application.h"
+#include "ui/exception.h"
+#include "ui/text.h"
+
+namespace ui {
+
+Timer::Timer(UINT interval, bool enabled) : interval_(interval), enabled_(enabled) { Update(); }
+
+Timer::~Timer() {
+    if (Handle()) KillTimer(Handle(), 1);
+}
+
+void Timer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Update();
+}
+
+void Timer::Update() {
+    KillTimer(Handle(), 1);
+    if (enabled_ && interval_ > 0) SetTimer(Handle(), 1, interval_, nullptr);
+}
+
+LRESULT Timer::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == 1) {
+        if (enabled_ && OnTimer) Guarded([&] { OnTimer(this); });
+        return 0;
+    }
+    return Default(msg, wp, lp);
+}
+
+ImageList::ImageList(int width, int height)
+    : list_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1)), width_(width), height_(height) {}
+
+ImageList::~ImageList() {
+    if (list_) ImageList_Destroy(list_);
+}
+
+void ImageList::Add(const std::vector<DWORD>& pixels) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width_;
+    bi.bmiHeader.biHeight = -height_;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    HBITMAP mask = CreateBitmap(width_, height_, 1, 1, nullptr);
+    if (colour && bits && mask) {
+        auto* out = static_cast<DWORD*>(bits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, mask);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                DWORD p = pixels[static_cast<size_t>(y * width_ + x)];
+                bool transparent = (p >> 24) == 0;
+                out[y * width_ + x] = transparent ? 0 : (p | 0xFF000000u);
+                SetPixel(dc, x, y, transparent ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ImageList_Add(list_, colour, mask);
+    }
+    if (colour) DeleteObject(colour);
+    if (mask) DeleteObject(mask);
+}
+
+int ImageList::Count() const { return ImageList_GetImageCount(list_); }
+
+HICON ImageList::GetIcon(int index) const { return ImageList_GetIcon(list_, index, ILD_NORMAL); }
+
+MenuItem& PopupMenu::Add(const std::string& caption) {
+    auto* item = new MenuItem;
+    item->Caption = caption;
+    itemPointers_.push_back(item);
+    return *item;
+}
+
+PopupMenu::~PopupMenu() {
+    for (MenuItem* item : itemPointers_) delete item;
+}
+
+void PopupMenu::Popup(int x, int y, HWND owner) {
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < itemPointers_.size(); ++i)
+        AppendMenuW(menu, MF_STRING, i + 1, Widen(itemPointers_[i]->Caption).c_str());
+    if (OnOpened) {
+        // TrackPopupMenu does not return until the menu closes: tell the observer from
+        // inside the menu's own loop.
+        static PopupMenu* current = nullptr;
+        static HMENU currentMenu = nullptr;
+        current = this;
+        currentMenu = menu;
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            if (current && current->OnOpened) current->OnOpened(currentMenu);
+        });
+    }
+    UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    // Lets the menu close properly when the owner was made foreground just for it.
+    PostMessageW(owner, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    if (command >= 1 && command <= itemPointers_.size()) {
+        MenuItem* item = itemPointers_[command - 1];
+        if (item->OnClick) Guarded([&] { item->OnClick(item); });
+    }
+}
+
+TrayIcon::TrayIcon(HICON icon, PopupMenu* menu)
+    : icon_(icon), menu_(menu), taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
+    if (!Notify(NIM_ADD)) throw EOutOfResources("Cannot Create System Shell Notification Icon");
+    added_ = true;
+}
+
+TrayIcon::~TrayIcon() {
+    if (added_) Notify(NIM_DELETE);
+    if (icon_) DestroyIcon(icon_);
+}
+
+bool TrayIcon::Notify(DWORD action) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = Handle();
+    data.uID = 1;
+    data.uFlags = NIF_MESSAGE | NIF_ICON;  // no tooltip
+    data.uCallbackMessage = kCallbackMessage;
+    data.hIcon = icon_;
+    return Shell_NotifyIconW(action, &data) != FALSE;
+}
+
+void TrayIcon::Restore() {
+    Application& app = Application::Instance();
+    app.Restore();
+    ShowWindow(app.Handle(), SW_SHOW);
+    app.BringToFront();
+}
+
+void TrayIcon::ShowMenu() {
+    if (!menu_) return;
+    Application& app = Application::Instance();
+    HWND active = app.ActiveWindow();
+    HWND owner = active ? active : Handle();
+    SetForegroundWindow(owner);
+    POINT pos;
+    GetCursorPos(&pos);
+    menu_->Popup(pos.x, pos.y, owner);
+}
+
+LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kCallbackMessage) {
+        switch (static_cast<UINT>(lp)) {
+        case WM_LBUTTONUP:
+            if (OnClick) Guarded([&] { OnClick(this); });
+            break;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK: Restore(); break;
+        case WM_RBUTTONUP: ShowMenu(); break;
+        }
+        return 0;
+    }
+    if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+        added_ = Notify(NIM_ADD) || added_;
+        return 0;
+    }
+    switch (msg) {
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+        if (wp && added_) {
+            Notify(NIM_DELETE);
+            added_ = false;
+        }
+        return 0;
+    }
+    return Default(msg, wp, lp);
+}
+
+}  // namespace ui

@@ -1,0 +1,105 @@
+// The form's non-visual components: the timer, the tray icon with its image list,
+// and the popup menu.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/window.h"
+
+namespace ui {
+
+class Timer : public UtilityWindow {
+public:
+    explicit Timer(UINT interval = 1000, bool enabled = true);
+    ~Timer() override;
+    bool Enabled() const { return enabled_; }
+    // Enabling starts the period afresh.
+    void SetEnabled(bool enabled);
+    UINT Interval() const { return interval_; }
+    NotifyEvent OnTimer;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void Update();
+    UINT interval_;
+    bool enabled_;
+};
+
+// Images of one size, each with a transparency mask.
+class ImageList : public Object {
+public:
+    ImageList(int width, int height);
+    ~ImageList() override;
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+    // Adds a 32-bit top-down image (BGRA rows) whose pixels of alpha 0 are transparent.
+    void Add(const std::vector<DWORD>& pixels);
+    int Count() const;
+    HICON GetIcon(int index) const;
+
+private:
+    HIMAGELIST list_;
+    int width_, height_;
+};
+
+class PopupMenu;
+
+struct MenuItem : Object {
+    std::string Caption;
+    NotifyEvent OnClick;
+};
+
+class PopupMenu : public Object {
+public:
+    MenuItem& Add(const std::string& caption);
+    const std::vector<MenuItem*>& Items() const { return itemPointers_; }
+    // Opens the menu at a screen position; returns when it closes. The chosen item's
+    // handler runs under the guard.
+    void Popup(int x, int y, HWND owner);
+    ~PopupMenu() override;
+
+    // Called with the menu's handle while it is open (TrackPopupMenu is modal).
+    std::function<void(HMENU)> OnOpened;
+
+private:
+    std::vector<MenuItem*> itemPointers_;
+};
+
+// The notification-area icon. The mouse action table:
+//   left released                       -> OnClick
+//   second press of a double-click      -> restore the application, show its
+//                                          taskbar entry, bring it forward
+//   right released                      -> the popup menu at the mouse position
+// It adds itself again when the shell restarts and goes at destruction.
+class TrayIcon : public UtilityWindow {
+public:
+    static constexpr UINT kCallbackMessage = WM_APP + 77;
+
+    // Adds the icon; throws EOutOfResources when the shell refuses it.
+    TrayIcon(HICON icon, PopupMenu* menu);
+    ~TrayIcon() override;
+    NotifyEvent OnClick;
+    bool Added() const { return added_; }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    bool Notify(DWORD action);
+    void Restore();
+    void ShowMenu();
+    HICON icon_;
+    PopupMenu* menu_;
+    bool added_ = false;
+    UINT taskbarCreated_;
+};
+
+}  // namespace ui

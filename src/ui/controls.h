@@ -1,0 +1,103 @@
+// Controls that are drawn by their form rather than being windows of their own.
+// The form keeps them in declaration order: a later one is drawn above an earlier
+// one and takes the mouse where they overlap.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/window.h"
+
+namespace ui {
+
+class Form;
+
+using NotifyEvent = std::function<void(Object* sender)>;
+using ContextPopupEvent = std::function<void(Object* sender, POINT mousePos, bool& handled)>;
+
+class Control : public Object {
+public:
+    explicit Control(Form& parent);
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Form& Parent() const { return parent_; }
+    const RECT& BoundsRect() const { return bounds_; }
+    int Left() const { return bounds_.left; }
+    int Top() const { return bounds_.top; }
+    int Width() const { return bounds_.right - bounds_.left; }
+    int Height() const { return bounds_.bottom - bounds_.top; }
+    void SetBounds(int left, int top, int width, int height);
+    // Fills the parent's client area, following its size.
+    void SetAlignClient(bool on);
+    bool AlignClient() const { return alignClient_; }
+
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool on);
+
+    bool Visible() const { return visible_; }
+    void Invalidate() const;
+
+    NotifyEvent OnClick;
+    NotifyEvent OnDblClick;
+    ContextPopupEvent OnContextPopup;
+
+    // Called by the form.
+    virtual void Paint(HDC dc);
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    virtual void MouseDown() {}
+    virtual void MouseUp() {}
+    virtual void Click();
+    virtual void DblClick();
+    virtual void ContextPopup(POINT clientPos);
+
+private:
+    Form& parent_;
+    RECT bounds_{};
+    bool alignClient_ = false;
+    bool visible_ = true;
+    bool showHint_ = false;
+    std::string hint_;
+};
+
+// A flat button without caption or picture: draws its frame only while the mouse
+// rests on it.
+class SpeedButton : public Control {
+public:
+    using Control::Control;
+    void Paint(HDC dc) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void MouseDown() override;
+    void MouseUp() override;
+    void DblClick() override;
+    bool Hot() const { return hot_; }
+
+private:
+    bool hot_ = false;
+    bool down_ = false;
+};
+
+// A text label sized to its text, with a transparent background.
+class Label : public Control {
+public:
+    using Control::Control;
+    ~Label() override;
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    void SetFontColor(COLORREF color) { color_ = color; }
+    COLORREF FontColor() const { return color_; }
+    void Paint(HDC dc) override;
+
+private:
+    void AutoSize();
+    std::string caption_;
+    COLORREF color_ = RGB(0, 0, 0);
+};
+
+}  // namespace ui

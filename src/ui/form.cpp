@@ -1,0 +1,381 @@
+#include "ui/form.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/text.h"
+
+namespace ui {
+
+HFONT DefaultFont() {
+    static HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    L"MS Sans Serif");
+    return font;
+}
+
+Form::Form() = default;
+
+Form::~Form() {
+    if (tooltip_) DestroyWindow(tooltip_);
+}
+
+DWORD Form::StyleFor(BorderStyle style) const {
+    if (style == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    return WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+}
+
+DWORD Form::ExStyleFor(BorderStyle style) const {
+    DWORD ex = style == BorderStyle::None ? 0 : WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+    if (formStyle_ == FormStyle::StayOnTop) ex |= WS_EX_TOPMOST;
+    return ex;
+}
+
+void Form::CreateHandle(int left, int top, int width, int height, const std::string& caption) {
+    Application& app = Application::Instance();
+    app.Initialize();
+    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), left, top, width, height,
+                       app.Handle());
+    SetCaption(caption);
+    app.SetMainForm(this);
+}
+
+void Form::DoCreate() {
+    if (OnCreate) Guarded([&] { OnCreate(this); });
+}
+
+void Form::BeginDestroy() {
+    if (destroying_) return;
+    destroying_ = true;
+    if (Handle()) ShowWindow(Handle(), SW_HIDE);
+    if (OnDestroy) Guarded([&] { OnDestroy(this); });
+}
+
+int Form::Left() const {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    return r.left;
+}
+int Form::Top() const {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    return r.top;
+}
+int Form::Width() const {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    return r.right - r.left;
+}
+int Form::Height() const {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    return r.bottom - r.top;
+}
+int Form::ClientWidth() const {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    return r.right;
+}
+int Form::ClientHeight() const {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    return r.bottom;
+}
+
+void Form::SetLeft(int value) {
+    SetWindowPos(Handle(), nullptr, value, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void Form::SetTop(int value) {
+    SetWindowPos(Handle(), nullptr, Left(), value, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void Form::SetClientWidth(int value) {
+    SetWindowPos(Handle(), nullptr, 0, 0, Width() - ClientWidth() + value, Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void Form::SetClientHeight(int value) {
+    SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() - ClientHeight() + value,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string Form::Caption() const {
+    int n = GetWindowTextLengthW(Handle());
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(Handle(), text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return Narrow(text);
+}
+
+void Form::SetCaption(const std::string& caption) { SetWindowTextW(Handle(), Widen(caption).c_str()); }
+
+// A change of border or of stay-on-top rebuilds the window's frame; a shown form
+// goes through its show event again.
+void Form::Rebuilt() {
+    if (Visible()) DoShow();
+}
+
+void Form::SetBorderStyle(BorderStyle style) {
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    HWND h = Handle();
+    DWORD keep = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & (WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
+    SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(StyleFor(style) | keep));
+    SetWindowLongPtrW(h, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(style)));
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Rebuilt();
+}
+
+void Form::SetFormStyle(FormStyle style) {
+    if (style == formStyle_) return;
+    formStyle_ = style;
+    SetWindowPos(Handle(), style == FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Rebuilt();
+}
+
+WindowState Form::GetWindowState() const {
+    if (IsZoomed(Handle())) return WindowState::Maximized;
+    if (IsIconic(Handle())) return WindowState::Minimized;
+    return WindowState::Normal;
+}
+
+void Form::SetWindowState(WindowState state) {
+    HWND h = Handle();
+    bool visible = Visible();
+    switch (state) {
+    case WindowState::Maximized:
+        if (visible) {
+            ShowWindow(h, SW_SHOWMAXIMIZED);
+        } else {
+            SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | WS_MAXIMIZE);
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof wp;
+            GetWindowPlacement(h, &wp);
+            wp.showCmd = SW_HIDE;
+            wp.flags |= WPF_RESTORETOMAXIMIZED;
+            SetWindowPlacement(h, &wp);
+        }
+        break;
+    case WindowState::Minimized:
+        ShowWindow(h, visible ? SW_SHOWMINNOACTIVE : SW_HIDE);
+        break;
+    case WindowState::Normal:
+        if (IsZoomed(h) || IsIconic(h)) ShowWindow(h, visible ? SW_SHOWNORMAL : SW_HIDE);
+        if (!visible) SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~WS_MAXIMIZE);
+        break;
+    }
+}
+
+bool Form::Visible() const { return Handle() && IsWindowVisible(Handle()); }
+
+void Form::SetVisible(bool visible) {
+    if (visible == Visible()) return;
+    if (visible) {
+        bool maximized = (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_MAXIMIZE) != 0;
+        ShowWindow(Handle(), maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    } else {
+        ShowWindow(Handle(), SW_HIDE);
+    }
+}
+
+void Form::Close() {
+    Application& app = Application::Instance();
+    if (app.MainForm() == this)
+        app.Terminate();
+    else
+        Hide();
+}
+
+void Form::DoShow() {
+    if (OnShow) Guarded([&] { OnShow(this); });
+}
+
+void Form::AddControl(Control* control) {
+    controls_.push_back(control);
+    if (control->AlignClient()) control->SetBounds(0, 0, ClientWidth(), ClientHeight());
+}
+
+void Form::ControlChanged(Control* control) {
+    if (tooltip_ && control->ShowHint()) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.hwnd = Handle();
+        ti.uId = reinterpret_cast<UINT_PTR>(control);
+        ti.rect = control->BoundsRect();
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+void Form::EnsureTooltip() {
+    if (tooltip_ || !Handle()) return;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+void Form::HintChanged(Control* control) {
+    EnsureTooltip();
+    if (!tooltip_) return;
+    std::wstring text = Widen(control->Hint());
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = Handle();
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    bool known = SendMessageW(tooltip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.rect = control->BoundsRect();
+    ti.lpszText = text.data();
+    if (!control->ShowHint()) {
+        if (known) SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    } else if (known) {
+        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    } else {
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+Control* Form::ControlAt(POINT pos) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        Control* c = *it;
+        if (c->Visible() && c->Width() > 0 && c->Height() > 0 && PtInRect(&c->BoundsRect(), pos)) return c;
+    }
+    return nullptr;
+}
+
+void Form::Invalidate() const {
+    if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void Form::PaintTo(HDC target) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    if (client.right <= 0 || client.bottom <= 0) return;
+    // Drawn off screen first, so a repaint never shows the background flash.
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(color_);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    for (Control* c : controls_) {
+        if (!c->Visible()) continue;
+        int saved = SaveDC(dc);
+        IntersectClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
+        c->Paint(dc);
+        RestoreDC(dc, saved);
+    }
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+void Form::PaintNow() {
+    if (!Handle()) return;
+    HDC dc = GetDC(Handle());
+    PaintTo(dc);
+    ReleaseDC(Handle(), dc);
+}
+
+void Form::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(Handle(), &ps);
+    // A control that fails to paint must not leave the update region open, or
+    // WM_PAINT would come back at once and raise the same failure forever.
+    try {
+        PaintTo(dc);
+    } catch (...) {
+        EndPaint(Handle(), &ps);
+        throw;
+    }
+    EndPaint(Handle(), &ps);
+}
+
+void Form::OnSize() {
+    for (Control* c : controls_)
+        if (c->AlignClient()) c->SetBounds(0, 0, ClientWidth(), ClientHeight());
+    Invalidate();
+}
+
+void Form::OnMouseMove(POINT pos) {
+    Control* c = ControlAt(pos);
+    if (c != hot_) {
+        if (hot_) hot_->MouseLeave();
+        hot_ = c;
+        if (hot_) hot_->MouseEnter();
+    }
+    if (!tracking_) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = Handle();
+        tracking_ = TrackMouseEvent(&tme) != FALSE;
+    }
+}
+
+void Form::OnMouseLeave() {
+    tracking_ = false;
+    if (hot_) hot_->MouseLeave();
+    hot_ = nullptr;
+}
+
+void Form::OnButtonDown(POINT pos) {
+    pressed_ = ControlAt(pos);
+    if (pressed_) {
+        SetCapture(Handle());
+        pressed_->MouseDown();
+    }
+}
+
+void Form::OnButtonUp(POINT pos) {
+    Control* pressed = pressed_;
+    pressed_ = nullptr;
+    if (GetCapture() == Handle()) ReleaseCapture();
+    if (!pressed) return;
+    pressed->MouseUp();
+    if (pressed->Visible() && PtInRect(&pressed->BoundsRect(), pos)) pressed->Click();
+}
+
+void Form::OnDoubleClick(POINT pos) {
+    Control* c = ControlAt(pos);
+    pressed_ = c;
+    if (!c) return;
+    SetCapture(Handle());
+    c->DblClick();
+}
+
+void Form::OnContextMenu(LPARAM lp) {
+    // The keyboard's context key sends no position: it is not a request on a control.
+    if (lp == -1) return;
+    POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ScreenToClient(Handle(), &pos);
+    if (Control* c = ControlAt(pos)) c->ContextPopup(pos);
+}
+
+LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_SIZE: OnSize(); break;
+    case WM_SHOWWINDOW:
+        if (wp && lp == 0) DoShow();
+        break;
+    case WM_CLOSE: Close(); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(pos); return 0;
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(pos); return 0;
+    case WM_LBUTTONUP: OnButtonUp(pos); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(pos); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(lp); return 0;
+    case WM_CANCELMODE:
+        pressed_ = nullptr;
+        break;
+    }
+    return Default(msg, wp, lp);
+}
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+// The one place where Windows-1251 program text meets the wide window functions.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& text);
+
+}  // namespace ui

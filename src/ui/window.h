@@ -1,0 +1,50 @@
+// Window plumbing shared by the forms and the invisible helper windows: one window
+// procedure that finds the object and runs its handler under the exception guard.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+// The sender handed to event handlers.
+class Object {
+public:
+    virtual ~Object() = default;
+};
+
+class Window : public Object {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() override;
+
+    HWND Handle() const { return handle_; }
+
+protected:
+    // Creates the window of the registered class; the object receives every message
+    // from WM_NCCREATE on.
+    void CreateWindowHandle(const wchar_t* className, DWORD exStyle, DWORD style, int x, int y, int width,
+                            int height, HWND parent);
+    void DestroyWindowHandle();
+    virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Default(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(handle_, msg, wp, lp); }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+private:
+    HWND handle_ = nullptr;
+};
+
+// The class names registered by Application::Initialize.
+inline constexpr const wchar_t* kFormClass = L"ZorvaneForm";
+inline constexpr const wchar_t* kUtilityClass = L"ZorvaneUtility";
+
+// A hidden top-level window that only receives messages (timers, the tray icon).
+class UtilityWindow : public Window {
+public:
+    UtilityWindow();
+    ~UtilityWindow() override;
+};
+
+}  // namespace ui

@@ -1,0 +1,17 @@
+// Main of every test executable: the application object is initialised as the
+// program does it, and the error box records instead of blocking.
+#include <gtest/gtest.h>
+
+#include "ui/application.h"
+
+namespace testing_support {
+void InstallErrorBoxRecorder();
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    ui::Application::Instance().Initialize();
+    ui::Application::Instance().SetTitle("Zorvane");
+    testing_support::InstallErrorBoxRecorder();
+    return RUN_ALL_TESTS();
+}
