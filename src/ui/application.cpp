@@ -69,6 +69,10 @@ void Application::SetMainForm(Form* form) {
     if (!mainForm_) mainForm_ = form;
 }
 
+void Application::FormDestroyed(Form* form) {
+    if (mainForm_ == form) mainForm_ = nullptr;
+}
+
 void Application::Run(int showCommand) {
     if (mainForm_) {
         if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE) {

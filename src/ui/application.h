@@ -31,6 +31,8 @@ public:
 
     // The first form handed over becomes the main form; closing it ends the loop.
     void SetMainForm(Form* form);
+    // A form going away stops being the main form.
+    void FormDestroyed(Form* form);
     Form* MainForm() const { return mainForm_; }
 
     // Shows the main form as the launcher asked (nCmdShow) and dispatches messages

@@ -20,6 +20,7 @@ HFONT DefaultFont() {
 Form::Form() = default;
 
 Form::~Form() {
+    Application::Instance().FormDestroyed(this);
     if (tooltip_) DestroyWindow(tooltip_);
 }
 

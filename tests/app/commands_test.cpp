@@ -1,0 +1,179 @@
+// Window commands and the tray icon, driven by the messages the system sends.
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.h"
+#include "slideshow/random_pick.h"
+#include "ui/text.h"
+
+namespace testing_support {
+namespace {
+
+class CommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        pictures_.AddFile("a.bmp", SolidBmp(8, 6, RGB(0, 0, 255)));
+        WriteSettings(FullSettings(pictures_.Path() + "\\"));
+        Build();
+        form_->Show();
+        shows_ = 0;
+        form_->OnShow = [this](ui::Object* s) {
+            ++shows_;
+            form_->FormShow(s);
+        };
+    }
+    // True when the next picture was shown: a change rewrites the caption.
+    bool Changed(const std::function<void()>& action) {
+        form_->SetCaption("before");
+        action();
+        return form_->Caption() != "before";
+    }
+    int shows_ = 0;
+};
+
+TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
+    bool topMost = (GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    // The user moves and resizes the window first.
+    SetWindowPos(form_->Handle(), nullptr, 300, 250, 400, 350, SWP_NOZORDER);
+    DoubleClick(50, 50);
+    EXPECT_EQ(form_->FWindowed, 0);
+    EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::None);
+    EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Maximized);
+    EXPECT_EQ(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_CAPTION, 0);
+    RECT screen;
+    GetWindowRect(GetDesktopWindow(), &screen);
+    EXPECT_GE(form_->Width(), screen.right / 2);
+    EXPECT_EQ(form_->Image1.Width(), form_->ClientWidth());  // the view follows
+    EXPECT_EQ(shows_, 1);
+
+    DoubleClick(50, 50);
+    EXPECT_EQ(form_->FWindowed, 1);
+    EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Normal);
+    EXPECT_NE(GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(form_->Left(), 100);
+    EXPECT_EQ(form_->Top(), 80);
+    EXPECT_EQ(form_->ClientWidth(), 300);
+    EXPECT_EQ(form_->ClientHeight(), 200);
+    EXPECT_EQ(shows_, 2);
+    EXPECT_EQ((GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, topMost);
+    // Each show keeps the application's own window off the taskbar.
+    EXPECT_FALSE(IsWindowVisible(ui::Application::Instance().Handle()));
+}
+
+TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
+    form_->FCountdown = 2;
+    SendMouse(WM_LBUTTONDOWN, 5, 30, MK_LBUTTON);  // the pause button at 0,24
+    SendMouse(WM_LBUTTONUP, 5, 30);
+    EXPECT_FALSE(form_->Timer2.Enabled());
+    EXPECT_EQ(form_->Label1.Caption(), "Пауза");
+    EXPECT_EQ(form_->Label1.FontColor(), RGB(255, 128, 0));
+    EXPECT_EQ(form_->SpeedButton3.Hint(), "Пауза");
+    PumpMessagesFor(1300);  // no ticks arrive while paused
+    EXPECT_EQ(form_->FCountdown, 2);
+
+    // A right click still changes the picture, and the pause stays.
+    EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
+    EXPECT_FALSE(form_->Timer2.Enabled());
+    EXPECT_EQ(form_->Label1.Caption(), "Пауза");
+    EXPECT_EQ(form_->FCountdown, 2);
+
+    form_->SpeedButton3Click(&form_->SpeedButton3);
+    EXPECT_TRUE(form_->Timer2.Enabled());
+    EXPECT_EQ(form_->Label1.Caption(), "");
+    EXPECT_EQ(form_->FCountdown, 2);
+}
+
+TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
+    EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
+    EXPECT_FALSE(Changed([&] { SendMessageW(form_->Handle(), WM_CONTEXTMENU, 0, -1); }));
+    EXPECT_FALSE(Changed([&] { SendMouse(WM_LBUTTONDOWN, 150, 150, MK_LBUTTON); SendMouse(WM_LBUTTONUP, 150, 150); }));
+}
+
+// Over a button or the pause label, clicks do not reach the picture.
+TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
+    form_->SpeedButton3Click(&form_->SpeedButton3);  // the label now shows its text
+    form_->SpeedButton3Click(&form_->SpeedButton3);
+    form_->Label1.SetCaption("Пауза");
+    struct Spot {
+        const char* what;
+        int x, y;
+    } spots[] = {{"folder button", 10, 12}, {"settings button", 40, 10}, {"pause button", 10, 35}, {"label", 3, 5}};
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(s.what);
+        EXPECT_FALSE(Changed([&] { RightClick(s.x, s.y); }));
+        int windowed = form_->FWindowed;
+        SendMouse(WM_LBUTTONDBLCLK, s.x, s.y, MK_LBUTTON);
+        SendMouse(WM_LBUTTONUP, s.x, s.y);
+        EXPECT_EQ(form_->FWindowed, windowed);
+        EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
+    }
+}
+
+TEST_F(CommandsTest, TrayMouseActions) {
+    ui::Application& app = ui::Application::Instance();
+    int menus = 0;
+    form_->advpmn1.OnOpened = [&](HMENU menu) {
+        ++menus;
+        EXPECT_EQ(GetMenuItemCount(menu), 2);
+        wchar_t text[32];
+        GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+        EXPECT_EQ(ui::Narrow(text), "Настройки");
+        GetMenuStringW(menu, 1, text, 32, MF_BYPOSITION);
+        EXPECT_EQ(ui::Narrow(text), "Выход");
+        EndMenu();
+    };
+    struct Case {
+        UINT action;
+        bool changes, restores, menu;
+    } cases[] = {
+        {WM_LBUTTONUP, true, false, false},     {WM_LBUTTONDBLCLK, false, true, false},
+        {WM_RBUTTONDBLCLK, false, true, false}, {WM_MBUTTONDBLCLK, false, true, false},
+        {WM_RBUTTONUP, false, false, true},     {WM_LBUTTONDOWN, false, false, false},
+        {WM_RBUTTONDOWN, false, false, false},  {WM_MBUTTONDOWN, false, false, false},
+        {WM_MBUTTONUP, false, false, false},    {WM_MOUSEMOVE, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ShowWindow(app.Handle(), SW_HIDE);
+        menus = 0;
+        EXPECT_EQ(Changed([&] { TrayAction(c.action); }), c.changes);
+        EXPECT_EQ(IsWindowVisible(app.Handle()) != FALSE, c.restores);  // the taskbar entry
+        EXPECT_EQ(menus, c.menu ? 1 : 0);
+    }
+    EXPECT_EQ(form_->FCountdown, 120);
+}
+
+TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
+    ui::Application& app = ui::Application::Instance();
+    TrayAction(WM_LBUTTONDBLCLK);  // the entry is visible after a restore
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(app.Minimized());
+    EXPECT_FALSE(form_->Visible());
+    TrayAction(WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(form_->Visible());
+}
+
+TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {
+    ASSERT_EQ(Form2, nullptr);
+    form_->N1Click(&form_->N1);
+    form_->SpeedButton2Click(&form_->SpeedButton2);
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+}
+
+TEST_F(CommandsTest, ExitItemEndsTheApplication) {
+    ui::Application& app = ui::Application::Instance();
+    app.ResetTerminated();
+    form_->N2Click(&form_->N2);
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
+    ASSERT_TRUE(form_->trycn1.Added());
+    SendMessageW(form_->trycn1.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(form_->trycn1.Added());
+    EXPECT_EQ(SendMessageW(form_->trycn1.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,120 @@
+#include "main_window_fixture.h"
+
+#include <windowsx.h>
+
+#include "slideshow/random_pick.h"
+
+namespace testing_support {
+
+std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour) {
+    int stride = (w * 3 + 3) & ~3;
+    std::uint32_t size = 54 + static_cast<std::uint32_t>(stride * h);
+    std::vector<std::uint8_t> b(size, 0);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, static_cast<std::uint32_t>(stride * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
+            b[at] = GetBValue(colour);
+            b[at + 1] = GetGValue(colour);
+            b[at + 2] = GetRValue(colour);
+        }
+    return b;
+}
+
+std::vector<SettingLine> FullSettings(const std::string& folder) {
+    return {
+        {"Путь", "путь", folder},
+        {"WindowPosition", "Left", "100"},
+        {"WindowPosition", "Top", "80"},
+        {"WindowSize", "Height", "200"},
+        {"WindowSize", "Width", "300"},
+        {"Image", "Proportional", "1"},
+        {"Image", "Center", "2"},
+        {"Image", "IncrementalDisplay", "1"},
+        {"Image", "StayOnTop", "1"},
+        {"Image", "Interval", "7"},
+        {"Image", "desktop", "0"},
+        {"Image", "restore", "0"},
+        {"Image", "strech", "1"},
+    };
+}
+
+MainWindowTest::MainWindowTest() {
+    TakeErrorBoxes();
+    RemoveSettings();
+}
+
+MainWindowTest::~MainWindowTest() {
+    Destroy();
+    RemoveSettings();
+    slideshow::SetClock(nullptr);
+    ui::Application::Instance().ResetTerminated();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    TakeErrorBoxes();
+}
+
+void MainWindowTest::WriteSettings(const std::vector<SettingLine>& lines) {
+    std::string text, section;
+    for (const SettingLine& l : lines) {
+        if (l.section != section) {
+            text += "[" + l.section + "]\r\n";
+            section = l.section;
+        }
+        text += l.key + "=" + l.value + "\r\n";
+    }
+    std::string path = settings::SettingsFilePath();
+    // The profile functions cache files; flush before replacing it behind their back.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void MainWindowTest::RemoveSettings() {
+    std::string path = settings::SettingsFilePath();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+}
+
+TForm1& MainWindowTest::Build() {
+    form_ = std::make_unique<TForm1>();
+    createBoxes_ = TakeErrorBoxes();
+    return *form_;
+}
+
+void MainWindowTest::Destroy() { form_.reset(); }
+
+void MainWindowTest::SendMouse(UINT message, int x, int y, WPARAM keys) {
+    SendMessageW(form_->Handle(), message, keys, MAKELPARAM(x, y));
+}
+
+void MainWindowTest::RightClick(int x, int y) {
+    SendMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    SendMouse(WM_RBUTTONUP, x, y);
+}
+
+void MainWindowTest::DoubleClick(int x, int y) {
+    SendMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    SendMouse(WM_LBUTTONUP, x, y);
+    SendMouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+    SendMouse(WM_LBUTTONUP, x, y);
+}
+
+void MainWindowTest::TrayAction(UINT mouseMessage) {
+    SendMessageW(form_->trycn1.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
+}
+
+}  // namespace testing_support

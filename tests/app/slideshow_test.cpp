@@ -1,0 +1,167 @@
+// The countdown and the change of picture on the real main window.
+#include <gtest/gtest.h>
+
+#include "graphics/bitmap.h"
+#include "main_window_fixture.h"
+#include "slideshow/random_pick.h"
+
+namespace testing_support {
+namespace {
+
+class SlideshowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        red_ = pictures_.AddFile("red.bmp", SolidBmp(40, 30, RGB(255, 0, 0)));
+        WriteSettings(FullSettings(pictures_.Path() + "\\"));
+        Build();
+        slideshow::SetClock([] { return std::time_t(0); });
+    }
+    // Counts changes over a number of ticks: a change rewrites the caption.
+    int ChangesOver(int ticks) {
+        int changes = 0;
+        for (int i = 0; i < ticks; ++i) {
+            form_->SetCaption("before");
+            form_->Timer2Timer(&form_->Timer2);
+            if (form_->Caption() != "before") ++changes;
+        }
+        return changes;
+    }
+    std::string red_;
+};
+
+TEST_F(SlideshowTest, IntervalsOfOneZeroAndNegativeChangeAtEveryTick) {
+    for (int interval : {1, 0, -3}) {
+        SCOPED_TRACE(interval);
+        form_->FInterval = interval;
+        form_->FCountdown = 1;
+        EXPECT_EQ(ChangesOver(5), 5);
+        EXPECT_EQ(form_->FCountdown, interval);
+    }
+}
+
+TEST_F(SlideshowTest, ChangeEveryIntervalTicks) {
+    form_->FInterval = 3;
+    form_->FCountdown = 3;
+    EXPECT_EQ(ChangesOver(2), 0);
+    EXPECT_EQ(ChangesOver(1), 1);
+    EXPECT_EQ(form_->FCountdown, 3);
+    EXPECT_EQ(ChangesOver(6), 2);
+}
+
+TEST_F(SlideshowTest, ManualChangeLeavesTheCountdown) {
+    form_->FCountdown = 3;
+    RightClick(150, 150);
+    EXPECT_EQ(form_->FCountdown, 3);
+    form_->trycn1Click(&form_->trycn1);
+    EXPECT_EQ(form_->FCountdown, 3);
+    EXPECT_EQ(CurrentPicture, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
+}
+
+TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
+    form_->Hide();
+    form_->ShowNextPicture();
+    std::string path = pictures_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
+    EXPECT_EQ(CurrentPicture, path);
+    EXPECT_EQ(form_->Caption(), " [1] " + path);
+    EXPECT_EQ(form_->SpeedButton1.Hint(), "Выбрать папку\n [1] " + path);
+    EXPECT_TRUE(form_->Visible());
+    ASSERT_NE(dynamic_cast<graphics::Bitmap*>(form_->Image1.Picture()), nullptr);
+    EXPECT_EQ(form_->Image1.Picture()->Width(), 40);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+}
+
+TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
+    form_->Show();
+    graphics::Picture* before = form_->Image1.Picture();
+    form_->FDesktopMode = 1;
+    form_->ShowNextPicture();
+    EXPECT_FALSE(form_->Visible());
+    EXPECT_EQ(form_->Image1.Picture(), before);
+}
+
+TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
+    for (int i = 0; i < 9; ++i) pictures_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0));
+    form_->ComboBox1.Clear();
+    form_->ScanFolder(pictures_.Path() + "\\");
+    ASSERT_EQ(form_->ComboBox1.Count(), 10);
+    for (std::time_t second : {0, 1, 2}) {
+        slideshow::SetClock([second] { return second; });
+        form_->ShowNextPicture();
+        int expected[] = {6, 9, 5};
+        EXPECT_EQ(CurrentPicture, form_->ComboBox1[expected[second]]);
+    }
+}
+
+TEST_F(SlideshowTest, EmptyListChangesNothing) {
+    form_->ComboBox1.Clear();
+    form_->SetCaption("kept");
+    form_->Hide();
+    graphics::Picture* before = form_->Image1.Picture();
+    form_->FCountdown = 1;
+    form_->Timer2Timer(&form_->Timer2);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(form_->Caption(), "kept");
+    EXPECT_EQ(form_->SpeedButton1.Hint(), "Выбрать папку");
+    EXPECT_FALSE(form_->Visible());
+    EXPECT_EQ(form_->Image1.Picture(), before);
+    EXPECT_EQ(form_->FCountdown, form_->FInterval);
+}
+
+// A file that cannot be read: its message, the countdown re-armed, and the view,
+// caption, hint and visibility as they were.
+TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        bool create, lock;
+        std::string message;  // with the path in place of %s
+    } cases[] = {
+        {"gone.jpg", {}, false, false, "Cannot open file %s."},
+        {"locked.bmp", SolidBmp(2, 2, 0), true, true, "Cannot open file %s."},
+        {"broken.bmp", {'B', 'M', 1, 2}, true, false, "Bitmap image is not valid."},
+        {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, true, false, "JPEG error #"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = pictures_.Path() + "\\" + c.name;
+        if (c.create) WriteFileBytes(path, c.bytes);
+        HANDLE lock = c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        form_->ComboBox1.Clear();
+        form_->ComboBox1.Add(path);
+        form_->SetCaption("kept");
+        form_->Hide();
+        graphics::Picture* before = form_->Image1.Picture();
+        form_->FInterval = 5;
+        form_->FCountdown = 1;
+        SendMessageW(form_->Timer2.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        std::vector<std::string> boxes = TakeErrorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        std::string expected = c.message;
+        if (size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
+        EXPECT_EQ(boxes[0].substr(0, expected.size()), expected);
+        EXPECT_EQ(form_->FCountdown, 5);
+        EXPECT_EQ(CurrentPicture, path);
+        EXPECT_EQ(form_->Caption(), "kept");
+        EXPECT_FALSE(form_->Visible());
+        EXPECT_EQ(form_->Image1.Picture(), before);
+    }
+}
+
+TEST_F(SlideshowTest, UnknownExtensionNamesIt) {
+    EXPECT_THROW(
+        {
+            try {
+                form_->Image1.LoadFromFile(pictures_.Path() + "\\x.Png");
+            } catch (const ui::Exception& e) {
+                EXPECT_EQ(e.Message(), "Unknown picture file extension (.Png)");
+                throw;
+            }
+        },
+        ui::Exception);
+}
+
+}  // namespace
+}  // namespace testing_support

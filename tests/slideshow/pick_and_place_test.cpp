@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "slideshow/picture_view.h"
+#include "slideshow/random_pick.h"
+
+namespace {
+
+using slideshow::PlacePicture;
+
+struct ClockReset : testing::Test {
+    ~ClockReset() override { slideshow::SetClock(nullptr); }
+};
+
+int PickAt(std::time_t second, int n) {
+    slideshow::SetClock([second] { return second; });
+    slideshow::ReseedFromClock();
+    return slideshow::RandomBelow(n);
+}
+
+using RandomPick = ClockReset;
+
+TEST_F(RandomPick, KnownSecondsPickKnownItems) {
+    EXPECT_EQ(PickAt(0, 0x7FFFFFFF), 346);  // r itself for t = 0
+    EXPECT_EQ(PickAt(0, 10), 6);
+    EXPECT_EQ(PickAt(1, 10), 9);
+    EXPECT_EQ(PickAt(2, 10), 5);
+}
+
+TEST_F(RandomPick, SameSecondSameItemAndEdgeCounts) {
+    for (std::time_t t : {std::time_t(1700000000), std::time_t(1800000123), std::time_t(4294967296 + 5)}) {
+        SCOPED_TRACE(t);
+        int first = PickAt(t, 57);
+        EXPECT_EQ(PickAt(t, 57), first);
+        EXPECT_GE(first, 0);
+        EXPECT_LT(first, 57);
+        EXPECT_EQ(PickAt(t, 1), 0);
+        EXPECT_EQ(PickAt(t, 0), 0);
+    }
+    // Only the low 32 bits of the clock count.
+    EXPECT_EQ(PickAt(std::time_t(4294967296LL + 2), 10), PickAt(2, 10));
+}
+
+TEST_F(RandomPick, DifferentSecondsSpreadOverTheList) {
+    std::vector<int> seen(10, 0);
+    for (std::time_t t = 1700000000; t < 1700000200; ++t) ++seen[static_cast<size_t>(PickAt(t, 10))];
+    for (int count : seen) EXPECT_GT(count, 5);
+}
+
+// The placement table of a 280 × 245 view.
+TEST(Placement, TableOverBothOptions) {
+    struct Case {
+        int w, h;
+        RECT proportional, centred;
+    } cases[] = {
+        {800, 600, {0, 0, 280, 210}, {0, 17, 280, 227}},   {600, 800, {0, 0, 183, 245}, {48, 0, 231, 245}},
+        {500, 500, {0, 0, 245, 245}, {17, 0, 262, 245}},   {1000, 100, {0, 0, 280, 28}, {0, 108, 280, 136}},
+        {300, 290, {0, 0, 253, 245}, {13, 0, 266, 245}},   {100, 50, {0, 0, 280, 140}, {0, 52, 280, 192}},
+    };
+    auto same = [](RECT a, RECT b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, true, false), c.proportional));
+        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, true, true), c.centred));
+        for (bool center : {false, true})
+            EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, false, center), RECT{0, 0, 280, 245}));
+    }
+    // An empty picture fills the view whatever the options.
+    EXPECT_TRUE(same(PlacePicture(0, 10, 280, 245, true, true), RECT{0, 0, 280, 245}));
+}
+
+}  // namespace
