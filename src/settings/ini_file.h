@@ -1,0 +1,76 @@
+// The settings file settings.ini next to the executable, read and written key by key
+// through the system's private-profile functions. Texts are Windows-1251.
+#pragma once
+
+#include <string>
+
+#include "ui/exception.h"
+
+namespace settings {
+
+// Every section and key of the settings file.
+inline constexpr const char* kFolderSection = "Путь";
+inline constexpr const char* kFolderKey = "путь";
+
+inline constexpr const char* kWindowPositionSection = "WindowPosition";
+inline constexpr const char* kLeftKey = "Left";
+inline constexpr const char* kTopKey = "Top";
+
+inline constexpr const char* kWindowSizeSection = "WindowSize";
+inline constexpr const char* kHeightKey = "Height";
+inline constexpr const char* kWidthKey = "Width";
+
+inline constexpr const char* kImageSection = "Image";
+inline constexpr const char* kProportionalKey = "Proportional";
+inline constexpr const char* kCenterKey = "Center";
+inline constexpr const char* kIncrementalDisplayKey = "IncrementalDisplay";
+inline constexpr const char* kStayOnTopKey = "StayOnTop";
+inline constexpr const char* kIntervalKey = "Interval";
+inline constexpr const char* kDesktopKey = "desktop";
+inline constexpr const char* kRestoreKey = "restore";
+inline constexpr const char* kStrechKey = "strech";  // sic: the key as the file has always spelled it
+
+inline constexpr const char* kAutorunSection = "autorun";
+inline constexpr const char* kAutorunOnKey = "on";
+
+// The full path of settings.ini: the running executable's folder (its path up to and
+// including the last backslash) followed by the file name. Composed anew at every call.
+std::string SettingsFilePath();
+
+// A write the system refused: "Unable to write to %s" with the file's full path.
+class EIniFileException : public ui::Exception {
+public:
+    explicit EIniFileException(const std::string& path);
+};
+
+// One access to a profile file. It holds nothing but the path: every read and write
+// goes through the system's private-profile functions, which open and close the file
+// inside each call. The destructor flushes the system's profile cache for the file.
+// Section and key names match without regard to case, Cyrillic letters included.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const std::string& FileName() const { return path_; }
+
+    // The stored text, at most 2047 characters; "" when the file, section or key is missing.
+    std::string ReadString(const std::string& section, const std::string& key) const;
+    // The stored text through StrToInt; throws EConvertError (also for a missing key).
+    int ReadInteger(const std::string& section, const std::string& key) const;
+
+    // Replaces the key's value in place, or appends the key (and its section) when
+    // missing. Throws EIniFileException when the system reports failure.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Decimal text.
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    // "1" when on, "0" when off.
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+
+private:
+    std::string path_;
+};
+
+}  // namespace settings

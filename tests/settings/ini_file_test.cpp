@@ -1,0 +1,374 @@
+#include "settings/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "settings/conversion.h"
+#include "support/test_support.h"
+
+namespace {
+
+using settings::EConvertError;
+using settings::EIniFileException;
+using settings::IniFile;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A settings.ini in a fresh temporary folder, read and written as raw bytes.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    std::string FileText() const {
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(path_);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void SetFileText(const std::string& text) const {
+        WriteFileBytes(path_, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    TempDir dir_;
+    const std::string path_ = dir_.Path() + "\\settings.ini";
+};
+
+// The layout the program itself writes, with a comment line kept from a hand edit.
+// Cyrillic names and values are spelled in escapes so that the bytes are Windows-1251
+// whatever the source encoding.
+const std::string kStoredFile =
+    "; kept as written\r\n"
+    "[\xCF\xF3\xF2\xFC]\r\n"                                   // [Путь]
+    "\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"  // путь=C:\Картинки\ .
+    "[WindowPosition]\r\n"
+    "Left=800\r\n"
+    "Top=160\r\n"
+    "[Image]\r\n"
+    "Proportional=1\r\n"
+    "Interval=4\r\n"
+    "strech=0\r\n";
+
+TEST_F(SettingsFileTest, MissingFileSectionOrKeyReadsEmptyAndFailsAsANumber) {
+    const struct {
+        const char* what;
+        std::optional<std::string> file;
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"no file", std::nullopt, "Image", "Interval"},
+        {"empty file", std::string(), "Image", "Interval"},
+        {"no section", kStoredFile, "WindowSize", "Width"},
+        {"no key", kStoredFile, "Image", "Center"},
+        {"key of another section", kStoredFile, "Image", "Left"},
+        {"empty value", std::string("[Image]\r\nInterval=\r\n"), "Image", "Interval"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(path_.c_str());
+        if (c.file) SetFileText(*c.file);
+        {
+            IniFile ini(path_);
+            EXPECT_EQ(ini.ReadString(c.section, c.key), "");
+            try {
+                int value = ini.ReadInteger(c.section, c.key);
+                ADD_FAILURE() << "read the number " << value;
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), "'' is not a valid integer value");
+            }
+        }
+        // Reading never creates or touches the file, not even through the final flush.
+        if (c.file)
+            EXPECT_EQ(FileText(), *c.file);
+        else
+            EXPECT_FALSE(Exists(path_));
+    }
+}
+
+TEST_F(SettingsFileTest, WritesReplaceInPlaceOrAppendAndLeaveEveryOtherLineAsItWas) {
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"replace the first key of a section", "WindowPosition", "Left", "-4",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "[WindowPosition]\r\nLeft=-4\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
+        {"replace the last key of the file", "Image", "strech", "1",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=1\r\n"},
+        {"replace under other-case names keeps the stored spelling", "IMAGE", "interval", "12",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=12\r\nstrech=0\r\n"},
+        {"replace the Cyrillic key under upper-case names", "ПУТЬ", "ПУТЬ", "D:\\Фото\\",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=D:\\\xD4\xEE\xF2\xEE\\\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
+        {"a new key goes to the end of its section", "WindowPosition", "Extra", "5",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\nExtra=5\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
+        {"a new Cyrillic key goes to the end of its section", "Путь", "второй", "2",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "\xE2\xF2\xEE\xF0\xEE\xE9=2\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
+        {"a new section goes to the end of the file", "autorun", "on", "1",
+         "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"
+         "[autorun]\r\non=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileText(kStoredFile);
+        {
+            IniFile ini(path_);
+            ini.WriteString(c.section, c.key, c.value);
+        }
+        EXPECT_EQ(FileText(), c.expected);
+        IniFile ini(path_);
+        EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
+    }
+}
+
+TEST_F(SettingsFileTest, NamesMatchWithoutRegardToCaseCyrillicIncluded) {
+    SetFileText(kStoredFile);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Image", "Interval", "4"},
+        {"IMAGE", "INTERVAL", "4"},
+        {"image", "interval", "4"},
+        {"windowposition", "LEFT", "800"},
+        {"Путь", "путь", "C:\\Картинки\\"},
+        {"ПУТЬ", "ПУТЬ", "C:\\Картинки\\"},
+        {"путь", "Путь", "C:\\Картинки\\"},
+        {"пУТЬ", "пУтЬ", "C:\\Картинки\\"},
+    };
+    IniFile ini(path_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
+    }
+    // A name that only resembles the stored one matches nothing.
+    EXPECT_EQ(ini.ReadString("Пут", "путь"), "");
+    EXPECT_EQ(ini.ReadString("Путь", "путьь"), "");
+}
+
+TEST_F(SettingsFileTest, TheFolderSectionIsWrittenInWindows1251AndReadBackInAnyCase) {
+    {
+        IniFile ini(path_);
+        ini.WriteString(settings::kFolderSection, settings::kFolderKey, "C:\\Картинки\\");
+    }
+    EXPECT_EQ(FileText(), "[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n");
+    IniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("ПУТЬ", "ПУТЬ"), "C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\");
+}
+
+// Every section and key the program uses, written the way the program writes them:
+// the file layout is fixed by these names, misspellings included ("strech").
+TEST_F(SettingsFileTest, EveryNamedKeyLandsInItsSection) {
+    using namespace settings;
+    {
+        IniFile ini(path_);
+        ini.WriteString(kFolderSection, kFolderKey, "C:\\Картинки\\");
+        ini.WriteBool(kImageSection, kProportionalKey, true);
+        ini.WriteBool(kImageSection, kCenterKey, false);
+        ini.WriteBool(kImageSection, kIncrementalDisplayKey, true);
+        ini.WriteBool(kImageSection, kStayOnTopKey, false);
+        ini.WriteBool(kImageSection, kDesktopKey, false);
+        ini.WriteBool(kImageSection, kRestoreKey, true);
+        ini.WriteBool(kImageSection, kStrechKey, false);
+        ini.WriteInteger(kImageSection, kIntervalKey, 10);
+        ini.WriteBool(kAutorunSection, kAutorunOnKey, true);
+        ini.WriteInteger(kWindowPositionSection, kLeftKey, -4);
+        ini.WriteInteger(kWindowPositionSection, kTopKey, 160);
+        ini.WriteInteger(kWindowSizeSection, kHeightKey, 245);
+        ini.WriteInteger(kWindowSizeSection, kWidthKey, 280);
+    }
+    EXPECT_EQ(FileText(),
+              "[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
+              "[Image]\r\nProportional=1\r\nCenter=0\r\nIncrementalDisplay=1\r\nStayOnTop=0\r\n"
+              "desktop=0\r\nrestore=1\r\nstrech=0\r\nInterval=10\r\n"
+              "[autorun]\r\non=1\r\n"
+              "[WindowPosition]\r\nLeft=-4\r\nTop=160\r\n"
+              "[WindowSize]\r\nHeight=245\r\nWidth=280\r\n");
+}
+
+TEST_F(SettingsFileTest, NumbersAreWrittenAsDecimalAndReadThroughTheConversion) {
+    const struct {
+        const char* stored;  // nullptr: written by WriteInteger(value) instead
+        int value;
+        const char* error;
+    } cases[] = {
+        {nullptr, 280, nullptr},
+        {nullptr, -4, nullptr},
+        {nullptr, 0, nullptr},
+        {nullptr, INT_MIN, nullptr},
+        {nullptr, INT_MAX, nullptr},
+        {"+12", 12, nullptr},
+        {"$C", 12, nullptr},
+        {"0x0C", 12, nullptr},
+        {"007", 7, nullptr},
+        {"12a", 0, "'12a' is not a valid integer value"},
+        {"twelve", 0, "'twelve' is not a valid integer value"},
+        {"2147483648", 0, "'2147483648' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : std::to_string(c.value));
+        if (c.stored) {
+            SetFileText(std::string("[Image]\r\nInterval=") + c.stored + "\r\n");
+        } else {
+            DeleteFileA(path_.c_str());
+            {
+                IniFile ini(path_);
+                ini.WriteInteger("Image", "Interval", c.value);
+            }
+            EXPECT_EQ(FileText(), "[Image]\r\nInterval=" + std::to_string(c.value) + "\r\n");
+        }
+        IniFile ini(path_);
+        if (!c.error) {
+            EXPECT_EQ(ini.ReadInteger("Image", "Interval"), c.value);
+            continue;
+        }
+        try {
+            int value = ini.ReadInteger("Image", "Interval");
+            ADD_FAILURE() << "read the number " << value;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, FlagsAreWrittenAsOneAndZero) {
+    IniFile ini(path_);
+    ini.WriteBool("Image", "Center", true);
+    EXPECT_EQ(ini.ReadString("Image", "Center"), "1");
+    ini.WriteBool("Image", "Center", false);
+    EXPECT_EQ(ini.ReadString("Image", "Center"), "0");
+    EXPECT_EQ(FileText(), "[Image]\r\nCenter=0\r\n");
+}
+
+TEST_F(SettingsFileTest, ValuesUpTo2047CharactersReadWholeLongerOnesAreCut) {
+    const struct {
+        std::size_t length;
+        std::size_t read;
+    } cases[] = {{1, 1}, {2046, 2046}, {2047, 2047}, {2048, 2047}, {5000, 2047}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string value;
+        for (std::size_t i = 0; i < c.length; ++i) value += static_cast<char>('a' + i % 26);
+        SetFileText("[Image]\r\nlong=" + value + "\r\nafter=x\r\n");
+        IniFile ini(path_);
+        EXPECT_EQ(ini.ReadString("Image", "long"), value.substr(0, c.read));
+        EXPECT_EQ(ini.ReadString("Image", "after"), "x");
+    }
+}
+
+TEST_F(SettingsFileTest, EveryAccessSeesTheFileAsItIsOnDisk) {
+    {
+        IniFile ini(path_);
+        ini.WriteInteger("Image", "Interval", 4);
+    }
+    SetFileText("[Image]\r\nInterval=9\r\n");
+    {
+        IniFile ini(path_);
+        EXPECT_EQ(ini.ReadInteger("Image", "Interval"), 9);
+    }
+    DeleteFileA(path_.c_str());
+    IniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("Image", "Interval"), "");
+}
+
+// Ways in which the system refuses a write. The file keeps what it held.
+struct WriteFailure {
+    const char* name;
+    bool fileExists;
+    void (*setUp)(const std::string& path, HANDLE& held);
+};
+
+void PrintTo(const WriteFailure& failure, std::ostream* os) { *os << failure.name; }
+
+class SettingsFileWriteFailureTest : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsTheFile) {
+    TempDir dir;
+    const WriteFailure& failure = GetParam();
+    const std::string path =
+        failure.fileExists ? dir.Path() + "\\settings.ini" : dir.Path() + "\\missing\\settings.ini";
+    const std::string before = "[Image]\r\nInterval=4\r\n";
+    if (failure.fileExists) WriteFileBytes(path, std::vector<std::uint8_t>(before.begin(), before.end()));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    {
+        // The access has read the file before the write is refused.
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Image", "Interval"), failure.fileExists ? "4" : "");
+        failure.setUp(path, held);
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        const struct {
+            const char* what;
+            void (*write)(IniFile&);
+        } writes[] = {
+            {"WriteString", [](IniFile& f) { f.WriteString("Image", "Interval", "5"); }},
+            {"WriteInteger", [](IniFile& f) { f.WriteInteger("WindowSize", "Width", 280); }},
+            {"WriteBool", [](IniFile& f) { f.WriteBool("Image", "Center", true); }},
+        };
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.what);
+            try {
+                w.write(ini);
+                ADD_FAILURE() << "the write went through";
+            } catch (const EIniFileException& e) {
+                EXPECT_EQ(e.Message(), "Unable to write to " + path);
+            }
+        }
+    }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (failure.fileExists) {
+        const std::vector<std::uint8_t> after = ReadFileBytes(path);
+        EXPECT_EQ(std::string(after.begin(), after.end()), before);
+    } else {
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFileWriteFailureTest,
+    ::testing::Values(
+        WriteFailure{"ReadOnlyFile", true,
+                     [](const std::string& path, HANDLE&) {
+                         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+                         // An administrator account under Wine (root) writes through the attribute;
+                         // there is nothing to observe then.
+                         HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         if (probe != INVALID_HANDLE_VALUE) {
+                             CloseHandle(probe);
+                             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                             GTEST_SKIP() << "this account may write to read-only files";
+                         }
+                     }},
+        WriteFailure{"FileHeldOpenWithoutSharing", true,
+                     [](const std::string& path, HANDLE& held) {
+                         held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                     }},
+        WriteFailure{"FolderMissing", false, [](const std::string&, HANDLE&) {}}),
+    [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
+
+TEST(SettingsFilePathTest, IsSettingsIniBesideTheRunningExecutable) {
+    const std::string path = settings::SettingsFilePath();
+    EXPECT_EQ(path, testing_support::ExeDir() + "settings.ini");
+    ASSERT_GT(path.size(), 13u);
+    EXPECT_EQ(path.substr(path.size() - 13), "\\settings.ini");
+    EXPECT_NE(path.find(':'), std::string::npos) << "a full path, drive included";
+}
+
+}  // namespace
