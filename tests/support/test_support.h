@@ -12,6 +12,9 @@ namespace testing_support {
 
 // Error boxes shown since the last call (their final text, full stop included).
 // The test main installs the recorder in place of the modal box.
+// Puts the recorder in place of the modal box (the test main does this once).
+void InstallErrorBoxRecorder();
+
 std::vector<std::string> TakeErrorBoxes();
 // Caption of the last error box recorded.
 std::string LastErrorBoxCaption();
