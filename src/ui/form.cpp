@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "ui/application.h"
 #include "ui/text.h"
@@ -261,17 +262,25 @@ void Form::PaintTo(HDC target) {
     HBRUSH brush = CreateSolidBrush(color_);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
+    // A control that fails still leaves what it drew, and the controls above it
+    // are drawn; the first failure goes on once the frame is on screen.
+    std::exception_ptr failure;
     for (Control* c : controls_) {
         if (!c->Visible()) continue;
         int saved = SaveDC(dc);
         IntersectClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
-        c->Paint(dc);
+        try {
+            c->Paint(dc);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
         RestoreDC(dc, saved);
     }
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void Form::PaintNow() {

@@ -254,3 +254,23 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// A stored place off every screen is taken as it stands; the window is not pulled back.
+TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
+    std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
+    lines[1].value = "-5000";
+    lines[2].value = "4000";
+    WriteSettings(lines);
+    TForm1& f = Build();
+    f.Show();
+    EXPECT_EQ(f.Left(), -5000);
+    EXPECT_EQ(f.Top(), 4000);
+    EXPECT_EQ(SavedLeft, -5000);
+    EXPECT_EQ(SavedTop, 4000);
+}
+
+}  // namespace
+}  // namespace testing_support
