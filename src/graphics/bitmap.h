@@ -1,0 +1,63 @@
+// The bitmap picture: a BMP file read by our own reader into a DIB that keeps the
+// file's pixel format and colour table, and the writer of BMP files.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/picture.h"
+
+namespace graphics {
+
+// What every malformed bitmap raises.
+inline constexpr const char* kInvalidBitmapMessage = "Bitmap image is not valid";
+
+class Bitmap : public Picture {
+public:
+    // Takes over a DIB in the normal form FromBytes produces: a 40-byte
+    // BITMAPINFOHEADER, BI_RGB or BI_BITFIELDS (three masks after the header), the
+    // colour table of biClrUsed entries, rows of biSizeImage bytes.
+    explicit Bitmap(Dib dib);
+
+    // Reads a BMP file held in memory. Accepted: the 12-byte core header and the
+    // information headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32
+    // bits per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and
+    // top-down rows. The result is always an uncompressed bottom-up DIB of the
+    // file's own bit depth, with its colour table (RGBQUAD entries) or bit masks.
+    // Throws EInvalidGraphic("Bitmap image is not valid") for anything else.
+    static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file);
+
+    // Reads the whole file (ReadWholeFile: ui::EFOpenError) and then FromBytes.
+    static std::unique_ptr<Bitmap> LoadFromFile(const std::string& path);
+
+    int Width() const override;
+    int Height() const override;
+    void Draw(HDC dc, const RECT& dest) override;
+
+    const Dib& GetDib() const { return dib_; }
+    int BitsPerPixel() const;
+    // BI_RGB or BI_BITFIELDS.
+    DWORD Compression() const;
+    // Red, green and blue masks; meaningful when Compression() is BI_BITFIELDS.
+    std::array<DWORD, 3> BitMasks() const;
+    // The colour table, empty for pictures above 8 bits per pixel.
+    std::vector<RGBQUAD> ColorTable() const;
+
+private:
+    const BITMAPINFOHEADER& Header() const;
+    Dib dib_;
+};
+
+// Writes a DIB as a BMP file: the 14-byte file header, a 40-byte BITMAPINFOHEADER
+// (positive height, bottom row first), the three masks for bit fields, the colour
+// table when there is one, then the rows padded to 4 bytes. The DIB may carry a
+// larger header or top-down rows; it must be uncompressed or bit fields. Throws
+// EInvalidGraphic for a DIB it cannot write.
+std::vector<std::uint8_t> EncodeBmp(const Dib& dib);
+
+}  // namespace graphics

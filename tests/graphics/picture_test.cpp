@@ -1,0 +1,309 @@
+// The shared picture plumbing: reading files, the screen depth and tick seams, and
+// drawing a DIB with real GDI.
+#include "graphics/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bmp_fixtures.h"
+#include "graphics/bitmap.h"
+#include "support/test_support.h"
+
+namespace {
+
+using bmp_fixtures::Hex;
+using bmp_fixtures::Image;
+using bmp_fixtures::Render;
+using graphics::Bitmap;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes SomeBytes(size_t count) {
+    Bytes bytes(count);
+    std::uint32_t state = 12345;
+    for (auto& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+Bytes SmallBmp() {
+    return bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB},
+                                 bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF}));
+}
+
+TEST(ReadWholeFile, ReturnsTheFileExactly) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string file;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", "empty.bin", {}},
+        {"one byte", "one.bin", {0x42}},
+        {"larger than a read buffer", "large.bin", SomeBytes(300000)},
+        {"Cyrillic name", "Картинка.bmp", SmallBmp()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.AddFile(c.file, c.bytes);
+        EXPECT_EQ(c.bytes, graphics::ReadWholeFile(path));
+    }
+}
+
+// Another process or handle holding the file: writing by others is shut out while a
+// picture is read, reading by others is not.
+TEST(ReadWholeFile, OpenFailuresAreCannotOpenFile) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* name;
+        bool exists;
+        DWORD otherAccess;  // 0: no other handle
+        DWORD otherShare;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"missing file", false, 0, 0, false},
+        {"held open for writing", true, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"held open for reading and writing", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+         false},
+        {"held open for reading, sharing reads", true, GENERIC_READ, FILE_SHARE_READ, true},
+        {"held open for reading, sharing nothing", true, GENERIC_READ, 0, false},
+        {"not held", true, 0, 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path() + "\\picture" + std::to_string(++n) + ".bmp";
+        if (c.exists) testing_support::WriteFileBytes(path, SmallBmp());
+        HANDLE other = INVALID_HANDLE_VALUE;
+        if (c.otherAccess) {
+            other = CreateFileA(path.c_str(), c.otherAccess, c.otherShare, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, other);
+        }
+        if (c.readable) {
+            EXPECT_EQ(SmallBmp(), graphics::ReadWholeFile(path));
+            EXPECT_EQ(3, Bitmap::LoadFromFile(path)->Width());
+        } else {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    if (attempt == 0)
+                        graphics::ReadWholeFile(path);
+                    else
+                        Bitmap::LoadFromFile(path);
+                    ADD_FAILURE() << "opened";
+                } catch (const ui::EFOpenError& e) {
+                    EXPECT_EQ("Cannot open file " + path, e.Message());
+                }
+            }
+        }
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+}
+
+TEST(Bitmap, LoadFromFileKeepsTheFileUnlockedAfterwards) {
+    testing_support::TempDir dir;
+    const std::string path = dir.AddFile("a.bmp", SmallBmp());
+    const auto bitmap = Bitmap::LoadFromFile(path);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, h);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+TEST(Bitmap, LoadFromFileOfADamagedFileIsNotValid) {
+    testing_support::TempDir dir;
+    Bytes bytes = SmallBmp();
+    bytes.resize(30);
+    const std::string path = dir.AddFile("broken.bmp", bytes);
+    try {
+        Bitmap::LoadFromFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const graphics::EInvalidGraphic& e) {
+        EXPECT_STREQ("Bitmap image is not valid", e.what());
+    }
+}
+
+// Restores the real screen depth and tick source after a test changed them.
+class PictureSeams : public testing::Test {
+protected:
+    void TearDown() override {
+        graphics::ReadScreenDepth();
+        graphics::SetTickSource({});
+    }
+};
+
+TEST_F(PictureSeams, ScreenDepthIsBitsPerPixelTimesPlanes) {
+    HDC screen = GetDC(nullptr);
+    const int expected = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+
+    graphics::SetScreenBitsPerPixel(4);
+    EXPECT_EQ(4, graphics::ScreenBitsPerPixel());
+    graphics::ReadScreenDepth();
+    EXPECT_EQ(expected, graphics::ScreenBitsPerPixel());
+    EXPECT_GT(expected, 8);  // Xvfb runs at 24 bits, which GDI reports as 32
+}
+
+TEST_F(PictureSeams, TickCountComesFromTheSourceOrTheSystem) {
+    DWORD calls = 0;
+    graphics::SetTickSource([&calls] { return 1000u + calls++; });
+    EXPECT_EQ(1000u, graphics::TickCount());
+    EXPECT_EQ(1001u, graphics::TickCount());
+
+    graphics::SetTickSource({});
+    const DWORD before = GetTickCount();
+    const DWORD tick = graphics::TickCount();
+    const DWORD after = GetTickCount();
+    EXPECT_LE(tick - before, after - before);
+}
+
+// A 24-bit picture: black and white columns.
+std::unique_ptr<Bitmap> Stripes24() {
+    return Bitmap::FromBytes(
+        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})));
+}
+
+TEST_F(PictureSeams, EnlargingRepeatsPixelsAndStaysInsideTheTarget) {
+    const auto bitmap = Bitmap::FromBytes(
+        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF})));
+    const Image source = Render(*bitmap);
+    const RECT dest{5, 4, 5 + 6, 4 + 4};
+    const Image drawn = Render(*bitmap, 16, 10, dest);
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+            const std::uint32_t expected =
+                inside ? source.At((x - dest.left) / 2, (y - dest.top) / 2) : bmp_fixtures::kBackground;
+            EXPECT_EQ(Hex(expected), Hex(drawn.At(x, y))) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(PictureSeams, HalftoneOnPaletteScreensStillDrawsThePicture) {
+    graphics::SetScreenBitsPerPixel(8);
+    const auto bitmap = Bitmap::FromBytes(
+        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF})));
+    const Image drawn = Render(*bitmap);
+    const Image expected = bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Hex(expected.At(x, y)), Hex(drawn.At(x, y)));
+}
+
+// What a draw asks of GDI, as an enhanced metafile records it.
+struct RecordedDraw {
+    std::vector<DWORD> modes;  // every stretch mode set, in order
+    int modeAtDraw = 0;        // the stretch mode in force at the StretchDIBits
+    int draws = 0;
+    EMRSTRETCHDIBITS draw{};
+};
+
+RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    picture.Draw(dc, dest);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    RecordedDraw recorded;
+    EnumEnhMetaFile(
+        nullptr, emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            auto& r = *reinterpret_cast<RecordedDraw*>(data);
+            switch (record->iType) {
+                case EMR_SETSTRETCHBLTMODE:
+                    r.modes.push_back(record->dParm[0]);
+                    break;
+                case EMR_STRETCHDIBITS:
+                    ++r.draws;
+                    r.modeAtDraw = r.modes.empty() ? 0 : static_cast<int>(r.modes.back());
+                    r.draw = *reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
+                    break;
+            }
+            return 1;
+        },
+        &recorded, nullptr);
+    DeleteEnhMetaFile(emf);
+    return recorded;
+}
+
+// Plain pixel stretching, except that a picture deeper than a palette screen is
+// halftoned. (Wine's metafiles do not record the brush origin, so that part is
+// seen only in DrawingLeavesTheDeviceContextAsItWas.)
+TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
+    struct Case {
+        const char* name;
+        int screenBits;
+        int pictureBits;
+        int mode;
+    };
+    const Case cases[] = {
+        {"24-bit picture, true-colour screen", 32, 24, COLORONCOLOR},
+        {"24-bit picture, 16-bit screen", 16, 24, COLORONCOLOR},
+        {"24-bit picture, 8-bit screen", 8, 24, HALFTONE},
+        {"24-bit picture, 4-bit screen", 4, 24, HALFTONE},
+        {"8-bit picture, 8-bit screen", 8, 8, COLORONCOLOR},
+        {"8-bit picture, 4-bit screen", 4, 8, HALFTONE},
+        {"1-bit picture, 8-bit screen", 8, 1, COLORONCOLOR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetScreenBitsPerPixel(c.screenBits);
+        const auto bitmap = Bitmap::FromBytes(bmp_fixtures::MakeBmp(
+            {"", 40, c.pictureBits, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})));
+        const RecordedDraw recorded = RecordDraw(*bitmap, RECT{7, 9, 7 + 30, 9 + 20});
+
+        ASSERT_EQ(1, recorded.draws);
+        EXPECT_EQ(c.mode, recorded.modeAtDraw);
+        EXPECT_EQ(static_cast<DWORD>(BLACKONWHITE), recorded.modes.back());  // a new DC's mode, put back
+        EXPECT_EQ(7, recorded.draw.xDest);
+        EXPECT_EQ(9, recorded.draw.yDest);
+        EXPECT_EQ(30, recorded.draw.cxDest);
+        EXPECT_EQ(20, recorded.draw.cyDest);
+        EXPECT_EQ(0, recorded.draw.xSrc);
+        EXPECT_EQ(0, recorded.draw.ySrc);
+        EXPECT_EQ(4, recorded.draw.cxSrc);
+        EXPECT_EQ(2, recorded.draw.cySrc);
+        EXPECT_EQ(static_cast<DWORD>(SRCCOPY), recorded.draw.dwRop);
+        EXPECT_EQ(static_cast<DWORD>(DIB_RGB_COLORS), recorded.draw.iUsageSrc);
+    }
+}
+
+TEST_F(PictureSeams, DrawingLeavesTheDeviceContextAsItWas) {
+    for (int screenBits : {32, 8}) {
+        SCOPED_TRACE(screenBits);
+        graphics::SetScreenBitsPerPixel(screenBits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP target = CreateCompatibleBitmap(dc, 8, 8);
+        HGDIOBJ old = SelectObject(dc, target);
+        SetStretchBltMode(dc, BLACKONWHITE);
+        SetBrushOrgEx(dc, 3, 5, nullptr);
+
+        Stripes24()->Draw(dc, RECT{0, 0, 8, 8});
+
+        EXPECT_EQ(BLACKONWHITE, GetStretchBltMode(dc));
+        POINT origin{};
+        GetBrushOrgEx(dc, &origin);
+        EXPECT_EQ(3, origin.x);
+        EXPECT_EQ(5, origin.y);
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
+}
+
+// A picture whose DIB is still empty, as a JPEG before its decode.
+class EmptyPicture : public graphics::Picture {
+public:
+    int Width() const override { return 4; }
+    int Height() const override { return 3; }
+    void Draw(HDC dc, const RECT& dest) override { graphics::StretchDib(dc, dest, graphics::Dib{}); }
+};
+
+TEST_F(PictureSeams, AnEmptyDibDrawsNothing) {
+    EmptyPicture picture;
+    const Image drawn = Render(picture);
+    for (std::uint32_t pixel : drawn.pixels) EXPECT_EQ(Hex(bmp_fixtures::kBackground), Hex(pixel));
+}
+
+}  // namespace
