@@ -1,0 +1,79 @@
+// The real zorvane.exe, copied into a test folder and started there, observed from
+// outside as a user would: its top-level windows, captions, boxes and exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Every wait of the end-to-end tests gives up after this long.
+inline constexpr DWORD kWaitTimeoutMs = 10000;
+
+class RunningProgram {
+public:
+    // Copies the program built next to the test executable into `folder` and starts
+    // it from there, with another current directory, as a shortcut would.
+    explicit RunningProgram(const std::string& folder);
+    // A program still running is killed, so a failing test never leaves one behind.
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    DWORD ProcessId() const { return processId_; }
+    bool Running() const;
+
+    // Top-level windows of the process of the given class, in z-order.
+    std::vector<HWND> Windows(const wchar_t* className, bool visibleOnly) const;
+
+    // Polls `done` until it returns true, the process ends or the timeout passes.
+    template <class F>
+    bool WaitUntil(F&& done, DWORD timeoutMs = kWaitTimeoutMs) const {
+        DWORD start = GetTickCount();
+        for (;;) {
+            if (done()) return true;
+            if (!Running() || GetTickCount() - start > timeoutMs) return done();
+            Sleep(20);
+        }
+    }
+
+    // The shown main window, or null when none is shown within the timeout.
+    HWND WaitForMainWindow() const;
+    // The error box (a dialog captioned "Zorvane"), or null.
+    HWND WaitForErrorBox() const;
+    // Open error boxes right now.
+    std::vector<HWND> ErrorBoxes() const;
+
+    // Waits for the process to end; false when it does not within the timeout.
+    bool WaitForExit(DWORD* exitCode, DWORD timeoutMs = kWaitTimeoutMs);
+    void Kill();
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);
+// The message of a message box: its text control (id 0xFFFF), else the longest
+// static text inside it.
+std::wstring MessageBoxText(HWND box);
+RECT WindowRect(HWND window);
+SIZE ClientSize(HWND window);
+// What a message box shows besides its text: its visible push buttons and whether
+// a visible icon stands beside the text.
+struct BoxControls {
+    int buttons = 0;
+    bool icon = false;
+};
+BoxControls ControlsOf(HWND box);
+// Presses the box's OK button.
+void DismissBox(HWND box);
+
+// Program text (Windows-1251, as the sources spell it) as the window functions
+// return it.
+std::wstring Wide(const std::string& cp1251);
+
+}  // namespace e2e

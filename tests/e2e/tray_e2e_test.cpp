@@ -1,0 +1,166 @@
+// The tray icon of the real program, driven as the shell drives it: its callback
+// message posted to the icon's window, and the real popup menu answered by keys.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "fixture_files.h"
+#include "running_program.h"
+#include "support/test_support.h"
+#include "ui/components.h"
+
+namespace e2e {
+namespace {
+
+using testing_support::TempDir;
+
+constexpr UINT kTrayCallback = ui::TrayIcon::kCallbackMessage;
+constexpr UINT kTrayIconId = 1;  // the id the program registers its one icon under
+
+// True when the window owns a notification icon: the shell accepts a change that
+// changes nothing only for an icon it holds.
+bool OwnsTrayIcon(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    data.uFlags = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 16 && std::abs(GetGValue(a) - GetGValue(b)) <= 16 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 16;
+}
+
+class TrayIcon : public ::testing::Test {
+protected:
+    // A picture folder with a Cyrillic name and three pictures of distinct colours;
+    // the stored folder ends with "\" as the folder chooser writes it.
+    void SetUp() override {
+        folder_ = dir_.Path() + "\\Картинки отпуска\\";
+        const std::string root = "Картинки отпуска\\";
+        dir_.AddFile(root + "красный.bmp", SolidBmp(16, 12, RGB(200, 30, 30)));
+        dir_.AddFile(root + "зелёный.jpg", SolidJpeg(16, 12, RGB(30, 180, 60)));
+        dir_.AddFile(root + "Синий\\синий.jpeg", SolidJpeg(16, 12, RGB(40, 60, 200)));
+        // The walk gets the stored folder plus "\": items carry a doubled separator.
+        const std::string item = folder_ + "\\";
+        colourOfCaption_ = {
+            {Wide(" [3] " + item + "красный.bmp"), RGB(200, 30, 30)},
+            {Wide(" [3] " + item + "зелёный.jpg"), RGB(30, 180, 60)},
+            {Wide(" [3] " + item + "Синий\\синий.jpeg"), RGB(40, 60, 200)},
+        };
+        WriteSettingsFile(SettingsPath(), FullSettings(folder_, 140, 110, 240, 180));
+    }
+
+    std::string SettingsPath() const { return dir_.Path() + "\\settings.ini"; }
+
+    // The one hidden utility window of the program that owns the notification icon.
+    static HWND TrayWindow(const RunningProgram& program) {
+        HWND found = nullptr;
+        int owners = 0;
+        for (HWND w : program.Windows(L"ZorvaneUtility", false))
+            if (OwnsTrayIcon(w)) {
+                found = w;
+                ++owners;
+            }
+        EXPECT_EQ(owners, 1) << "utility windows owning a notification icon";
+        if (found) {
+            EXPECT_FALSE(IsWindowVisible(found));
+        }
+        return found;
+    }
+
+    TempDir dir_;
+    std::string folder_;
+    std::map<std::wstring, COLORREF> colourOfCaption_;
+};
+
+TEST_F(TrayIcon, ClickShowsARandomPictureOfTheListWithItsPathInTheCaption) {
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    const std::wstring startCaption = Wide("Картинки [3]");
+    ASSERT_EQ(WindowText(main), startCaption);
+    HWND tray = TrayWindow(program);
+    ASSERT_NE(tray, nullptr);
+
+    // Presses, other buttons and moves over the icon do nothing.
+    for (UINT action : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE}) {
+        DWORD_PTR result = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(tray, kTrayCallback, kTrayIconId, action, SMTO_ABORTIFHUNG, kWaitTimeoutMs,
+                                        &result))
+            << "action " << action;
+        EXPECT_EQ(WindowText(main), startCaption) << "action " << action;
+    }
+    EXPECT_TRUE(program.Windows(L"#32768", true).empty()) << "a menu opened";
+
+    // A click: the left button released over the icon.
+    PostMessageW(tray, kTrayCallback, kTrayIconId, WM_LBUTTONUP);
+    ASSERT_TRUE(program.WaitUntil([&] { return WindowText(main) != startCaption; }))
+        << "the caption did not change after the click";
+    std::wstring caption = WindowText(main);
+    auto shown = colourOfCaption_.find(caption);
+    ASSERT_NE(shown, colourOfCaption_.end()) << "caption names no picture of the list";
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+
+    // The picture fills the view (proportions off): its colour reaches the screen.
+    SIZE client = ClientSize(main);
+    POINT centre{client.cx / 2, client.cy / 2};
+    ClientToScreen(main, &centre);
+    COLORREF seen = 0;
+    EXPECT_TRUE(program.WaitUntil([&] { return Near(seen = ScreenPixel(centre), shown->second); }))
+        << "pixel at the view's centre is " << std::hex << seen << ", expected near " << shown->second;
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 12345;
+    ASSERT_TRUE(program.WaitForExit(&code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(TrayIcon, MenuExitEndsTheProgramSavesTheGeometryAndRemovesTheIcon) {
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND tray = TrayWindow(program);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(SetWindowPos(main, nullptr, 260, 190, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    SIZE client = ClientSize(main);
+
+    // The right button released over the icon opens the menu.
+    PostMessageW(tray, kTrayCallback, kTrayIconId, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+        std::vector<HWND> menus = program.Windows(L"#32768", true);
+        menu = menus.empty() ? nullptr : menus.front();
+        return menu != nullptr;
+    })) << "no popup menu opened";
+
+    // End selects the last item, "Выход"; Enter chooses it.
+    PostMessageW(menu, WM_KEYDOWN, VK_END, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    DWORD code = 12345;
+    ASSERT_TRUE(program.WaitForExit(&code)) << "the program did not end after the menu's last item";
+    EXPECT_EQ(code, 0u);
+
+    EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowPosition", "Left"), "260");
+    EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowPosition", "Top"), "190");
+    EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowSize", "Width"), std::to_string(client.cx));
+    EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowSize", "Height"), std::to_string(client.cy));
+    EXPECT_FALSE(OwnsTrayIcon(tray)) << "the icon stayed in the notification area";
+}
+
+}  // namespace
+}  // namespace e2e
