@@ -1,0 +1,311 @@
+// The folder walk against the platform's own recursive listing of the same tree.
+//
+//   bench_walk [root] [rounds]
+//
+// Makes (once; kept between runs) a tree of 100,000 empty files in 5,000 folders,
+// three levels deep, names a mix of .jpg/.JPG/.jpeg/.bmp/.txt, then warms the
+// file cache and, round by round, alternating which goes first, times:
+//   walk       slideshow::ScanFolder(root + "\", list), as the program runs it
+//   dir        cmd /c dir /s /b <root> > NUL, a child process under the same Wine
+//   cmd        cmd /c rem: what starting that child costs
+// and variants of the walk, to show where its time goes:
+//   no pump    the same enumeration without dispatching messages after each folder
+//   A plain    FindFirstFileA / FindNextFileA (standard info, no large fetch)
+//   W basic    FindFirstFileExW, basic info, large fetch: no ANSI conversion per entry
+// Prints the medians and the ratios. Absolute times on a shared machine are noise;
+// the ratios are the figures.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "slideshow/picture_list.h"
+#include "slideshow/scan_folder.h"
+
+namespace {
+
+constexpr int kTopFolders = 8;
+constexpr int kMiddleFolders = 8;   // in each top folder
+constexpr int kLeafFolders = 77;    // in each middle folder: 8 + 64 + 4928 = 5,000 folders
+constexpr int kFolders = kTopFolders + kTopFolders * kMiddleFolders + kTopFolders * kMiddleFolders * kLeafFolders;
+constexpr int kFiles = 100000;
+constexpr int kPicturesPerFive = 4;  // of every five names, four are pictures
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "bench_walk: %s (error %lu)\n", what.c_str(), GetLastError());
+    std::exit(1);
+}
+
+std::string FileName(int i) {
+    switch (i % 5) {
+    case 0: return "IMG_" + std::to_string(i) + ".jpg";
+    case 1: return "photo " + std::to_string(i) + ".JPG";
+    case 2: return "scan" + std::to_string(i) + ".bmp";
+    case 3: return "notes" + std::to_string(i) + ".txt";
+    default: return "pic" + std::to_string(i) + ".jpeg";
+    }
+}
+
+// Every folder of the tree, parents before children, relative to the root.
+std::vector<std::string> FolderList() {
+    std::vector<std::string> folders;
+    for (int t = 0; t < kTopFolders; ++t) {
+        std::string top = "top" + std::to_string(t);
+        folders.push_back(top);
+        for (int m = 0; m < kMiddleFolders; ++m) {
+            std::string middle = top + "\\mid" + std::to_string(m);
+            folders.push_back(middle);
+            for (int l = 0; l < kLeafFolders; ++l) folders.push_back(middle + "\\leaf" + std::to_string(l));
+        }
+    }
+    return folders;
+}
+
+// Builds the tree unless a complete one is there already (the marker next to the
+// root is written last).
+void EnsureTree(const std::string& root) {
+    const std::string marker = root + ".complete";
+    if (GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        std::printf("  tree: %s (kept from an earlier run)\n", root.c_str());
+        return;
+    }
+    std::printf("  tree: making %s ...\n", root.c_str());
+    std::fflush(stdout);
+    double start = Now();
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::vector<std::string> folders = FolderList();
+    for (const std::string& f : folders)
+        if (!CreateDirectoryA((root + "\\" + f).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            Fail("cannot create folder " + f);
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = root + "\\" + folders[static_cast<size_t>(i) % folders.size()] + "\\" + FileName(i);
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) Fail("cannot create " + path);
+        CloseHandle(h);
+    }
+    HANDLE h = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) Fail("cannot create " + marker);
+    CloseHandle(h);
+    std::printf("  tree: made in %.1f s\n", (Now() - start) / 1000);
+}
+
+// Runs a command line and waits for it; returns the exit code.
+DWORD Run(std::string command, HANDLE output = nullptr) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, output != nullptr, 0, nullptr, nullptr, &startup,
+                        &process))
+        Fail("cannot start " + command);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// How many lines cmd's listing has: every file and folder below the root.
+long CountListedLines(const std::string& cmd, const std::string& root) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string listing = std::string(temp) + "zorvane-walk-bench-listing.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) Fail("cannot create " + listing);
+    Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\"", out);
+    CloseHandle(out);
+    long lines = 0;
+    HANDLE in = CreateFileA(listing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char buffer[65536];
+    DWORD n = 0;
+    while (in != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        lines += std::count(buffer, buffer + n, '\n');
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    DeleteFileA(listing.c_str());
+    return lines;
+}
+
+// The walk's own rule for picture names, restated so the variants list the same.
+bool IsPicture(const char* name) { return slideshow::IsPictureName(name); }
+
+bool IsPicture(const wchar_t* name) {
+    const wchar_t* dot = wcsrchr(name, L'.');
+    if (!dot) return false;
+    return _wcsicmp(dot, L".jpg") == 0 || _wcsicmp(dot, L".bmp") == 0 || _wcsicmp(dot, L".jpeg") == 0;
+}
+
+bool IsDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+bool IsDots(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
+
+// The walk's enumeration, ANSI, without the message pump.
+void WalkA(const std::string& folder, std::vector<std::string>& out, FINDEX_INFO_LEVELS level, DWORD flags) {
+    WIN32_FIND_DATAA e;
+    HANDLE find = FindFirstFileExA((folder + "*.*").c_str(), level, &e, FindExSearchNameMatch, nullptr, flags);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!IsDots(e.cFileName)) WalkA(folder + e.cFileName + "\\", out, level, flags);
+        } else if (IsPicture(e.cFileName)) {
+            out.push_back(folder + e.cFileName);
+        }
+    } while (FindNextFileA(find, &e));
+    FindClose(find);
+}
+
+// The same in UTF-16; the names are converted to Windows-1251 only for pictures.
+void WalkW(const std::wstring& folder, std::vector<std::string>& out) {
+    WIN32_FIND_DATAW e;
+    HANDLE find = FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!IsDots(e.cFileName)) WalkW(folder + e.cFileName + L"\\", out);
+        } else if (IsPicture(e.cFileName)) {
+            std::wstring path = folder + e.cFileName;
+            int n = WideCharToMultiByte(1251, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr,
+                                        nullptr);
+            std::string narrow(static_cast<size_t>(n), '\0');
+            WideCharToMultiByte(1251, 0, path.data(), static_cast<int>(path.size()), narrow.data(), n, nullptr,
+                                nullptr);
+            out.push_back(std::move(narrow));
+        }
+    } while (FindNextFileW(find, &e));
+    FindClose(find);
+}
+
+std::wstring Wide(const std::string& s) {
+    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+struct Measure {
+    Measure(const char* n, std::function<long()> r) : name(n), run(std::move(r)) {}
+    const char* name;
+    std::function<long()> run;  // returns the number of pictures found (or an exit code)
+    std::vector<double> times;
+    double median = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    if (argc > 1) {
+        root = argv[1];
+    } else {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        root = std::string(temp) + "zorvane-walk-bench-tree";
+    }
+    while (!root.empty() && root.back() == '\\') root.pop_back();
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string cmd = std::string(system) + "\\cmd.exe";
+
+    std::printf("bench_walk: %d files in %d folders\n", kFiles, kFolders);
+    EnsureTree(root);
+    const long expectedPictures = kFiles / 5 * kPicturesPerFive;
+
+    Measure walk{"walk (ScanFolder)", [&] {
+                     slideshow::PictureList list;
+                     slideshow::ScanFolder(root + "\\", list);
+                     return static_cast<long>(list.Count());
+                 }};
+    Measure dir{"cmd /c dir /s /b > NUL", [&] {
+                    return static_cast<long>(Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\" > NUL"));
+                }};
+    Measure start{"cmd /c rem (start-up)", [&] { return static_cast<long>(Run("\"" + cmd + "\" /c rem")); }};
+    Measure noPump{"no pump (A basic, large fetch)", [&] {
+                       std::vector<std::string> out;
+                       WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH);
+                       return static_cast<long>(out.size());
+                   }};
+    Measure plainA{"A plain (standard info)", [&] {
+                       std::vector<std::string> out;
+                       WalkA(root + "\\", out, FindExInfoStandard, 0);
+                       return static_cast<long>(out.size());
+                   }};
+    Measure wide{"W basic, large fetch", [&] {
+                     std::vector<std::string> out;
+                     WalkW(Wide(root) + L"\\", out);
+                     return static_cast<long>(out.size());
+                 }};
+    std::vector<Measure*> all{&walk, &dir, &start, &noPump, &plainA, &wide};
+
+    // Warm-up: every walk once, the listing counted once, so all read a warm cache.
+    std::printf("  warm-up ...\n");
+    std::fflush(stdout);
+    const long listed = CountListedLines(cmd, root);
+    for (Measure* m : all) {
+        long result = m->run();
+        bool picturesCount = m != &dir && m != &start;
+        if (picturesCount && result != expectedPictures)
+            Fail(std::string(m->name) + " found " + std::to_string(result) + " pictures, expected " +
+                 std::to_string(expectedPictures));
+        if (!picturesCount && result != 0) Fail(std::string(m->name) + " exited with " + std::to_string(result));
+    }
+    std::printf("  each walk lists %ld pictures; dir /s /b lists %ld entries (expected %d)\n", expectedPictures,
+                listed, kFiles + kFolders);
+
+    for (int r = 0; r < rounds; ++r) {
+        // Alternate the order so neither side always runs right after the other.
+        std::vector<Measure*> order = all;
+        if (r % 2) std::reverse(order.begin(), order.end());
+        for (Measure* m : order) {
+            double t0 = Now();
+            m->run();
+            m->times.push_back(Now() - t0);
+        }
+        std::printf("  round %d:", r + 1);
+        for (Measure* m : all) std::printf("  %s %.0f ms;", m->name, m->times.back());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    for (Measure* m : all) m->median = Median(m->times);
+
+    std::printf("\nwalk of %d files in %d folders, medians of %d rounds:\n", kFiles, kFolders, rounds);
+    for (Measure* m : all) std::printf("  %-34s %9.1f ms\n", m->name, m->median);
+    std::printf("ratios:\n");
+    std::printf("  walk / dir                          %8.3f   (goal <= 1.1)\n", walk.median / dir.median);
+    if (dir.median > start.median)
+        std::printf("  walk / (dir - cmd start-up)         %8.3f\n", walk.median / (dir.median - start.median));
+    std::printf("  no pump / walk                      %8.3f   (the message pump per folder)\n",
+                noPump.median / walk.median);
+    std::printf("  A plain / walk                      %8.3f   (standard info, no large fetch)\n",
+                plainA.median / walk.median);
+    std::printf("  W basic / walk                      %8.3f   (wide enumeration)\n", wide.median / walk.median);
+    return 0;
+}
