@@ -10,8 +10,12 @@
 //   cmd        cmd /c rem: what starting that child costs
 // and variants of the walk, to show where its time goes:
 //   no pump    the same enumeration without dispatching messages after each folder
+//   queued     dispatching only when GetQueueStatus reports a message waiting
 //   A plain    FindFirstFileA / FindNextFileA (standard info, no large fetch)
 //   W basic    FindFirstFileExW, basic info, large fetch: no ANSI conversion per entry
+// and what one pump costs on an empty queue (PeekMessage, GetQueueStatus), 5,000
+// times, once per folder of the tree. As in the program, the thread owns a window
+// and a one-second timer while it walks.
 // Prints the medians and the ratios. Absolute times on a shared machine are noise;
 // the ratios are the figures.
 #include <windows.h>
@@ -166,19 +170,36 @@ bool IsPicture(const wchar_t* name) {
 bool IsDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 bool IsDots(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
-// The walk's enumeration, ANSI, without the message pump.
-void WalkA(const std::string& folder, std::vector<std::string>& out, FINDEX_INFO_LEVELS level, DWORD flags) {
+void NoPump() {}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void PumpWhenQueued() {
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) Pump();
+}
+
+// The walk's enumeration, ANSI, with a chosen step after each folder.
+void WalkA(const std::string& folder, std::vector<std::string>& out, FINDEX_INFO_LEVELS level, DWORD flags,
+           void (*afterFolder)()) {
     WIN32_FIND_DATAA e;
     HANDLE find = FindFirstFileExA((folder + "*.*").c_str(), level, &e, FindExSearchNameMatch, nullptr, flags);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!IsDots(e.cFileName)) WalkA(folder + e.cFileName + "\\", out, level, flags);
-        } else if (IsPicture(e.cFileName)) {
-            out.push_back(folder + e.cFileName);
-        }
-    } while (FindNextFileA(find, &e));
-    FindClose(find);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (!IsDots(e.cFileName)) WalkA(folder + e.cFileName + "\\", out, level, flags, afterFolder);
+            } else if (IsPicture(e.cFileName)) {
+                out.push_back(folder + e.cFileName);
+            }
+        } while (FindNextFileA(find, &e));
+        FindClose(find);
+    }
+    afterFolder();
 }
 
 // The same in UTF-16; the names are converted to Windows-1251 only for pictures.
@@ -250,12 +271,17 @@ int main(int argc, char** argv) {
     Measure start{"cmd /c rem (start-up)", [&] { return static_cast<long>(Run("\"" + cmd + "\" /c rem")); }};
     Measure noPump{"no pump (A basic, large fetch)", [&] {
                        std::vector<std::string> out;
-                       WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH);
+                       WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH, NoPump);
+                       return static_cast<long>(out.size());
+                   }};
+    Measure queued{"queued (pump when GetQueueStatus)", [&] {
+                       std::vector<std::string> out;
+                       WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH, PumpWhenQueued);
                        return static_cast<long>(out.size());
                    }};
     Measure plainA{"A plain (standard info)", [&] {
                        std::vector<std::string> out;
-                       WalkA(root + "\\", out, FindExInfoStandard, 0);
+                       WalkA(root + "\\", out, FindExInfoStandard, 0, NoPump);
                        return static_cast<long>(out.size());
                    }};
     Measure wide{"W basic, large fetch", [&] {
@@ -263,7 +289,22 @@ int main(int argc, char** argv) {
                      WalkW(Wide(root) + L"\\", out);
                      return static_cast<long>(out.size());
                  }};
-    std::vector<Measure*> all{&walk, &dir, &start, &noPump, &plainA, &wide};
+    Measure peek{"5,000 x PeekMessage (empty queue)", [] {
+                     for (int i = 0; i < kFolders; ++i) Pump();
+                     return 0L;
+                 }};
+    Measure status{"5,000 x GetQueueStatus", [] {
+                       for (int i = 0; i < kFolders; ++i) GetQueueStatus(QS_ALLINPUT);
+                       return 0L;
+                   }};
+    std::vector<Measure*> all{&walk, &dir, &start, &noPump, &queued, &plainA, &wide, &peek, &status};
+    const std::vector<Measure*> counting{&walk, &noPump, &queued, &plainA, &wide};
+
+    // The program walks on a thread that owns windows and a ticking timer.
+    HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!window) Fail("cannot create a window");
+    SetTimer(window, 1, 1000, nullptr);
 
     // Warm-up: every walk once, the listing counted once, so all read a warm cache.
     std::printf("  warm-up ...\n");
@@ -271,7 +312,7 @@ int main(int argc, char** argv) {
     const long listed = CountListedLines(cmd, root);
     for (Measure* m : all) {
         long result = m->run();
-        bool picturesCount = m != &dir && m != &start;
+        bool picturesCount = std::find(counting.begin(), counting.end(), m) != counting.end();
         if (picturesCount && result != expectedPictures)
             Fail(std::string(m->name) + " found " + std::to_string(result) + " pictures, expected " +
                  std::to_string(expectedPictures));
@@ -297,13 +338,17 @@ int main(int argc, char** argv) {
     for (Measure* m : all) m->median = Median(m->times);
 
     std::printf("\nwalk of %d files in %d folders, medians of %d rounds:\n", kFiles, kFolders, rounds);
-    for (Measure* m : all) std::printf("  %-34s %9.1f ms\n", m->name, m->median);
+    for (Measure* m : all) std::printf("  %-36s %9.1f ms\n", m->name, m->median);
     std::printf("ratios:\n");
     std::printf("  walk / dir                          %8.3f   (goal <= 1.1)\n", walk.median / dir.median);
     if (dir.median > start.median)
         std::printf("  walk / (dir - cmd start-up)         %8.3f\n", walk.median / (dir.median - start.median));
     std::printf("  no pump / walk                      %8.3f   (the message pump per folder)\n",
                 noPump.median / walk.median);
+    std::printf("  queued / walk                       %8.3f   (pump only when a message waits)\n",
+                queued.median / walk.median);
+    std::printf("  5,000 PeekMessage / walk            %8.3f\n", peek.median / walk.median);
+    std::printf("  5,000 GetQueueStatus / walk         %8.3f\n", status.median / walk.median);
     std::printf("  A plain / walk                      %8.3f   (standard info, no large fetch)\n",
                 plainA.median / walk.median);
     std::printf("  W basic / walk                      %8.3f   (wide enumeration)\n", wide.median / walk.median);

@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg"
+ALL="jpeg walk"
 BENCHES=${*:-$ALL}
 
 "$ROOT/tools/setup.sh"
@@ -36,6 +36,11 @@ for b in $BENCHES; do
       # size, so it runs in a virtual desktop of its own.
       $WINE explorer "/desktop=ZorvaneBench,1920x1080" \
         "$BUILD/bin/bench_jpeg.exe" "$(winpath "$ROOT/.deps/libjpeg-turbo/bin/djpeg.exe")"
+      ;;
+    walk)
+      # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000
+      # folders, made once in the prefix's temp folder and kept for later runs.
+      $WINE "$BUILD/bin/bench_walk.exe"
       ;;
     *)
       echo "bench: no benchmark named $b (known: $ALL)" >&2
