@@ -3,6 +3,7 @@
 #include "graphics/picture.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace graphics {
@@ -35,6 +36,62 @@ DWORD TickCount() { return g_tickSource ? g_tickSource() : GetTickCount(); }
 
 void SetTickSource(TickSource source) { g_tickSource = std::move(source); }
 
+namespace {
+
+// Plain pixel stretching of a 24- or 32-bit picture, done here rather than by the
+// GDI: only the source pixels that land in the visible part of dest are read, so
+// shrinking a large picture costs what the window shows, not what the picture
+// holds. A destination pixel takes the source pixel under its centre.
+bool SampleTrueColour(HDC dc, const RECT& dest, const Dib& dib) {
+    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+    if (header.biCompression != BI_RGB || (header.biBitCount != 24 && header.biBitCount != 32)) return false;
+    const int srcWidth = header.biWidth;
+    const int srcHeight = std::abs(header.biHeight);
+    const long long dstWidth = dest.right - dest.left;
+    const long long dstHeight = dest.bottom - dest.top;
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return true;
+    const std::size_t stride = ((static_cast<std::size_t>(srcWidth) * header.biBitCount + 31) / 32) * 4;
+    if (dib.bits.size() < stride * static_cast<std::size_t>(srcHeight)) return false;
+
+    RECT clip{};
+    if (GetClipBox(dc, &clip) == ERROR) clip = dest;
+    RECT visible{};
+    if (!IntersectRect(&visible, &clip, &dest)) return true;
+    const int outWidth = visible.right - visible.left;
+    const int outHeight = visible.bottom - visible.top;
+
+    std::vector<int> column(static_cast<std::size_t>(outWidth));
+    const int bytes = header.biBitCount / 8;
+    for (int x = 0; x < outWidth; ++x) {
+        long long dx = visible.left - dest.left + x;
+        column[static_cast<std::size_t>(x)] = static_cast<int>(((2 * dx + 1) * srcWidth) / (2 * dstWidth)) * bytes;
+    }
+    std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[static_cast<std::size_t>(outWidth) * outHeight]);
+    const bool bottomUp = header.biHeight > 0;
+    for (int y = 0; y < outHeight; ++y) {
+        long long dy = visible.top - dest.top + y;
+        int sy = static_cast<int>(((2 * dy + 1) * srcHeight) / (2 * dstHeight));
+        const std::uint8_t* row = dib.bits.data() + stride * static_cast<std::size_t>(bottomUp ? srcHeight - 1 - sy : sy);
+        std::uint32_t* target = out.get() + static_cast<std::size_t>(y) * outWidth;
+        for (int x = 0; x < outWidth; ++x) {
+            const std::uint8_t* p = row + column[static_cast<std::size_t>(x)];
+            target[x] = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+        }
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = outWidth;
+    info.bmiHeader.biHeight = -outHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, visible.left, visible.top, static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), 0, 0,
+                      0, static_cast<UINT>(outHeight), out.get(), &info, DIB_RGB_COLORS);
+    return true;
+}
+
+}  // namespace
+
 void StretchDib(HDC dc, const RECT& dest, const Dib& dib) {
     if (dib.Empty() || dib.bits.empty()) return;
     const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
@@ -45,6 +102,7 @@ void StretchDib(HDC dc, const RECT& dest, const Dib& dib) {
     // halftoned there.
     const int screenBits = ScreenBitsPerPixel();
     const bool halftone = screenBits <= 8 && header.biBitCount > screenBits;
+    if (!halftone && SampleTrueColour(dc, dest, dib)) return;
     const int oldMode = SetStretchBltMode(dc, halftone ? HALFTONE : COLORONCOLOR);
     POINT oldOrigin{};
     if (halftone) SetBrushOrgEx(dc, 0, 0, &oldOrigin);

@@ -183,6 +183,55 @@ TEST_F(PictureSeams, EnlargingRepeatsPixelsAndStaysInsideTheTarget) {
     }
 }
 
+// Shrinking drops rows and columns: each target pixel shows the source pixel under
+// its centre, for bottom-up and top-down rows and for 24- and 32-bit pixels.
+TEST_F(PictureSeams, ShrinkingKeepsThePixelsUnderTheTargetCentres) {
+    std::vector<std::uint32_t> colours;
+    for (int i = 0; i < 8; ++i) colours.push_back(0x102030u * static_cast<std::uint32_t>(i + 1) & 0xFFFFFFu);
+    const Image source = bmp_fixtures::PatternImage(8, 6, colours);
+    for (int bits : {24, 32}) {
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
+            bmp_fixtures::Format spec{"", 40, bits, BI_RGB};
+            spec.topDown = topDown;
+            const auto bitmap = Bitmap::FromBytes(bmp_fixtures::MakeBmp(spec, source));
+            const RECT dest{1, 2, 1 + 4, 2 + 3};
+            const Image drawn = Render(*bitmap, 6, 6, dest);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ(Hex(source.At(2 * x + 1, 2 * y + 1)), Hex(drawn.At(dest.left + x, dest.top + y)))
+                        << "pixel " << x << "," << y;
+            EXPECT_EQ(Hex(bmp_fixtures::kBackground), Hex(drawn.At(0, 0)));
+            EXPECT_EQ(Hex(bmp_fixtures::kBackground), Hex(drawn.At(5, 5)));
+        }
+    }
+}
+
+// Only the part of the target inside the device's clip region is touched.
+TEST_F(PictureSeams, DrawingStaysInsideTheClipRegion) {
+    const auto bitmap = Stripes24();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 20, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 20, 20};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    IntersectClipRect(dc, 5, 5, 10, 10);
+    bitmap->Draw(dc, all);
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            bool inside = x >= 5 && x < 10 && y >= 5 && y < 10;
+            EXPECT_EQ(GetPixel(dc, x, y) == RGB(255, 0, 0), !inside) << x << "," << y;
+        }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
 TEST_F(PictureSeams, HalftoneOnPaletteScreensStillDrawsThePicture) {
     graphics::SetScreenBitsPerPixel(8);
     const auto bitmap = Bitmap::FromBytes(
@@ -199,6 +248,8 @@ struct RecordedDraw {
     int modeAtDraw = 0;        // the stretch mode in force at the StretchDIBits
     int draws = 0;
     EMRSTRETCHDIBITS draw{};
+    int sampledDraws = 0;  // pixels sampled by the program and set 1:1
+    EMRSETDIBITSTODEVICE sampled{};
 };
 
 RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
@@ -219,6 +270,10 @@ RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
                     r.modeAtDraw = r.modes.empty() ? 0 : static_cast<int>(r.modes.back());
                     r.draw = *reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
                     break;
+                case EMR_SETDIBITSTODEVICE:
+                    ++r.sampledDraws;
+                    r.sampled = *reinterpret_cast<const EMRSETDIBITSTODEVICE*>(record);
+                    break;
             }
             return 1;
         },
@@ -228,21 +283,25 @@ RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
 }
 
 // Plain pixel stretching, except that a picture deeper than a palette screen is
-// halftoned. (Wine's metafiles do not record the brush origin, so that part is
-// seen only in DrawingLeavesTheDeviceContextAsItWas.)
+// halftoned. A true-colour picture on a true-colour screen is sampled by the
+// program and set 1:1 into the target; everything else goes to StretchDIBits.
+// (Wine's metafiles do not record the brush origin, so that part is seen only in
+// DrawingLeavesTheDeviceContextAsItWas.)
 TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
     struct Case {
         const char* name;
         int screenBits;
         int pictureBits;
-        int mode;
+        int mode;  // 0: sampled by the program
     };
     const Case cases[] = {
-        {"24-bit picture, true-colour screen", 32, 24, COLORONCOLOR},
-        {"24-bit picture, 16-bit screen", 16, 24, COLORONCOLOR},
+        {"24-bit picture, true-colour screen", 32, 24, 0},
+        {"24-bit picture, 16-bit screen", 16, 24, 0},
+        {"32-bit picture, true-colour screen", 32, 32, 0},
         {"24-bit picture, 8-bit screen", 8, 24, HALFTONE},
         {"24-bit picture, 4-bit screen", 4, 24, HALFTONE},
         {"8-bit picture, 8-bit screen", 8, 8, COLORONCOLOR},
+        {"8-bit picture, true-colour screen", 32, 8, COLORONCOLOR},
         {"8-bit picture, 4-bit screen", 4, 8, HALFTONE},
         {"1-bit picture, 8-bit screen", 8, 1, COLORONCOLOR},
     };
@@ -253,6 +312,16 @@ TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
             {"", 40, c.pictureBits, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})));
         const RecordedDraw recorded = RecordDraw(*bitmap, RECT{7, 9, 7 + 30, 9 + 20});
 
+        if (c.mode == 0) {
+            EXPECT_EQ(0, recorded.draws);
+            ASSERT_EQ(1, recorded.sampledDraws);
+            EXPECT_EQ(7, recorded.sampled.xDest);
+            EXPECT_EQ(9, recorded.sampled.yDest);
+            EXPECT_EQ(30, recorded.sampled.cxSrc);
+            EXPECT_EQ(20, recorded.sampled.cySrc);
+            continue;
+        }
+        EXPECT_EQ(0, recorded.sampledDraws);
         ASSERT_EQ(1, recorded.draws);
         EXPECT_EQ(c.mode, recorded.modeAtDraw);
         EXPECT_EQ(static_cast<DWORD>(BLACKONWHITE), recorded.modes.back());  // a new DC's mode, put back
