@@ -33,11 +33,17 @@ ensure_prefix() {
 
 # Keeps wineserver and the desktop process alive, detached from every pipe, so that
 # CTest does not wait for Wine's explorer to end.
+# The desktop must be up before the first test starts, or that test starts it and
+# CTest waits for it to end.
 hold_desktop() {
   /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-  $WINE "$BUILD/bin/desktop_holder.exe" </dev/null >/dev/null 2>&1 &
+  local marker="$BUILD/desktop-ready"
+  rm -f "$marker"
+  $WINE "$BUILD/bin/desktop_holder.exe" "Z:${marker//\//\\}" </dev/null >/dev/null 2>&1 &
   HOLDER_PID=$!
-  sleep 1
+  for _ in $(seq 600); do [ -e "$marker" ] && return 0; sleep 0.1; done
+  echo "wine-env: the Wine desktop did not come up within 60 s" >&2
+  return 1
 }
 
 stop_wine() {
