@@ -15,6 +15,8 @@
 // noise; the ratios are the figures.
 #include <windows.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <jpeglib.h>
 
 #include "graphics/jpeg_picture.h"
+#include "jpeg_encoder.h"
 #include "graphics/picture.h"
 
 #ifndef ZORVANE_DJPEG
@@ -38,22 +41,8 @@ constexpr int kHeight = 4000;
 constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Median;
+using bench::Now;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "bench_jpeg: %s (error %lu)\n", what.c_str(), GetLastError());
@@ -71,47 +60,27 @@ std::vector<std::uint8_t> EncodePhoto(int width, int height, int quality) {
     std::vector<float> grid(static_cast<std::size_t>(gw) * gh * 3);
     for (float& g : grid) g = static_cast<float>(random() % 256);
 
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    while (c.next_scanline < c.image_height) {
-        const int y = static_cast<int>(c.next_scanline);
-        const int gy = y / kCell;
-        const float fy = static_cast<float>(y % kCell) / kCell;
-        for (int x = 0; x < width; ++x) {
-            const int gx = x / kCell;
-            const float fx = static_cast<float>(x % kCell) / kCell;
-            const bool shape = ((x / 370 + y / 290) % 5 == 0) && ((x + 2 * y) % 900 < 450);
-            const int grain = static_cast<int>(random() % 17) - 8;
-            for (int k = 0; k < 3; ++k) {
-                auto at = [&](int cx, int cy) { return grid[(static_cast<std::size_t>(cy) * gw + cx) * 3 + k]; };
-                float v = (at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx) * (1 - fy) +
-                          (at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx) * fy;
-                if (shape) v = 255 - v;
-                row[3 * static_cast<std::size_t>(x) + k] =
-                    static_cast<JSAMPLE>(std::clamp(static_cast<int>(v) + grain, 0, 255));
+    return testing_support::EncodeJpeg(
+        width, height, 3,
+        [&](int y, unsigned char* row) {
+            const int gy = y / kCell;
+            const float fy = static_cast<float>(y % kCell) / kCell;
+            for (int x = 0; x < width; ++x) {
+                const int gx = x / kCell;
+                const float fx = static_cast<float>(x % kCell) / kCell;
+                const bool shape = ((x / 370 + y / 290) % 5 == 0) && ((x + 2 * y) % 900 < 450);
+                const int grain = static_cast<int>(random() % 17) - 8;
+                for (int k = 0; k < 3; ++k) {
+                    auto at = [&](int cx, int cy) { return grid[(static_cast<std::size_t>(cy) * gw + cx) * 3 + k]; };
+                    float v = (at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx) * (1 - fy) +
+                              (at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx) * fy;
+                    if (shape) v = 255 - v;
+                    row[3 * static_cast<std::size_t>(x) + k] =
+                        static_cast<unsigned char>(std::clamp(static_cast<int>(v) + grain, 0, 255));
+                }
             }
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<std::uint8_t> bytes(out, out + size);
-    std::free(out);
-    jpeg_destroy_compress(&c);
-    return bytes;
+        },
+        {quality, false, false});
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -20,6 +20,8 @@
 // the ratios are the figures.
 #include <windows.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,22 +41,8 @@ constexpr int kFolders = kTopFolders + kTopFolders * kMiddleFolders + kTopFolder
 constexpr int kFiles = 100000;
 constexpr int kPicturesPerFive = 4;  // of every five names, four are pictures
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Median;
+using bench::Now;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "bench_walk: %s (error %lu)\n", what.c_str(), GetLastError());

@@ -2,50 +2,19 @@
 // far reach the screen while a large JPEG decodes; with it off, nothing does.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include "graphics/jpeg_picture.h"
+#include "jpeg_encoder.h"
 #include "main_window_fixture.h"
 
 namespace testing_support {
 namespace {
-
-// A solid red baseline JPEG.
-std::vector<std::uint8_t> RedJpeg(int w, int h) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) row[static_cast<size_t>(x) * 3] = 255;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<std::uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    free(out);
-    return bytes;
-}
 
 bool Red(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 
 class IncrementalTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        path_ = pictures_.AddFile("big.jpg", RedJpeg(1200, 1600));
+        path_ = pictures_.AddFile("big.jpg", SolidJpeg(1200, 1600, RGB(255, 0, 0)));
         std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
         lines[5].value = "0";  // not proportional: the picture fills the view
         WriteSettings(lines);

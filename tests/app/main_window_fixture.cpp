@@ -6,33 +6,6 @@
 
 namespace testing_support {
 
-std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour) {
-    int stride = (w * 3 + 3) & ~3;
-    std::uint32_t size = 54 + static_cast<std::uint32_t>(stride * h);
-    std::vector<std::uint8_t> b(size, 0);
-    auto put32 = [&](size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(w));
-    put32(22, static_cast<std::uint32_t>(h));
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, static_cast<std::uint32_t>(stride * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
-            b[at] = GetBValue(colour);
-            b[at + 1] = GetGValue(colour);
-            b[at + 2] = GetRValue(colour);
-        }
-    return b;
-}
-
 std::vector<SettingLine> FullSettings(const std::string& folder) {
     return {
         {"Путь", "путь", folder},

@@ -15,9 +15,6 @@
 
 namespace testing_support {
 
-// A tiny valid 24-bit BMP of w × h in one colour.
-std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour);
-
 // One "key=value" line of the settings file with its section.
 struct SettingLine {
     std::string section, key, value;

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_encoder.h"
+#include "test_support.h"
+
 namespace e2e {
 
-// A 24-bit bottom-up BMP of one colour.
-std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF colour);
-// A baseline colour JPEG of one colour, made with libjpeg.
-std::vector<std::uint8_t> SolidJpeg(int width, int height, COLORREF colour);
+// Small solid-colour pictures: a 24-bit BMP and a baseline JPEG.
+using testing_support::SolidBmp;
+using testing_support::SolidJpeg;
 
 struct IniValue {
     std::string section;

@@ -2,6 +2,7 @@
 // here with libjpeg's own compressor, decoded pictures are drawn into a 32-bit DIB
 // section and read back pixel by pixel.
 #include "graphics/jpeg_picture.h"
+#include "jpeg_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,44 +52,21 @@ struct EncodeOptions {
 // pixel(x, y) gives the colour; a greyscale picture takes its red.
 Bytes EncodeJpeg(int width, int height, bool greyscale, const std::function<Rgb(int, int)>& pixel,
                  EncodeOptions options = {}) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = greyscale ? 1 : 3;
-    c.in_color_space = greyscale ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, options.quality, TRUE);
-    if (options.fullChroma)
-        for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    if (options.progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * c.input_components);
-    while (c.next_scanline < c.image_height) {
-        const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            const Rgb p = pixel(x, y);
-            if (greyscale) {
-                row[x] = static_cast<JSAMPLE>(p.r);
-            } else {
-                row[3 * x] = static_cast<JSAMPLE>(p.r);
-                row[3 * x + 1] = static_cast<JSAMPLE>(p.g);
-                row[3 * x + 2] = static_cast<JSAMPLE>(p.b);
+    return testing_support::EncodeJpeg(
+        width, height, greyscale ? 1 : 3,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = pixel(x, y);
+                if (greyscale) {
+                    row[x] = static_cast<unsigned char>(p.r);
+                } else {
+                    row[3 * x] = static_cast<unsigned char>(p.r);
+                    row[3 * x + 1] = static_cast<unsigned char>(p.g);
+                    row[3 * x + 2] = static_cast<unsigned char>(p.b);
+                }
             }
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    jpeg_destroy_compress(&c);
-    return bytes;
+        },
+        {options.quality, options.progressive, options.fullChroma});
 }
 
 // The 3 x 2 colour picture and its greyscale sibling.

@@ -71,6 +71,33 @@ std::string TempDir::AddFile(const std::string& relative, const std::string& tex
     return AddFile(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour) {
+    int stride = (w * 3 + 3) & ~3;
+    std::uint32_t size = 54 + static_cast<std::uint32_t>(stride * h);
+    std::vector<std::uint8_t> b(size, 0);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, static_cast<std::uint32_t>(stride * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
+            b[at] = GetBValue(colour);
+            b[at + 1] = GetGValue(colour);
+            b[at + 2] = GetRValue(colour);
+        }
+    return b;
+}
+
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);

@@ -41,6 +41,9 @@ private:
     std::string path_;
 };
 
+// A valid 24-bit bottom-up BMP of w × h in one colour.
+std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour);
+
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void RemoveTree(const std::string& path);

@@ -1,0 +1,26 @@
+// JPEG files made in memory with libjpeg's compressor, for tests and benchmarks.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace testing_support {
+
+struct JpegOptions {
+    int quality = 95;
+    bool progressive = false;
+    bool fullChroma = false;  // 1x1 sampling for every component; off: libjpeg's 2x2 chroma
+};
+
+// fillRow(y, row) writes row y: width × components samples (R, G, B or grey).
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
+                                     const std::function<void(int y, unsigned char* row)>& fillRow,
+                                     JpegOptions options = {});
+
+// A colour JPEG of one colour.
+std::vector<std::uint8_t> SolidJpeg(int width, int height, COLORREF colour);
+
+}  // namespace testing_support
