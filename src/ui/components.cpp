@@ -119,9 +119,20 @@ TrayIcon::TrayIcon(HICON icon, PopupMenu* menu)
     : icon_(icon), menu_(menu), taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
     if (!Notify(NIM_ADD)) throw EOutOfResources("Cannot Create System Shell Notification Icon");
     added_ = true;
+    // While the icon is there, the program minimized through its taskbar entry is
+    // reachable through the icon alone; a restore there acts as one on the icon.
+    Application& app = Application::Instance();
+    app.OnMinimize = [&app] { ShowWindow(app.Handle(), SW_HIDE); };
+    app.OnRestore = [&app] {
+        ShowWindow(app.Handle(), SW_SHOW);
+        app.BringToFront();
+    };
 }
 
 TrayIcon::~TrayIcon() {
+    Application& app = Application::Instance();
+    app.OnMinimize = nullptr;
+    app.OnRestore = nullptr;
     if (added_) Notify(NIM_DELETE);
     if (icon_) DestroyIcon(icon_);
 }

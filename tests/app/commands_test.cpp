@@ -145,12 +145,22 @@ TEST_F(CommandsTest, TrayMouseActions) {
 TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
     ui::Application& app = ui::Application::Instance();
     TrayAction(WM_LBUTTONDBLCLK);  // the entry is visible after a restore
+    ASSERT_TRUE(IsWindowVisible(app.Handle()));
     SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(app.Minimized());
     EXPECT_FALSE(form_->Visible());
+    EXPECT_FALSE(IsWindowVisible(app.Handle()));  // the entry goes too
     TrayAction(WM_LBUTTONDBLCLK);
     EXPECT_FALSE(app.Minimized());
     EXPECT_TRUE(form_->Visible());
+    EXPECT_TRUE(IsWindowVisible(app.Handle()));
+
+    // A restore given through the entry acts as the one on the icon.
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_TRUE(IsWindowVisible(app.Handle()));
 }
 
 TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {

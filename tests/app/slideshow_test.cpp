@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bitmap.h"
+#include "graphics/jpeg_picture.h"
+#include "jpeg_encoder.h"
 #include "main_window_fixture.h"
 #include "slideshow/random_pick.h"
 
@@ -148,6 +150,42 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         EXPECT_FALSE(form_->Visible());
         EXPECT_EQ(form_->Image1.Picture(), before);
     }
+}
+
+// A JPEG whose header is sound but whose data libjpeg rejects: it loads, its first
+// paint shows the error once, and later paints show the rows without a new box.
+TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
+    std::vector<std::uint8_t> file = SolidJpeg(64, 64, RGB(255, 0, 0));
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) scan = i;
+    ASSERT_GT(scan, 0u);
+    size_t data = scan + 2 + (file[scan + 2] << 8 | file[scan + 3]);
+    // An undefined marker ends the scan's data; reading on after the image fails.
+    file.insert(file.begin() + static_cast<long>(data + (file.size() - 2 - data) / 2), {0xFF, 0x02});
+    std::string path = pictures_.AddFile("damaged.jpg", file);
+    form_->ComboBox1.Clear();
+    form_->ComboBox1.Add(path);
+    form_->Show();
+    form_->ShowNextPicture();
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});  // the header is sound
+    EXPECT_EQ(form_->Caption(), " [1] " + path);
+
+    RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<std::string> boxes = TakeErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("JPEG error #", 0), 0u) << boxes[0];
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->Image1.Picture());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_TRUE(jpeg->DecodeFailed());
+
+    RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    HDC dc = GetDC(form_->Handle());
+    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, form_->Image1.DestRect().top + 2);
+    ReleaseDC(form_->Handle(), dc);
+    EXPECT_GT(GetRValue(top), 200);
+    EXPECT_LT(GetGValue(top), 60);
 }
 
 TEST_F(SlideshowTest, UnknownExtensionNamesIt) {

@@ -217,5 +217,37 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt, true, "Картинки [0]"}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
+// What the launcher asks for: maximized opens the tool window maximized with its
+// border; minimized shows only the application's minimized taskbar entry until a
+// restore.
+TEST_F(ProgramStart, LauncherShowCommandsAreHonoured) {
+    AddThreePictures(dir_, "pics");
+    WriteSettingsFile(SettingsPath(), FullSettings(dir_.Path() + "\\pics\\", 123, 87, 300, 200));
+    {
+        RunningProgram program(dir_.Path(), SW_SHOWMAXIMIZED);
+        HWND main = program.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(program.WaitUntil([&] { return IsZoomed(main) != FALSE; }));
+        EXPECT_NE(GetWindowLongW(main, GWL_STYLE) & WS_CAPTION, 0);
+        EXPECT_NE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+        CloseAndExpectCleanExit(program, main);
+    }
+    {
+        RunningProgram program(dir_.Path(), SW_SHOWMINNOACTIVE);
+        std::vector<HWND> entry;
+        ASSERT_TRUE(program.WaitUntil([&] {
+            entry = program.Windows(L"ZorvaneApplication", true);
+            return !entry.empty() && IsIconic(entry[0]);
+        })) << "no minimized taskbar entry";
+        EXPECT_EQ(WindowText(entry[0]), L"Zorvane");
+        Sleep(300);
+        EXPECT_TRUE(program.Windows(L"ZorvaneForm", true).empty());
+        PostMessageW(entry[0], WM_SYSCOMMAND, SC_RESTORE, 0);
+        HWND main = program.WaitForMainWindow();
+        ASSERT_NE(main, nullptr) << "restore did not show the main window";
+        CloseAndExpectCleanExit(program, main);
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -7,7 +7,7 @@
 
 namespace e2e {
 
-RunningProgram::RunningProgram(const std::string& folder) {
+RunningProgram::RunningProgram(const std::string& folder, int showCommand) {
     std::string exe = folder + "\\zorvane.exe";
     if (!CopyFileA((testing_support::ExeDir() + "zorvane.exe").c_str(), exe.c_str(), FALSE))
         throw std::runtime_error("cannot copy zorvane.exe to " + folder);
@@ -15,6 +15,10 @@ RunningProgram::RunningProgram(const std::string& folder) {
     std::string currentDirectory = testing_support::ExeDir();
     STARTUPINFOA si{};
     si.cb = sizeof si;
+    if (showCommand != -1) {
+        si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = static_cast<WORD>(showCommand);
+    }
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         currentDirectory.c_str(), &si, &pi))

@@ -15,8 +15,9 @@ inline constexpr DWORD kWaitTimeoutMs = 10000;
 class RunningProgram {
 public:
     // Copies the program built next to the test executable into `folder` and starts
-    // it from there, with another current directory, as a shortcut would.
-    explicit RunningProgram(const std::string& folder);
+    // it from there, with another current directory, as a shortcut would. A show
+    // command other than -1 is what the launcher asks for (maximized, minimized).
+    explicit RunningProgram(const std::string& folder, int showCommand = -1);
     // A program still running is killed, so a failing test never leaves one behind.
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
