@@ -52,7 +52,8 @@ std::string TempDir::AddDir(const std::string& relative) const {
     while (start <= relative.size()) {
         size_t end = relative.find('\\', start);
         if (end == std::string::npos) end = relative.size();
-        full += "\\" + relative.substr(start, end - start);
+        full += '\\';
+        full.append(relative, start, end - start);
         CreateDirectoryA(full.c_str(), nullptr);
         start = end + 1;
     }
