@@ -10,15 +10,12 @@ BUILD=${ZORVANE_BUILD:-$ROOT/build}
 ALL="jpeg walk"
 BENCHES=${*:-$ALL}
 
-"$ROOT/tools/setup.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
+source "$ROOT/tools/wine-env.sh"
 targets=""
 for b in $BENCHES; do targets="$targets bench_$b"; done
 # shellcheck disable=SC2086
-cmake --build "$BUILD" --target desktop_holder $targets
-
-source "$ROOT/tools/wine-env.sh"
+prepare_build $targets
+wine_environment
 trap stop_wine EXIT
 start_xvfb
 ensure_prefix

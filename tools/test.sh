@@ -6,16 +6,10 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-"$ROOT/tools/setup.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
-if [ -n "${ZORVANE_TARGETS:-}" ]; then
-  # shellcheck disable=SC2086
-  cmake --build "$BUILD" --target desktop_holder $ZORVANE_TARGETS
-else
-  cmake --build "$BUILD"
-fi
 source "$ROOT/tools/wine-env.sh"
+# shellcheck disable=SC2086
+prepare_build ${ZORVANE_TARGETS:-}
+wine_environment
 trap stop_wine EXIT
 start_xvfb
 ensure_prefix

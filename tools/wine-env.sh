@@ -1,11 +1,29 @@
-# Sourced by the run and test scripts: a private Xvfb and a private Wine prefix
-# with a virtual desktop, Russian locale (ANSI code page 1251).
+# Sourced by the run, test and bench scripts: the build, a private Xvfb and a
+# private Wine prefix with a virtual desktop, Russian locale (ANSI code page 1251).
 # Needs ROOT and BUILD set by the caller.
-export WINEPREFIX="$BUILD/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=ru_RU.UTF-8
 WINE=/usr/lib/wine/wine64
+
+# The environment every Wine process of the run gets. Called once the build is
+# prepared: the Russian locale exists only after setup.
+wine_environment() {
+  export WINEPREFIX="$BUILD/wine"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=ru_RU.UTF-8
+}
+
+# Installs what is missing, configures the build folder and builds the targets
+# named (all of them when none is).
+prepare_build() {
+  "$ROOT/tools/setup.sh"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD" --target desktop_holder "$@"
+  else
+    cmake --build "$BUILD"
+  fi
+}
 
 # Starts Xvfb on the first free display number unless ZORVANE_DISPLAY names one.
 start_xvfb() {

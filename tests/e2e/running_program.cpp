@@ -9,7 +9,8 @@ namespace e2e {
 
 RunningProgram::RunningProgram(const std::string& folder, int showCommand) {
     std::string exe = folder + "\\zorvane.exe";
-    if (!CopyFileA((testing_support::ExeDir() + "zorvane.exe").c_str(), exe.c_str(), FALSE))
+    // The program is built into bin\ beside the tests' own folder.
+    if (!CopyFileA((testing_support::ExeDir() + "..\\bin\\zorvane.exe").c_str(), exe.c_str(), FALSE))
         throw std::runtime_error("cannot copy zorvane.exe to " + folder);
     std::string commandLine = "\"" + exe + "\"";
     std::string currentDirectory = testing_support::ExeDir();

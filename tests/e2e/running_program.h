@@ -14,7 +14,7 @@ inline constexpr DWORD kWaitTimeoutMs = 10000;
 
 class RunningProgram {
 public:
-    // Copies the program built next to the test executable into `folder` and starts
+    // Copies the program (bin\zorvane.exe beside the tests' folder) into `folder` and starts
     // it from there, with another current directory, as a shortcut would. A show
     // command other than -1 is what the launcher asks for (maximized, minimized).
     explicit RunningProgram(const std::string& folder, int showCommand = -1);
