@@ -88,24 +88,34 @@ PopupMenu::~PopupMenu() {
     for (MenuItem* item : itemPointers_) delete item;
 }
 
+namespace {
+struct OpenMenu {
+    PopupMenu* menu = nullptr;
+    HMENU handle = nullptr;
+} g_openMenu;
+}  // namespace
+
+void CALLBACK PopupMenu::NotifyOpened(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    OpenMenu open = g_openMenu;
+    if (open.menu && open.menu->OnOpened) open.menu->OnOpened(open.handle);
+}
+
 void PopupMenu::Popup(int x, int y, HWND owner) {
     HMENU menu = CreatePopupMenu();
     for (size_t i = 0; i < itemPointers_.size(); ++i)
         AppendMenuW(menu, MF_STRING, i + 1, Widen(itemPointers_[i]->Caption).c_str());
+    UINT_PTR observer = 0;
     if (OnOpened) {
         // TrackPopupMenu does not return until the menu closes: tell the observer from
         // inside the menu's own loop.
-        static PopupMenu* current = nullptr;
-        static HMENU currentMenu = nullptr;
-        current = this;
-        currentMenu = menu;
-        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            if (current && current->OnOpened) current->OnOpened(currentMenu);
-        });
+        g_openMenu = {this, menu};
+        observer = SetTimer(nullptr, 0, 10, &PopupMenu::NotifyOpened);
     }
     UINT command = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    if (observer) KillTimer(nullptr, observer);
+    g_openMenu = {};
     // Lets the menu close properly when the owner was made foreground just for it.
     PostMessageW(owner, WM_NULL, 0, 0);
     DestroyMenu(menu);

@@ -70,6 +70,7 @@ public:
     std::function<void(HMENU)> OnOpened;
 
 private:
+    static void CALLBACK NotifyOpened(HWND, UINT, UINT_PTR id, DWORD);
     std::vector<MenuItem*> itemPointers_;
 };
 

@@ -35,6 +35,41 @@ std::vector<std::string> Enumerate(const std::string& folder) {
     return names;
 }
 
+// Makes link a directory link to target: with the system's own call where it may
+// make one, else (under Wine, which makes Unix links for it) with ln through Wine's
+// start /unix.
+bool MakeDirectoryLink(const std::string& link, const std::string& target) {
+    // Wine's CreateSymbolicLink reports success and makes nothing: look, not trust.
+    if (CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    using GetUnixName = char*(__cdecl*)(const wchar_t*);
+    auto getUnixName = reinterpret_cast<GetUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!getUnixName) return false;
+    auto unix = [&](const std::string& path) {
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        char* name = getUnixName(wide);
+        std::string result = name ? name : "";
+        if (name) HeapFree(GetProcessHeap(), 0, name);
+        return result;
+    };
+    std::string linkParent = unix(link.substr(0, link.rfind('\\')));
+    std::string command = "cmd /c start /wait /unix /bin/ln -s \"" + unix(target) + "\" \"" + linkParent + "/" +
+                          link.substr(link.rfind('\\') + 1) + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 TEST(PictureName, ExtensionTable) {
     struct Case {
         const char* name;
@@ -127,23 +162,28 @@ TEST(ScanFolder, CyrillicNamesComeThrough) {
     EXPECT_NE(GetFileAttributesA(list[0].c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A window that notes a posted WM_APP.
+struct Receiver {
+    static inline bool delivered = false;
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_APP) delivered = true;
+        return DefWindowProcW(h, m, w, l);
+    }
+};
+
 TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
     TempDir dir;
     PictureList list;
     list.Add("kept");
     // A posted message proves the walk dispatched pending messages before returning.
-    static bool delivered = false;
-    delivered = false;
+    Receiver::delivered = false;
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_APP) delivered = true;
-        return DefWindowProcW(h, m, w, l);
-    }));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Receiver::Proc));
     PostMessageW(window, WM_APP, 0, 0);
     ScanFolder(dir.Path() + "\\no such folder\\", list);
     DestroyWindow(window);
     EXPECT_EQ(Items(list), std::vector<std::string>{"kept"});
-    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(Receiver::delivered);
 }
 
 // A link to an ancestor must not send the walk round in circles: every real folder
@@ -152,33 +192,7 @@ TEST(ScanFolder, LinkLoopTerminates) {
     TempDir dir;
     dir.AddFile("a\\pic.jpg");
     dir.AddFile("a\\b\\deep.bmp");
-    // Wine maps Z: to the Unix root, so a Unix symbolic link makes the loop.
-    char unixPath[MAX_PATH * 3] = {};
-    {
-        std::string winLink = dir.Path() + "\\a\\b";
-        wchar_t wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, winLink.c_str(), -1, wide, MAX_PATH);
-        using GetUnixName = char*(__cdecl*)(const wchar_t*);
-        auto getUnixName = reinterpret_cast<GetUnixName>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        ASSERT_NE(getUnixName, nullptr) << "runs under Wine";
-        char* name = getUnixName(wide);
-        ASSERT_NE(name, nullptr);
-        lstrcpynA(unixPath, name, sizeof unixPath);
-        HeapFree(GetProcessHeap(), 0, name);
-    }
-    std::string linkTarget = std::string(unixPath).substr(0, std::string(unixPath).rfind('/'));  // .../a
-    std::string linkPath = std::string(unixPath) + "/loop";                                    // .../a/b/loop -> a
-    // The test runs as a Windows program: ask the Unix side through a child process.
-    std::string command = "cmd /c start /wait /unix /bin/ln -s \"" + linkTarget + "\" \"" + linkPath + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &si, &pi));
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(MakeDirectoryLink(dir.Path() + "\\a\\b\\loop", dir.Path() + "\\a"));
     ASSERT_NE(GetFileAttributesA((dir.Path() + "\\a\\b\\loop").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the link could not be made";
 
