@@ -187,3 +187,46 @@ TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// Ending in full screen stores the full-screen geometry, which the next start opens
+// as a windowed tool window.
+TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
+    DoubleClick(50, 50);
+    ASSERT_EQ(form_->FWindowed, 0);
+    int left = form_->Left(), top = form_->Top();
+    int width = form_->ClientWidth(), height = form_->ClientHeight();
+    Destroy();
+    settings::IniFile ini(settings::SettingsFilePath());
+    EXPECT_EQ(ini.ReadString("WindowPosition", "Left"), std::to_string(left));
+    EXPECT_EQ(ini.ReadString("WindowPosition", "Top"), std::to_string(top));
+    EXPECT_EQ(ini.ReadString("WindowSize", "Width"), std::to_string(width));
+    EXPECT_EQ(ini.ReadString("WindowSize", "Height"), std::to_string(height));
+
+    TForm1& next = Build();
+    EXPECT_EQ(next.FWindowed, 1);
+    EXPECT_EQ(next.GetBorderStyle(), ui::BorderStyle::SizeToolWin);
+    EXPECT_EQ(next.Left(), left);
+    EXPECT_EQ(next.ClientWidth(), width);
+}
+
+// After a failed first load the saved geometry is zero: leaving full screen puts the
+// window at 0,0 with the smallest size the system allows.
+TEST_F(CommandsTest, LeavingFullScreenAfterAFailedLoadGoesToTheOrigin) {
+    Destroy();
+    RemoveSettings();
+    SavedLeft = SavedTop = SavedClientWidth = SavedClientHeight = 0;
+    Build().Show();
+    DoubleClick(50, 50);
+    DoubleClick(50, 50);
+    EXPECT_EQ(form_->FWindowed, 1);
+    EXPECT_EQ(form_->Left(), 0);
+    EXPECT_EQ(form_->Top(), 0);
+    EXPECT_LT(form_->ClientWidth(), 280);
+    EXPECT_LT(form_->ClientHeight(), 245);
+}
+
+}  // namespace
+}  // namespace testing_support
