@@ -5,6 +5,7 @@
 #include "settings/conversion.h"
 #include "settings/ini_file.h"
 #include "ui/application.h"
+#include "wallpaper/wallpaper.h"
 
 TForm1* Form1 = nullptr;
 ui::Form* Form2 = nullptr;
@@ -131,12 +132,10 @@ void TForm1::SaveGeometry() {
 }
 
 void TForm1::CaptureWallpaper() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    DWORD size = sizeof FSavedWallpaper - 1;
-    RegQueryValueExA(key, "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(FSavedWallpaper), &size);
-    FSavedWallpaper[sizeof FSavedWallpaper - 1] = '\0';
-    RegCloseKey(key);
+    std::optional<std::string> path = wallpaper::CaptureWallpaper();
+    if (!path) return;
+    std::size_t size = path->copy(FSavedWallpaper, sizeof FSavedWallpaper - 1);
+    FSavedWallpaper[size] = '\0';
 }
 
 std::vector<DWORD> TrayIconPixels() {

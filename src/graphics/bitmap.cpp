@@ -22,7 +22,7 @@ constexpr std::uint32_t kMaskBytes = 12;  // red, green, blue
 // asking for an enormous buffer; 512 MiB is far beyond any picture a slideshow shows.
 constexpr std::uint64_t kMaxPixelBytes = 512ull << 20;
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidBitmapMessage); }
+[[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
 // Little-endian reads that refuse to leave the buffer.
 class Bytes {

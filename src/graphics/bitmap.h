@@ -29,10 +29,10 @@ public:
     // bits per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and
     // top-down rows. The result is always an uncompressed bottom-up DIB of the
     // file's own bit depth, with its colour table (RGBQUAD entries) or bit masks.
-    // Throws EInvalidGraphic("Bitmap image is not valid") for anything else.
+    // Throws InvalidPictureError("Bitmap image is not valid") for anything else.
     static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file);
 
-    // Reads the whole file (ReadWholeFile: ui::EFOpenError) and then FromBytes.
+    // Reads the whole file (ReadWholeFile: base::FileOpenError) and then FromBytes.
     static std::unique_ptr<Bitmap> LoadFromFile(const std::string& path);
 
     int Width() const override;
@@ -57,7 +57,7 @@ private:
 // (positive height, bottom row first), the three masks for bit fields, the colour
 // table when there is one, then the rows padded to 4 bytes. The DIB may carry a
 // larger header or top-down rows; it must be uncompressed or bit fields. Throws
-// EInvalidGraphic for a DIB it cannot write.
+// InvalidPictureError for a DIB it cannot write.
 std::vector<std::uint8_t> EncodeBmp(const Dib& dib);
 
 }  // namespace graphics

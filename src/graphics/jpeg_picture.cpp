@@ -240,7 +240,7 @@ std::unique_ptr<JpegPicture> JpegPicture::FromBytes(std::vector<std::uint8_t> fi
     bool greyscale = false;
     {
         Decoder header(file);
-        if (const int code = header.ReadHeader()) throw EJPEG(code);
+        if (const int code = header.ReadHeader()) throw JpegError(code);
         width = static_cast<int>(header.cinfo.image_width);
         height = static_cast<int>(header.cinfo.image_height);
         greyscale = header.cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -270,7 +270,7 @@ void JpegPicture::Decode() {
     decoded_ = true;
     if (code != 0) {
         failed_ = true;
-        throw EJPEG(code);
+        throw JpegError(code);
     }
 }
 
@@ -278,7 +278,7 @@ void JpegPicture::Draw(HDC dc, const RECT& dest) {
     if (!decoded_ && !decoding_) {
         try {
             Decode();
-        } catch (const EJPEG&) {
+        } catch (const JpegError&) {
             // What was decoded before libjpeg gave up is shown, then the error goes on.
             StretchDib(dc, dest, dib_);
             throw;

@@ -16,11 +16,11 @@ namespace graphics {
 
 class JpegPicture : public Picture {
 public:
-    // Keeps the file and reads its header (size, colour space). Throws EJPEG with
+    // Keeps the file and reads its header (size, colour space). Throws JpegError with
     // libjpeg's message code when libjpeg rejects the header (not a JPEG, empty,
     // cut before the image data, unsupported frame, ...). Warnings are ignored.
     static std::unique_ptr<JpegPicture> FromBytes(std::vector<std::uint8_t> file);
-    // ReadWholeFile (ui::EFOpenError), then FromBytes.
+    // ReadWholeFile (base::FileOpenError), then FromBytes.
     static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
 
     ~JpegPicture() override;
@@ -33,7 +33,7 @@ public:
     bool Greyscale() const { return greyscale_; }
 
     // Decodes at the first call (Decode), then stretches the DIB into dest. When that
-    // decode fails, the rows decoded so far are drawn first and then EJPEG goes out;
+    // decode fails, the rows decoded so far are drawn first and then JpegError goes out;
     // later draws show the same rows without an error. Called while the picture is
     // decoding (from a redraw request) it draws the rows decoded so far and returns.
     void Draw(HDC dc, const RECT& dest) override;
@@ -43,7 +43,7 @@ public:
     // colour table of at most 236 entries chosen by libjpeg's quantiser when
     // ScreenBitsPerPixel() is 8 or less (also for greyscale pictures when
     // SetGreyscaleTo8Bit is on). The DIB is allocated zero-filled before the first
-    // row comes. When libjpeg gives up (error_exit) this throws EJPEG with its message
+    // row comes. When libjpeg gives up (error_exit) this throws JpegError with its message
     // code; the rows decoded until then stay, the rest stays zero, and the picture
     // counts as decoded: later calls neither decode nor throw. Does nothing once
     // decoded, or when called during the decode itself.

@@ -14,7 +14,7 @@ std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path) {
     for (char c : ext) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (lower == "bmp") return Bitmap::LoadFromFile(path);
     if (lower == "jpg" || lower == "jpeg") return JpegPicture::LoadFromFile(path);
-    throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    throw InvalidPictureError("Unknown picture file extension (." + ext + ")");
 }
 
 }  // namespace graphics

@@ -117,7 +117,7 @@ void StretchDib(HDC dc, const RECT& dest, const Dib& dib) {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw ui::EFOpenError(path);
+    if (file == INVALID_HANDLE_VALUE) throw base::FileOpenError(path);
 
     std::vector<std::uint8_t> bytes;
     bool ok = true;
@@ -143,7 +143,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         }
     }
     CloseHandle(file);
-    if (!ok) throw ui::EFOpenError(path);
+    if (!ok) throw base::FileOpenError(path);
     return bytes;
 }
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "ui/exception.h"
+#include "base/exception.h"
 
 namespace graphics {
 
 // A damaged or unsupported picture: "Bitmap image is not valid",
 // "Unknown picture file extension (.%s)".
-class EInvalidGraphic : public ui::Exception {
+class InvalidPictureError : public base::Error {
 public:
-    using ui::Exception::Exception;
+    using base::Error::Error;
 };
 
 // A fatal libjpeg error: "JPEG error #%d" with libjpeg's message code.
-class EJPEG : public ui::Exception {
+class JpegError : public base::Error {
 public:
-    explicit EJPEG(int code) : ui::Exception("JPEG error #" + std::to_string(code)), code_(code) {}
+    explicit JpegError(int code) : base::Error("JPEG error #" + std::to_string(code)), code_(code) {}
     int Code() const noexcept { return code_; }
 
 private:
@@ -55,7 +55,7 @@ void SetTickSource(TickSource source);  // empty: GetTickCount
 void StretchDib(HDC dc, const RECT& dest, const Dib& dib);
 
 // Reads a whole file, opened for reading with writing by others shut out.
-// Throws ui::EFOpenError.
+// Throws base::FileOpenError.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 class Picture {
@@ -71,7 +71,7 @@ public:
 using RedrawRequest = std::function<void()>;
 
 // Creates the picture kind the extension names ("bmp"; "jpg", "jpeg"; any case) and
-// reads the file into it. Throws EInvalidGraphic for another extension, and whatever
+// reads the file into it. Throws InvalidPictureError for another extension, and whatever
 // the reader throws.
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
 

@@ -4,8 +4,8 @@
 
 namespace settings {
 
-EConvertError::EConvertError(const std::string& text)
-    : ui::Exception("'" + text + "' is not a valid integer value") {}
+ConversionError::ConversionError(const std::string& text)
+    : base::Error("'" + text + "' is not a valid integer value") {}
 
 namespace {
 
@@ -47,9 +47,9 @@ int StrToInt(const std::string& text) {
         int digit = hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0) break;
         magnitude = magnitude * (hex ? 16u : 10u) + static_cast<unsigned>(digit);
-        if (magnitude > limit) throw EConvertError(text);
+        if (magnitude > limit) throw ConversionError(text);
     }
-    if (i == firstDigit || i != size) throw EConvertError(text);
+    if (i == firstDigit || i != size) throw ConversionError(text);
 
     // Two's complement wrap: hexadecimal keeps all 32 bits, "-2147483648" lands on the minimum.
     std::uint32_t bits = static_cast<std::uint32_t>(magnitude);

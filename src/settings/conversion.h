@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "ui/exception.h"
+#include "base/exception.h"
 
 namespace settings {
 
 // A text that is not an integer: "'%s' is not a valid integer value".
-class EConvertError : public ui::Exception {
+class ConversionError : public base::Error {
 public:
-    explicit EConvertError(const std::string& text);
+    explicit ConversionError(const std::string& text);
 };
 
 // Accepts: leading spaces, then an optional "-" or "+", then either decimal digits
 // that fit a signed 32-bit integer, or a hexadecimal number after "$", "0x" or "0X"
 // of at most 32 bits (taken as unsigned and wrapped, so "$FFFFFFFF" is -1; a sign
 // before the prefix negates it). At least one digit; nothing may follow the digits.
-// Anything else, the empty text included, throws EConvertError naming the whole text.
+// Anything else, the empty text included, throws ConversionError naming the whole text.
 int StrToInt(const std::string& text);
 
 // Plain signed decimal text: no blanks, no leading zeros, "-" for negatives.

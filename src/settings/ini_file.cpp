@@ -96,7 +96,7 @@ std::string SettingsFilePath() {
     return folder + "settings.ini";
 }
 
-EIniFileException::EIniFileException(const std::string& path) : ui::Exception("Unable to write to " + path) {}
+ProfileWriteError::ProfileWriteError(const std::string& path) : base::Error("Unable to write to " + path) {}
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
@@ -120,7 +120,7 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key) con
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     const Names names = ResolveNames(path_, section, key);
     if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), value.c_str(), path_.c_str()))
-        throw EIniFileException(path_);
+        throw ProfileWriteError(path_);
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/exception.h"
+#include "base/exception.h"
 
 namespace settings {
 
@@ -38,9 +38,9 @@ inline constexpr const char* kAutorunOnKey = "on";
 std::string SettingsFilePath();
 
 // A write the system refused: "Unable to write to %s" with the file's full path.
-class EIniFileException : public ui::Exception {
+class ProfileWriteError : public base::Error {
 public:
-    explicit EIniFileException(const std::string& path);
+    explicit ProfileWriteError(const std::string& path);
 };
 
 // One access to a profile file. It holds nothing but the path: every read and write
@@ -58,11 +58,11 @@ public:
 
     // The stored text, at most 2047 characters; "" when the file, section or key is missing.
     std::string ReadString(const std::string& section, const std::string& key) const;
-    // The stored text through StrToInt; throws EConvertError (also for a missing key).
+    // The stored text through StrToInt; throws ConversionError (also for a missing key).
     int ReadInteger(const std::string& section, const std::string& key) const;
 
     // Replaces the key's value in place, or appends the key (and its section) when
-    // missing. Throws EIniFileException when the system reports failure.
+    // missing. Throws ProfileWriteError when the system reports failure.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Decimal text.
     void WriteInteger(const std::string& section, const std::string& key, int value);

@@ -2,11 +2,6 @@
 
 #include <shlobj.h>
 
-#include "app/unit1.h"
-#include "settings/ini_file.h"
-#include "slideshow/scan_folder.h"
-#include "ui/application.h"
-
 namespace slideshow {
 namespace {
 FolderBrowser g_browser;
@@ -52,39 +47,3 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& initia
 }
 
 }  // namespace slideshow
-
-void TForm1::ScanFolder(const std::string& folder) {
-    ++scanDepth_;
-    struct Done {
-        int& depth;
-        ~Done() { --depth; }
-    } done{scanDepth_};
-    slideshow::ScanFolder(folder, ComboBox1);
-}
-
-void TForm1::SpeedButton1Click(ui::Object*) {
-    // A walk in progress lets clicks through; a second walk would mix two lists.
-    if (Scanning()) return;
-    HWND owner = ui::Application::Instance().Handle();
-    // Every window of the program stays disabled while the browser is open.
-    bool mainEnabled = IsWindowEnabled(Handle());
-    EnableWindow(Handle(), FALSE);
-    if (Form2) EnableWindow(Form2->Handle(), FALSE);
-    std::optional<std::string> chosen;
-    try {
-        chosen = slideshow::BrowseForFolder(owner, PictureFolder);
-    } catch (...) {
-        EnableWindow(Handle(), mainEnabled);
-        if (Form2) EnableWindow(Form2->Handle(), TRUE);
-        throw;
-    }
-    EnableWindow(Handle(), mainEnabled);
-    if (Form2) EnableWindow(Form2->Handle(), TRUE);
-    if (!chosen) return;
-    PictureFolder = *chosen;
-    ComboBox1.Clear();
-    ScanFolder(PictureFolder + "\\");
-    SetCaption(" [" + std::to_string(ComboBox1.Count()) + "]");
-    settings::IniFile ini(settings::SettingsFilePath());
-    ini.WriteString(settings::kFolderSection, settings::kFolderKey, PictureFolder + "\\");
-}

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "ui/exception.h"
+#include "base/exception.h"
 
 namespace slideshow {
 
@@ -11,9 +11,9 @@ void PictureList::Add(const std::string& path) {
     try {
         items_.push_back(path);
     } catch (const std::bad_alloc&) {
-        throw ui::EStringListError();
+        throw base::ListInsertError();
     } catch (const std::length_error&) {
-        throw ui::EStringListError();
+        throw base::ListInsertError();
     }
 }
 

@@ -10,7 +10,7 @@ namespace slideshow {
 
 class PictureList {
 public:
-    // Throws ui::EStringListError when the item cannot be stored.
+    // Throws base::ListInsertError when the item cannot be stored.
     void Add(const std::string& path);
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& operator[](int index) const { return items_[static_cast<size_t>(index)]; }

@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "ui/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "ui/form.h"
-#include "ui/text.h"
 
 namespace ui {
 namespace {
@@ -55,14 +55,14 @@ void Application::Initialize() {
     InitCommonControlsEx(&icc);
     RegisterClasses(&Application::WindowProc, WindowProcAccess::Get());
     int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+    handle_ = CreateWindowExW(0, kApplicationClass, base::Widen(title_).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void Application::SetTitle(const std::string& title) {
     title_ = title;
-    if (handle_) SetWindowTextW(handle_, Widen(title_).c_str());
+    if (handle_) SetWindowTextW(handle_, base::Widen(title_).c_str());
 }
 
 void Application::SetMainForm(Form* form) {
@@ -118,7 +118,7 @@ void Application::ProcessMessages() {
 void Application::HandleException() noexcept {
     try {
         throw;
-    } catch (const Exception& e) {
+    } catch (const base::Error& e) {
         ShowException(e.Message());
     } catch (const std::exception& e) {
         ShowException(e.what());
@@ -137,7 +137,7 @@ void Application::ShowException(const std::string& message) noexcept {
         if (errorBox_)
             errorBox_(text, title_);
         else
-            MessageBoxW(handle_, Widen(text).c_str(), Widen(title_).c_str(), MB_OK | MB_ICONERROR);
+            MessageBoxW(handle_, base::Widen(text).c_str(), base::Widen(title_).c_str(), MB_OK | MB_ICONERROR);
     } catch (...) {
     }
     inErrorBox_ = false;

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "base/exception.h"
+#include "base/text.h"
 #include "ui/application.h"
-#include "ui/exception.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -104,7 +104,7 @@ void CALLBACK PopupMenu::NotifyOpened(HWND, UINT, UINT_PTR id, DWORD) {
 void PopupMenu::Popup(int x, int y, HWND owner) {
     HMENU menu = CreatePopupMenu();
     for (size_t i = 0; i < itemPointers_.size(); ++i)
-        AppendMenuW(menu, MF_STRING, i + 1, Widen(itemPointers_[i]->Caption).c_str());
+        AppendMenuW(menu, MF_STRING, i + 1, base::Widen(itemPointers_[i]->Caption).c_str());
     UINT_PTR observer = 0;
     if (OnOpened) {
         // TrackPopupMenu does not return until the menu closes: tell the observer from
@@ -127,7 +127,7 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
 
 TrayIcon::TrayIcon(HICON icon, PopupMenu* menu)
     : icon_(icon), menu_(menu), taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
-    if (!Notify(NIM_ADD)) throw EOutOfResources("Cannot Create System Shell Notification Icon");
+    if (!Notify(NIM_ADD)) throw base::OutOfResourcesError("Cannot Create System Shell Notification Icon");
     added_ = true;
     // While the icon is there, the program minimized through its taskbar entry is
     // reachable through the icon alone; a restore there acts as one on the icon.

@@ -84,7 +84,7 @@ class TrayIcon : public UtilityWindow {
 public:
     static constexpr UINT kCallbackMessage = WM_APP + 77;
 
-    // Adds the icon; throws EOutOfResources when the shell refuses it.
+    // Adds the icon; throws base::OutOfResourcesError when the shell refuses it.
     TrayIcon(HICON icon, PopupMenu* menu);
     ~TrayIcon() override;
     NotifyEvent OnClick;

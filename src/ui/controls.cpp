@@ -1,7 +1,7 @@
 #include "ui/controls.h"
 
+#include "base/text.h"
 #include "ui/form.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -94,7 +94,7 @@ void Label::AutoSize() {
     SIZE size{0, 0};
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, DefaultFont());
-    std::wstring text = Widen(caption_);
+    std::wstring text = base::Widen(caption_);
     TEXTMETRICW tm;
     GetTextMetricsW(dc, &tm);
     size.cy = tm.tmHeight;
@@ -106,7 +106,7 @@ void Label::AutoSize() {
 
 void Label::Paint(HDC dc) {
     if (caption_.empty()) return;
-    std::wstring text = Widen(caption_);
+    std::wstring text = base::Widen(caption_);
     HGDIOBJ old = SelectObject(dc, DefaultFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color_);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/text.h"
 #include "ui/application.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -107,10 +107,10 @@ std::string Form::Caption() const {
     std::wstring text(static_cast<size_t>(n) + 1, L'\0');
     n = GetWindowTextW(Handle(), text.data(), n + 1);
     text.resize(static_cast<size_t>(n));
-    return Narrow(text);
+    return base::Narrow(text);
 }
 
-void Form::SetCaption(const std::string& caption) { SetWindowTextW(Handle(), Widen(caption).c_str()); }
+void Form::SetCaption(const std::string& caption) { SetWindowTextW(Handle(), base::Widen(caption).c_str()); }
 
 // A change of border or of stay-on-top rebuilds the window's frame; a shown form
 // goes through its show event again.
@@ -221,7 +221,7 @@ void Form::EnsureTooltip() {
 void Form::HintChanged(Control* control) {
     EnsureTooltip();
     if (!tooltip_) return;
-    std::wstring text = Widen(control->Hint());
+    std::wstring text = base::Widen(control->Hint());
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
     ti.hwnd = Handle();

@@ -1,9 +1,9 @@
 // Window commands and the tray icon, driven by the messages the system sends.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "main_window_fixture.h"
 #include "slideshow/random_pick.h"
-#include "ui/text.h"
 
 namespace testing_support {
 namespace {
@@ -116,9 +116,9 @@ TEST_F(CommandsTest, TrayMouseActions) {
         EXPECT_EQ(GetMenuItemCount(menu), 2);
         wchar_t text[32];
         GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
-        EXPECT_EQ(ui::Narrow(text), "Настройки");
+        EXPECT_EQ(base::Narrow(text), "Настройки");
         GetMenuStringW(menu, 1, text, 32, MF_BYPOSITION);
-        EXPECT_EQ(ui::Narrow(text), "Выход");
+        EXPECT_EQ(base::Narrow(text), "Выход");
         EndMenu();
     };
     struct Case {

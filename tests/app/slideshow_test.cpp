@@ -193,12 +193,12 @@ TEST_F(SlideshowTest, UnknownExtensionNamesIt) {
         {
             try {
                 form_->Image1.LoadFromFile(pictures_.Path() + "\\x.Png");
-            } catch (const ui::Exception& e) {
+            } catch (const base::Error& e) {
                 EXPECT_EQ(e.Message(), "Unknown picture file extension (.Png)");
                 throw;
             }
         },
-        ui::Exception);
+        base::Error);
 }
 
 }  // namespace

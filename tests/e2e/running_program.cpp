@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "base/text.h"
 #include "support/test_support.h"
-#include "ui/text.h"
 
 namespace e2e {
 
@@ -164,6 +164,6 @@ BoxControls ControlsOf(HWND box) {
 
 void DismissBox(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
-std::wstring Wide(const std::string& cp1251) { return ui::Widen(cp1251); }
+std::wstring Wide(const std::string& cp1251) { return base::Widen(cp1251); }
 
 }  // namespace e2e

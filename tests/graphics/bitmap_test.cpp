@@ -22,7 +22,7 @@ using bmp_fixtures::MakeRleBmp;
 using bmp_fixtures::Set16;
 using bmp_fixtures::Set32;
 using graphics::Bitmap;
-using graphics::EInvalidGraphic;
+using graphics::InvalidPictureError;
 using Bytes = std::vector<std::uint8_t>;
 
 // Field offsets in a file with an information header.
@@ -143,7 +143,7 @@ TEST_P(BitmapFormat, EveryTruncationIsInvalid) {
     const Bytes file = File();
     for (size_t size = 0; size < file.size(); ++size) {
         const Bytes cut(file.begin(), file.begin() + size);
-        EXPECT_THROW(Bitmap::FromBytes(cut), EInvalidGraphic) << "cut to " << size << " of " << file.size();
+        EXPECT_THROW(Bitmap::FromBytes(cut), InvalidPictureError) << "cut to " << size << " of " << file.size();
     }
 }
 
@@ -164,7 +164,7 @@ TEST_P(BitmapFormat, DamagedHeaderBytesGiveInvalidOrConsistentDib) {
                 EXPECT_EQ(stride * h.biHeight, dib.bits.size()) << "byte " << offset << " = " << int(value);
                 EXPECT_EQ(40 + (h.biCompression == BI_BITFIELDS ? 12 : 0) + 4 * bitmap->ColorTable().size(),
                           dib.info.size());
-            } catch (const EInvalidGraphic& e) {
+            } catch (const InvalidPictureError& e) {
                 EXPECT_STREQ("Bitmap image is not valid", e.what());
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "byte " << offset << " = " << int(value) << ": " << e.what();
@@ -404,7 +404,7 @@ TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
         try {
             Bitmap::FromBytes(c.make());
             ADD_FAILURE() << "read without complaint";
-        } catch (const EInvalidGraphic& e) {
+        } catch (const InvalidPictureError& e) {
             EXPECT_STREQ("Bitmap image is not valid", e.what());
         }
     }
@@ -503,7 +503,7 @@ TEST(EncodeBmp, RefusesDibsItCannotWrite) {
         SCOPED_TRACE(c.name);
         graphics::Dib dib = TopDown24();
         c.change(dib);
-        EXPECT_THROW(graphics::EncodeBmp(dib), EInvalidGraphic);
+        EXPECT_THROW(graphics::EncodeBmp(dib), InvalidPictureError);
     }
 }
 

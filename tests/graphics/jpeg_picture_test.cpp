@@ -20,7 +20,7 @@
 
 namespace {
 
-using graphics::EJPEG;
+using graphics::JpegError;
 using graphics::JpegPicture;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -235,7 +235,7 @@ TEST_F(JpegPictureTest, LoadFromFileReadsTheFileAndPassesOpenErrorsOn) {
     try {
         JpegPicture::LoadFromFile(missing);
         ADD_FAILURE() << "a missing file loaded";
-    } catch (const ui::EFOpenError& e) {
+    } catch (const base::FileOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file " + missing);
     }
 }
@@ -268,7 +268,7 @@ TEST_F(JpegPictureTest, HeaderThatLibjpegRejectsRaisesJpegErrorWithItsCode) {
         try {
             JpegPicture::FromBytes(c.file);
             ADD_FAILURE() << "loaded";
-        } catch (const EJPEG& e) {
+        } catch (const JpegError& e) {
             EXPECT_EQ(e.Code(), c.code);
             EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(c.code));
         }
@@ -280,7 +280,7 @@ TEST_F(JpegPictureTest, HeaderThatLibjpegRejectsRaisesJpegErrorWithItsCode) {
     try {
         JpegPicture::LoadFromFile(path);
         ADD_FAILURE() << "a text file loaded";
-    } catch (const EJPEG& e) {
+    } catch (const JpegError& e) {
         EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(JERR_NO_SOI));
     }
 }
@@ -478,7 +478,7 @@ TEST_F(JpegPictureTest, DamagedImageDataDrawsWhatDecodedAndFailsOnlyAtTheFirstDr
         int code = 0;
         try {
             picture->Draw(canvas.Dc(), canvas.Rect());
-        } catch (const EJPEG& e) {
+        } catch (const JpegError& e) {
             code = e.Code();
             EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(code));
         }

@@ -96,7 +96,7 @@ TEST(ReadWholeFile, OpenFailuresAreCannotOpenFile) {
                     else
                         Bitmap::LoadFromFile(path);
                     ADD_FAILURE() << "opened";
-                } catch (const ui::EFOpenError& e) {
+                } catch (const base::FileOpenError& e) {
                     EXPECT_EQ("Cannot open file " + path, e.Message());
                 }
             }
@@ -122,7 +122,7 @@ TEST(Bitmap, LoadFromFileOfADamagedFileIsNotValid) {
     try {
         Bitmap::LoadFromFile(path);
         ADD_FAILURE() << "read";
-    } catch (const graphics::EInvalidGraphic& e) {
+    } catch (const graphics::InvalidPictureError& e) {
         EXPECT_STREQ("Bitmap image is not valid", e.what());
     }
 }

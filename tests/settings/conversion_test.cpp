@@ -7,7 +7,7 @@
 
 namespace {
 
-using settings::EConvertError;
+using settings::ConversionError;
 using settings::IntToStr;
 using settings::StrToInt;
 
@@ -98,7 +98,7 @@ TEST(ConversionTest, StrToIntAcceptsTheIntegerFormsAndNamesTheWholeTextOtherwise
         try {
             int value = StrToInt(c.text);
             ADD_FAILURE() << "converted to " << value;
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.Message(), c.error);
         }
     }

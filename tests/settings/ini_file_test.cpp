@@ -14,8 +14,8 @@
 
 namespace {
 
-using settings::EConvertError;
-using settings::EIniFileException;
+using settings::ConversionError;
+using settings::ProfileWriteError;
 using settings::IniFile;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -77,7 +77,7 @@ TEST_F(SettingsFileTest, MissingFileSectionOrKeyReadsEmptyAndFailsAsANumber) {
             try {
                 int value = ini.ReadInteger(c.section, c.key);
                 ADD_FAILURE() << "read the number " << value;
-            } catch (const EConvertError& e) {
+            } catch (const ConversionError& e) {
                 EXPECT_EQ(e.Message(), "'' is not a valid integer value");
             }
         }
@@ -239,7 +239,7 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsDecimalAndReadThroughTheConversion) 
         try {
             int value = ini.ReadInteger("Image", "Interval");
             ADD_FAILURE() << "read the number " << value;
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.Message(), c.error);
         }
     }
@@ -323,7 +323,7 @@ TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsT
             try {
                 w.write(ini);
                 ADD_FAILURE() << "the write went through";
-            } catch (const EIniFileException& e) {
+            } catch (const ProfileWriteError& e) {
                 EXPECT_EQ(e.Message(), "Unable to write to " + path);
             }
         }

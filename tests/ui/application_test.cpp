@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "test_support.h"
 #include "ui/application.h"
-#include "ui/exception.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(ErrorBox, FullStopRule) {
 
 TEST(ErrorBox, GuardShowsWhatAHandlerThrowsWithTheTitle) {
     testing_support::TakeErrorBoxes();
-    ui::Guarded([] { throw ui::EFOpenError("x.bmp"); });
+    ui::Guarded([] { throw base::FileOpenError("x.bmp"); });
     ui::Guarded([] { throw 42; });
     ui::Guarded([] {});
     EXPECT_EQ(testing_support::TakeErrorBoxes(), (std::vector<std::string>{"Cannot open file x.bmp.", ""}));
@@ -39,10 +39,10 @@ TEST(ErrorBox, FailureWhileABoxIsOpenIsNotStacked) {
     std::vector<std::string> shown;
     app.SetErrorBox([&](const std::string& text, const std::string&) {
         shown.push_back(text);
-        if (shown.size() < 5) ui::Guarded([] { throw ui::Exception("nested"); });
+        if (shown.size() < 5) ui::Guarded([] { throw base::Error("nested"); });
     });
-    ui::Guarded([] { throw ui::Exception("first"); });
-    ui::Guarded([] { throw ui::Exception("second"); });
+    ui::Guarded([] { throw base::Error("first"); });
+    ui::Guarded([] { throw base::Error("second"); });
     EXPECT_EQ(shown, (std::vector<std::string>{"first.", "second."}));
     testing_support::InstallErrorBoxRecorder();
 }

@@ -1,8 +1,8 @@
-#include "ui/text.h"
+#include "base/text.h"
 
 #include <windows.h>
 
-namespace ui {
+namespace base {
 namespace {
 constexpr UINT kCodePage = 1251;
 }
@@ -25,4 +25,4 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-}  // namespace ui
+}  // namespace base

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace ui {
+namespace base {
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 
-}  // namespace ui
+}  // namespace base

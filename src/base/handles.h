@@ -1,0 +1,156 @@
+// Owners for the system's handles: each closes what it holds when it goes, on every
+// path out of a scope, exceptions included. They move and never copy, so a handle
+// has exactly one owner.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace base {
+
+// One handle of a kind its Traits describe: the handle type, the value that means
+// "none" and the call that closes it.
+template <class Traits>
+class UniqueHandle {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueHandle() noexcept = default;
+    explicit UniqueHandle(Handle handle) noexcept : handle_(handle) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    ~UniqueHandle() { Reset(); }
+
+    Handle Get() const noexcept { return handle_; }
+    bool Valid() const noexcept { return handle_ != Traits::None(); }
+    explicit operator bool() const noexcept { return Valid(); }
+
+    // Gives the handle up without closing it.
+    Handle Release() noexcept { return std::exchange(handle_, Traits::None()); }
+    // Closes the handle held, if any, and takes the new one.
+    void Reset(Handle handle = Traits::None()) noexcept {
+        Handle old = std::exchange(handle_, handle);
+        if (old != Traits::None()) Traits::Close(old);
+    }
+    // For functions that hand a handle out through a pointer: closes the one held
+    // and returns where the new one goes.
+    Handle* Receive() noexcept {
+        Reset();
+        return &handle_;
+    }
+
+private:
+    Handle handle_ = Traits::None();
+};
+
+struct FileHandleTraits {
+    using Handle = HANDLE;
+    static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { FindClose(h); }
+};
+
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { RegCloseKey(h); }
+};
+
+template <class T>
+struct GdiObjectTraits {
+    using Handle = T;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { DeleteObject(h); }
+};
+
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { DeleteDC(h); }
+};
+
+// A file opened by CreateFile (CloseHandle).
+using FileHandle = UniqueHandle<FileHandleTraits>;
+// A search started by FindFirstFile (FindClose).
+using FindHandle = UniqueHandle<FindHandleTraits>;
+// An open registry key (RegCloseKey).
+using RegistryKey = UniqueHandle<RegistryKeyTraits>;
+// A pen, brush, bitmap or other GDI object (DeleteObject). Deselect it first.
+template <class T>
+using GdiObject = UniqueHandle<GdiObjectTraits<T>>;
+// A memory device context from CreateCompatibleDC (DeleteDC).
+using MemoryDc = UniqueHandle<MemoryDcTraits>;
+
+// A window's (or, for no window, the screen's) device context from GetDC, released
+// when the scope ends.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
+    WindowDc(WindowDc&& other) noexcept
+        : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+    WindowDc& operator=(WindowDc&&) = delete;
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+
+    HDC Get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// The painting of one WM_PAINT: BeginPaint at the start, EndPaint when the scope ends,
+// so a failing paint never leaves the update region open.
+class PaintDc {
+public:
+    explicit PaintDc(HWND window) noexcept : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    ~PaintDc() { EndPaint(window_, &paint_); }
+
+    HDC Get() const noexcept { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+// Runs an action when the scope ends, however it ends, unless dismissed.
+template <class Action>
+class ScopeExit {
+public:
+    explicit ScopeExit(Action action) noexcept(noexcept(Action(std::move(action))))
+        : action_(std::move(action)) {}
+    ScopeExit(ScopeExit&& other) noexcept(noexcept(Action(std::move(other.action_))))
+        : action_(std::move(other.action_)), active_(std::exchange(other.active_, false)) {}
+    ScopeExit& operator=(ScopeExit&&) = delete;
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() {
+        if (active_) action_();
+    }
+
+    void Dismiss() noexcept { active_ = false; }
+
+private:
+    Action action_;
+    bool active_ = true;
+};
+
+}  // namespace base
