@@ -5,7 +5,7 @@
 // Makes (once; kept between runs) a tree of 100,000 empty files in 5,000 folders,
 // three levels deep, names a mix of .jpg/.JPG/.jpeg/.bmp/.txt, then warms the
 // file cache and, round by round, alternating which goes first, times:
-//   walk       slideshow::ScanFolder(root + "\", list), as the program runs it
+//   walk       slideshow::ScanFolder(root + "\", list, pump), as the program runs it
 //   dir        cmd /c dir /s /b <root> > NUL, a child process under the same Wine
 //   cmd        cmd /c rem: what starting that child costs
 // and variants of the walk, to show where its time goes:
@@ -29,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/picture.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/scan_folder.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ long CountListedLines(const std::string& cmd, const std::string& root) {
 }
 
 // The walk's own rule for picture names, restated so the variants list the same.
-bool IsPicture(const char* name) { return slideshow::IsPictureName(name); }
+bool IsPicture(const char* name) { return graphics::IsPictureName(name); }
 
 bool IsPicture(const wchar_t* name) {
     const wchar_t* dot = wcsrchr(name, L'.');
@@ -250,7 +252,8 @@ int main(int argc, char** argv) {
 
     Measure walk{"walk (ScanFolder)", [&] {
                      slideshow::PictureList list;
-                     slideshow::ScanFolder(root + "\\", list);
+                     slideshow::ScanFolder(root + "\\", list,
+                                           [] { ui::Application::Instance().ProcessMessages(); });
                      return static_cast<long>(list.Count());
                  }};
     Measure dir{"cmd /c dir /s /b > NUL", [&] {

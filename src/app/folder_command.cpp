@@ -11,7 +11,7 @@ void TForm1::ScanFolder(const std::string& folder) {
         int& depth;
         ~Done() { --depth; }
     } done{scanDepth_};
-    slideshow::ScanFolder(folder, ComboBox1);
+    slideshow::ScanFolder(folder, ComboBox1, [] { ui::Application::Instance().ProcessMessages(); });
 }
 
 void TForm1::SpeedButton1Click(ui::Object*) {

@@ -42,4 +42,9 @@ public:
     explicit OutOfResourcesError(std::string message) : Error(std::move(message)) {}
 };
 
+// The system's own text for an error code (GetLastError), in Windows-1251, without
+// the line break the system ends it with; the code in decimal when the system has
+// no text for it.
+std::string SystemMessage(unsigned long code);
+
 }  // namespace base

@@ -74,6 +74,18 @@ struct GdiObjectTraits {
     static void Close(Handle h) noexcept { DeleteObject(h); }
 };
 
+struct IconTraits {
+    using Handle = HICON;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { DestroyIcon(h); }
+};
+
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { DestroyMenu(h); }
+};
+
 struct MemoryDcTraits {
     using Handle = HDC;
     static Handle None() noexcept { return nullptr; }
@@ -91,6 +103,10 @@ template <class T>
 using GdiObject = UniqueHandle<GdiObjectTraits<T>>;
 // A memory device context from CreateCompatibleDC (DeleteDC).
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
+// An icon made by the program (DestroyIcon).
+using IconHandle = UniqueHandle<IconTraits>;
+// A menu not attached to a window (DestroyMenu).
+using MenuHandle = UniqueHandle<MenuTraits>;
 
 // A window's (or, for no window, the screen's) device context from GetDC, released
 // when the scope ends.

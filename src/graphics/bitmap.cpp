@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/dib.h"
+
 namespace graphics {
 namespace {
 
@@ -67,7 +69,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 bool SupportedDepth(unsigned bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 // Bytes per row, rows padded to 4 bytes. width ≤ 2^31 and bpp ≤ 32 cannot overflow.
-std::uint64_t RowStride(std::uint64_t width, unsigned bpp) { return (width * bpp + 31) / 32 * 4; }
+std::uint64_t RowStride(std::uint64_t width, unsigned bpp) { return base::DibRowStride(width, bpp); }
 
 // Bit-field masks GDI can use: inside the pixel, each one a single run of bits,
 // no two sharing a bit, not all empty.

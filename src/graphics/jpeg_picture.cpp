@@ -19,6 +19,8 @@
 
 #include <jpeglib.h>
 
+#include "base/dib.h"
+
 namespace graphics {
 namespace {
 
@@ -49,7 +51,7 @@ bool RunGuarded(ErrorManager& err, void (*step)(Arg&), Arg& arg) {
 }
 
 int RowStride(int width, int bitsPerPixel) {
-    return static_cast<int>((static_cast<long long>(width) * bitsPerPixel + 31) / 32 * 4);
+    return static_cast<int>(base::DibRowStride(static_cast<std::uint64_t>(width), static_cast<unsigned>(bitsPerPixel)));
 }
 
 }  // namespace

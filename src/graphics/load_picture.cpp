@@ -1,20 +1,31 @@
-#include <cctype>
-
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
 
 namespace graphics {
 
+std::string FileExtension(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+PictureKind PictureKindOf(const std::string& path) {
+    std::string ext = FileExtension(path);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ext == "bmp") return PictureKind::Bitmap;
+    if (ext == "jpg" || ext == "jpeg") return PictureKind::Jpeg;
+    return PictureKind::None;
+}
+
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('\\') + 1);
-    size_t dot = name.find_last_of('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::string lower;
-    for (char c : ext) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower == "bmp") return Bitmap::LoadFromFile(path);
-    if (lower == "jpg" || lower == "jpeg") return JpegPicture::LoadFromFile(path);
-    throw InvalidPictureError("Unknown picture file extension (." + ext + ")");
+    switch (PictureKindOf(path)) {
+    case PictureKind::Bitmap: return Bitmap::LoadFromFile(path);
+    case PictureKind::Jpeg: return JpegPicture::LoadFromFile(path);
+    case PictureKind::None: break;
+    }
+    throw InvalidPictureError("Unknown picture file extension (." + FileExtension(path) + ")");
 }
 
 }  // namespace graphics

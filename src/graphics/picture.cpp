@@ -6,6 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/dib.h"
+#include "base/handles.h"
+
 namespace graphics {
 namespace {
 
@@ -22,12 +25,9 @@ int ScreenBitsPerPixel() {
 void SetScreenBitsPerPixel(int bits) { g_screenBits = bits; }
 
 void ReadScreenDepth() {
-    HDC screen = GetDC(nullptr);
+    base::WindowDc screen(nullptr);
     int bits = 0;
-    if (screen) {
-        bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-        ReleaseDC(nullptr, screen);
-    }
+    if (screen) bits = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
     // A screen that cannot be asked is taken for a true-colour one.
     g_screenBits = bits > 0 ? bits : 32;
 }
@@ -50,7 +50,8 @@ bool SampleTrueColour(HDC dc, const RECT& dest, const Dib& dib) {
     const long long dstWidth = dest.right - dest.left;
     const long long dstHeight = dest.bottom - dest.top;
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return true;
-    const std::size_t stride = ((static_cast<std::size_t>(srcWidth) * header.biBitCount + 31) / 32) * 4;
+    const std::size_t stride =
+        static_cast<std::size_t>(base::DibRowStride(static_cast<std::uint64_t>(srcWidth), header.biBitCount));
     if (dib.bits.size() < stride * static_cast<std::size_t>(srcHeight)) return false;
 
     RECT clip{};
@@ -78,13 +79,7 @@ bool SampleTrueColour(HDC dc, const RECT& dest, const Dib& dib) {
             target[x] = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
         }
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = outWidth;
-    info.bmiHeader.biHeight = -outHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = base::TopDown32BitInfo(outWidth, outHeight);
     SetDIBitsToDevice(dc, visible.left, visible.top, static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), 0, 0,
                       0, static_cast<UINT>(outHeight), out.get(), &info, DIB_RGB_COLORS);
     return true;
@@ -115,14 +110,14 @@ void StretchDib(HDC dc, const RECT& dest, const Dib& dib) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw base::FileOpenError(path);
+    base::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) throw base::FileOpenError(path);
 
     std::vector<std::uint8_t> bytes;
     bool ok = true;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
         static_cast<unsigned long long>(size.QuadPart) > bytes.max_size()) {
         ok = false;
     } else {
@@ -133,7 +128,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
             const std::size_t left = bytes.size() - done;
             const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
             DWORD got = 0;
-            if (!ReadFile(file, bytes.data() + done, want, &got, nullptr)) {
+            if (!ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr)) {
                 ok = false;
             } else if (got == 0) {
                 bytes.resize(done);
@@ -142,7 +137,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
             }
         }
     }
-    CloseHandle(file);
     if (!ok) throw base::FileOpenError(path);
     return bytes;
 }

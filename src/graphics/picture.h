@@ -70,9 +70,19 @@ public:
 // Called by a decoding picture when the view should show the rows decoded so far.
 using RedrawRequest = std::function<void()>;
 
-// Creates the picture kind the extension names ("bmp"; "jpg", "jpeg"; any case) and
-// reads the file into it. Throws InvalidPictureError for another extension, and whatever
-// the reader throws.
+// The text after the last dot of the path's file name; "" when the name has no dot.
+std::string FileExtension(const std::string& path);
+
+// Which picture a file holds, by its extension, ASCII letters in any case: "bmp" a
+// bitmap; "jpg" and "jpeg" a JPEG; anything else none. The one rule for both the
+// folder walk and the loader.
+enum class PictureKind { None, Bitmap, Jpeg };
+PictureKind PictureKindOf(const std::string& path);
+inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) != PictureKind::None; }
+
+// Creates the picture kind the extension names (PictureKindOf) and reads the file
+// into it. Throws InvalidPictureError for another extension, and whatever the
+// reader throws.
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
 
 }  // namespace graphics

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "base/handles.h"
+
 namespace slideshow {
 namespace {
 FolderBrowser g_browser;
@@ -13,6 +15,9 @@ int CALLBACK SelectInitial(HWND dialog, UINT msg, LPARAM, LPARAM data) {
 
 std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    base::ScopeExit uninitialize([com] {
+        if (SUCCEEDED(com)) CoUninitialize();
+    });
     DWORD attributes = GetFileAttributesA(initial.c_str());
     bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
                   (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -29,14 +34,11 @@ std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     SetErrorMode(oldMode);
-    std::optional<std::string> result;
-    if (item) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path)) result = path;
-        CoTaskMemFree(item);
-    }
-    if (SUCCEEDED(com)) CoUninitialize();
-    return result;
+    if (!item) return std::nullopt;
+    base::ScopeExit release([item] { CoTaskMemFree(item); });
+    char path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListA(item, path)) return std::nullopt;
+    return std::string(path);
 }
 }  // namespace
 

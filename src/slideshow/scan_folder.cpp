@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/application.h"
+#include "base/handles.h"
+#include "graphics/picture.h"
 
 namespace slideshow {
 namespace {
@@ -18,13 +19,11 @@ struct DirectoryId {
 };
 
 std::optional<DirectoryId> IdOf(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    base::FileHandle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
-    BOOL ok = GetFileInformationByHandle(h, &info);
-    CloseHandle(h);
-    if (!ok) return std::nullopt;
+    if (!GetFileInformationByHandle(h.Get(), &info)) return std::nullopt;
     return DirectoryId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
@@ -38,23 +37,16 @@ struct Ancestor {
 
 class Walk {
 public:
-    explicit Walk(PictureList& list) : list_(list) {}
+    Walk(PictureList& list, const AfterFolder& afterEachFolder) : list_(list), afterEachFolder_(afterEachFolder) {}
 
     void Folder(const std::string& folder) {
         path_.push_back(Ancestor{folder, std::nullopt, false});
-        struct Pop {
-            std::vector<Ancestor>& path;
-            ~Pop() { path.pop_back(); }
-        } pop{path_};
+        base::ScopeExit leave([this] { path_.pop_back(); });
 
         WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileExA((folder + "*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (find != INVALID_HANDLE_VALUE) {
-            struct Close {
-                HANDLE h;
-                ~Close() { FindClose(h); }
-            } close{find};
+        base::FindHandle find(FindFirstFileExA((folder + "*.*").c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+        if (find) {
             do {
                 const char* name = entry.cFileName;
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -62,12 +54,12 @@ public:
                     std::string sub = folder + name + "\\";
                     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(sub)) continue;
                     Folder(sub);
-                } else if (IsPictureName(name)) {
+                } else if (graphics::IsPictureName(name)) {
                     list_.Add(folder + name);
                 }
-            } while (FindNextFileA(find, &entry));
+            } while (FindNextFileA(find.Get(), &entry));
         }
-        ui::Application::Instance().ProcessMessages();
+        if (afterEachFolder_) afterEachFolder_();
     }
 
 private:
@@ -90,21 +82,14 @@ private:
     }
 
     PictureList& list_;
+    const AfterFolder& afterEachFolder_;
     std::vector<Ancestor> path_;
 };
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
-bool IsPictureName(const std::string& name) {
-    size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string ext;
-    for (size_t i = dot; i < name.size(); ++i) ext += AsciiUpper(name[i]);
-    return ext == ".JPG" || ext == ".BMP" || ext == ".JPEG";
+void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder) {
+    Walk(list, afterEachFolder).Folder(folder);
 }
-
-void ScanFolder(const std::string& folder, PictureList& list) { Walk(list).Folder(folder); }
 
 }  // namespace slideshow

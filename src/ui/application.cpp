@@ -55,9 +55,9 @@ void Application::Initialize() {
     InitCommonControlsEx(&icc);
     RegisterClasses(&Application::WindowProc, WindowProcAccess::Get());
     int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    handle_ = CreateWindowExW(0, kApplicationClass, base::Widen(title_).c_str(),
-                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    handle_ = CreateWindowOrThrow(0, kApplicationClass, base::Widen(title_).c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                                  nullptr, nullptr);
 }
 
 void Application::SetTitle(const std::string& title) {

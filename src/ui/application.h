@@ -21,6 +21,7 @@ public:
     static Application& Instance();
 
     // Registers the window classes and creates the application window. Idempotent.
+    // Throws base::OutOfResourcesError when the window cannot be created.
     void Initialize();
 
     void SetTitle(const std::string& title);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/dib.h"
 #include "base/exception.h"
 #include "base/text.h"
 #include "ui/application.h"
@@ -43,21 +44,21 @@ ImageList::~ImageList() {
 }
 
 void ImageList::Add(const std::vector<DWORD>& pixels) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width_;
-    bi.bmiHeader.biHeight = -height_;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = base::TopDown32BitInfo(width_, height_);
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(width_, height_, 1, 1, nullptr);
-    if (colour && bits && mask) {
-        auto* out = static_cast<DWORD*>(bits);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, mask);
+    base::GdiObject<HBITMAP> colour;
+    {
+        base::WindowDc screen(nullptr);
+        colour.Reset(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
+    base::GdiObject<HBITMAP> mask(CreateBitmap(width_, height_, 1, 1, nullptr));
+    if (!colour || !bits || !mask) return;
+    auto* out = static_cast<DWORD*>(bits);
+    {
+        base::MemoryDc memory(CreateCompatibleDC(nullptr));
+        HDC dc = memory.Get();
+        HGDIOBJ old = SelectObject(dc, mask.Get());
+        base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
                 DWORD p = pixels[static_cast<size_t>(y * width_ + x)];
@@ -65,12 +66,8 @@ void ImageList::Add(const std::vector<DWORD>& pixels) {
                 out[y * width_ + x] = transparent ? 0 : (p | 0xFF000000u);
                 SetPixel(dc, x, y, transparent ? RGB(255, 255, 255) : RGB(0, 0, 0));
             }
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        ImageList_Add(list_, colour, mask);
     }
-    if (colour) DeleteObject(colour);
-    if (mask) DeleteObject(mask);
+    ImageList_Add(list_, colour.Get(), mask.Get());
 }
 
 int ImageList::Count() const { return ImageList_GetImageCount(list_); }
@@ -78,14 +75,10 @@ int ImageList::Count() const { return ImageList_GetImageCount(list_); }
 HICON ImageList::GetIcon(int index) const { return ImageList_GetIcon(list_, index, ILD_NORMAL); }
 
 MenuItem& PopupMenu::Add(const std::string& caption) {
-    auto* item = new MenuItem;
+    auto item = std::make_unique<MenuItem>();
     item->Caption = caption;
-    itemPointers_.push_back(item);
-    return *item;
-}
-
-PopupMenu::~PopupMenu() {
-    for (MenuItem* item : itemPointers_) delete item;
+    items_.push_back(std::move(item));
+    return *items_.back();
 }
 
 namespace {
@@ -102,9 +95,10 @@ void CALLBACK PopupMenu::NotifyOpened(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 void PopupMenu::Popup(int x, int y, HWND owner) {
-    HMENU menu = CreatePopupMenu();
-    for (size_t i = 0; i < itemPointers_.size(); ++i)
-        AppendMenuW(menu, MF_STRING, i + 1, base::Widen(itemPointers_[i]->Caption).c_str());
+    base::MenuHandle owned(CreatePopupMenu());
+    HMENU menu = owned.Get();
+    for (size_t i = 0; i < items_.size(); ++i)
+        AppendMenuW(menu, MF_STRING, i + 1, base::Widen(items_[i]->Caption).c_str());
     UINT_PTR observer = 0;
     if (OnOpened) {
         // TrackPopupMenu does not return until the menu closes: tell the observer from
@@ -118,10 +112,10 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
     g_openMenu = {};
     // Lets the menu close properly when the owner was made foreground just for it.
     PostMessageW(owner, WM_NULL, 0, 0);
-    DestroyMenu(menu);
-    if (command >= 1 && command <= itemPointers_.size()) {
-        MenuItem* item = itemPointers_[command - 1];
-        if (item->OnClick) Guarded([&] { item->OnClick(item); });
+    owned.Reset();
+    if (command >= 1 && command <= items_.size()) {
+        MenuItem& item = *items_[command - 1];
+        if (item.OnClick) Guarded([&] { item.OnClick(&item); });
     }
 }
 
@@ -144,7 +138,6 @@ TrayIcon::~TrayIcon() {
     app.OnMinimize = nullptr;
     app.OnRestore = nullptr;
     if (added_) Notify(NIM_DELETE);
-    if (icon_) DestroyIcon(icon_);
 }
 
 bool TrayIcon::Notify(DWORD action) {
@@ -154,7 +147,7 @@ bool TrayIcon::Notify(DWORD action) {
     data.uID = 1;
     data.uFlags = NIF_MESSAGE | NIF_ICON;  // no tooltip
     data.uCallbackMessage = kCallbackMessage;
-    data.hIcon = icon_;
+    data.hIcon = icon_.Get();
     return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
@@ -171,7 +164,7 @@ void TrayIcon::ShowMenu() {
     HWND active = app.ActiveWindow();
     HWND owner = active ? active : Handle();
     SetForegroundWindow(owner);
-    POINT pos;
+    POINT pos{};
     GetCursorPos(&pos);
     menu_->Popup(pos.x, pos.y, owner);
 }

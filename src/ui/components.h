@@ -6,9 +6,11 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -43,6 +45,7 @@ public:
     // Adds a 32-bit top-down image (BGRA rows) whose pixels of alpha 0 are transparent.
     void Add(const std::vector<DWORD>& pixels);
     int Count() const;
+    // A new icon of the image; the caller owns it.
     HICON GetIcon(int index) const;
 
 private:
@@ -57,21 +60,24 @@ struct MenuItem : Object {
     NotifyEvent OnClick;
 };
 
+// The items stay where they are while the menu lives: Add's reference holds.
 class PopupMenu : public Object {
 public:
+    PopupMenu() = default;
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
     MenuItem& Add(const std::string& caption);
-    const std::vector<MenuItem*>& Items() const { return itemPointers_; }
     // Opens the menu at a screen position; returns when it closes. The chosen item's
     // handler runs under the guard.
     void Popup(int x, int y, HWND owner);
-    ~PopupMenu() override;
 
     // Called with the menu's handle while it is open (TrackPopupMenu is modal).
     std::function<void(HMENU)> OnOpened;
 
 private:
     static void CALLBACK NotifyOpened(HWND, UINT, UINT_PTR id, DWORD);
-    std::vector<MenuItem*> itemPointers_;
+    std::vector<std::unique_ptr<MenuItem>> items_;
 };
 
 // The notification-area icon. The mouse action table:
@@ -84,7 +90,8 @@ class TrayIcon : public UtilityWindow {
 public:
     static constexpr UINT kCallbackMessage = WM_APP + 77;
 
-    // Adds the icon; throws base::OutOfResourcesError when the shell refuses it.
+    // Adds the icon, which it then owns; throws base::OutOfResourcesError when the
+    // shell refuses it.
     TrayIcon(HICON icon, PopupMenu* menu);
     ~TrayIcon() override;
     NotifyEvent OnClick;
@@ -97,7 +104,7 @@ private:
     bool Notify(DWORD action);
     void Restore();
     void ShowMenu();
-    HICON icon_;
+    base::IconHandle icon_;
     PopupMenu* menu_;
     bool added_ = false;
     UINT taskbarCreated_;

@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "base/handles.h"
 #include "base/text.h"
 #include "ui/form.h"
 
@@ -92,15 +93,17 @@ void Label::SetCaption(const std::string& caption) {
 
 void Label::AutoSize() {
     SIZE size{0, 0};
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, DefaultFont());
     std::wstring text = base::Widen(caption_);
-    TEXTMETRICW tm;
-    GetTextMetricsW(dc, &tm);
-    size.cy = tm.tmHeight;
-    if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+        base::WindowDc screen(nullptr);
+        HDC dc = screen.Get();
+        HGDIOBJ old = SelectObject(dc, DefaultFont());
+        base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        size.cy = tm.tmHeight;
+        if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    }
     SetBounds(Left(), Top(), size.cx, size.cy);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/handles.h"
 #include "base/text.h"
 #include "ui/application.h"
 
@@ -56,36 +57,30 @@ void Form::BeginDestroy() {
     if (OnDestroy) Guarded([&] { OnDestroy(this); });
 }
 
-int Form::Left() const {
-    RECT r;
-    GetWindowRect(Handle(), &r);
-    return r.left;
+// Empty rectangles when the window is missing or the system cannot tell.
+RECT Form::WindowRect() const {
+    RECT r{};
+    if (!GetWindowRect(Handle(), &r)) r = RECT{};
+    return r;
 }
-int Form::Top() const {
-    RECT r;
-    GetWindowRect(Handle(), &r);
-    return r.top;
+RECT Form::ClientRect() const {
+    RECT r{};
+    if (!GetClientRect(Handle(), &r)) r = RECT{};
+    return r;
 }
+
+int Form::Left() const { return WindowRect().left; }
+int Form::Top() const { return WindowRect().top; }
 int Form::Width() const {
-    RECT r;
-    GetWindowRect(Handle(), &r);
+    RECT r = WindowRect();
     return r.right - r.left;
 }
 int Form::Height() const {
-    RECT r;
-    GetWindowRect(Handle(), &r);
+    RECT r = WindowRect();
     return r.bottom - r.top;
 }
-int Form::ClientWidth() const {
-    RECT r;
-    GetClientRect(Handle(), &r);
-    return r.right;
-}
-int Form::ClientHeight() const {
-    RECT r;
-    GetClientRect(Handle(), &r);
-    return r.bottom;
-}
+int Form::ClientWidth() const { return ClientRect().right; }
+int Form::ClientHeight() const { return ClientRect().bottom; }
 
 void Form::SetLeft(int value) {
     SetWindowPos(Handle(), nullptr, value, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -252,16 +247,18 @@ void Form::Invalidate() const {
 }
 
 void Form::PaintTo(HDC target) {
-    RECT client;
-    GetClientRect(Handle(), &client);
+    RECT client = ClientRect();
     if (client.right <= 0 || client.bottom <= 0) return;
     // Drawn off screen first, so a repaint never shows the background flash.
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    HBRUSH brush = CreateSolidBrush(color_);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
+    base::MemoryDc memory(CreateCompatibleDC(target));
+    base::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
+    HDC dc = memory.Get();
+    HGDIOBJ old = SelectObject(dc, bitmap.Get());
+    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
+    {
+        base::GdiObject<HBRUSH> brush(CreateSolidBrush(color_));
+        FillRect(dc, &client, brush.Get());
+    }
     // A control that fails still leaves what it drew, and the controls above it
     // are drawn; the first failure goes on once the frame is on screen.
     std::exception_ptr failure;
@@ -277,31 +274,20 @@ void Form::PaintTo(HDC target) {
         RestoreDC(dc, saved);
     }
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     if (failure) std::rethrow_exception(failure);
 }
 
 void Form::PaintNow() {
     if (!Handle()) return;
-    HDC dc = GetDC(Handle());
-    PaintTo(dc);
-    ReleaseDC(Handle(), dc);
+    base::WindowDc dc(Handle());
+    PaintTo(dc.Get());
 }
 
 void Form::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(Handle(), &ps);
     // A control that fails to paint must not leave the update region open, or
     // WM_PAINT would come back at once and raise the same failure forever.
-    try {
-        PaintTo(dc);
-    } catch (...) {
-        EndPaint(Handle(), &ps);
-        throw;
-    }
-    EndPaint(Handle(), &ps);
+    base::PaintDc dc(Handle());
+    PaintTo(dc.Get());
 }
 
 void Form::OnSize() {

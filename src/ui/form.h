@@ -82,6 +82,8 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    RECT WindowRect() const;
+    RECT ClientRect() const;
     DWORD StyleFor(BorderStyle style) const;
     DWORD ExStyleFor(BorderStyle style) const;
     void Rebuilt();

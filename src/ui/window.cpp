@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include "base/exception.h"
 #include "ui/application.h"
 
 namespace ui {
@@ -9,8 +10,13 @@ Window::~Window() { DestroyWindowHandle(); }
 void Window::CreateWindowHandle(const wchar_t* className, DWORD exStyle, DWORD style, int x, int y, int width,
                                 int height, HWND parent) {
     Application::Instance().Initialize();
-    handle_ = CreateWindowExW(exStyle, className, L"", style, x, y, width, height, parent, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    try {
+        handle_ = CreateWindowOrThrow(exStyle, className, L"", style, x, y, width, height, parent, this);
+    } catch (...) {
+        // WM_NCCREATE may have handed over a window that did not survive its creation.
+        handle_ = nullptr;
+        throw;
+    }
 }
 
 void Window::DestroyWindowHandle() {
@@ -39,6 +45,14 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Application::Instance().HandleException();
         return 0;
     }
+}
+
+HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style, int x, int y,
+                         int width, int height, HWND parent, void* param) {
+    HWND window = CreateWindowExW(exStyle, className, caption, style, x, y, width, height, parent, nullptr,
+                                  GetModuleHandleW(nullptr), param);
+    if (!window) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));
+    return window;
 }
 
 UtilityWindow::UtilityWindow() { CreateWindowHandle(kUtilityClass, WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr); }

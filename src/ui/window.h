@@ -23,7 +23,7 @@ public:
 
 protected:
     // Creates the window of the registered class; the object receives every message
-    // from WM_NCCREATE on.
+    // from WM_NCCREATE on. Throws base::OutOfResourcesError when the system refuses.
     void CreateWindowHandle(const wchar_t* className, DWORD exStyle, DWORD style, int x, int y, int width,
                             int height, HWND parent);
     void DestroyWindowHandle();
@@ -39,6 +39,11 @@ private:
 // The class names registered by Application::Initialize.
 inline constexpr const wchar_t* kFormClass = L"ZorvaneForm";
 inline constexpr const wchar_t* kUtilityClass = L"ZorvaneUtility";
+
+// CreateWindowExW that throws base::OutOfResourcesError with the system's message
+// instead of returning null.
+HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style, int x, int y,
+                         int width, int height, HWND parent, void* param);
 
 // A hidden top-level window that only receives messages (timers, the tray icon).
 class UtilityWindow : public Window {

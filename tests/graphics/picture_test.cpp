@@ -127,6 +127,44 @@ TEST(Bitmap, LoadFromFileOfADamagedFileIsNotValid) {
     }
 }
 
+// One rule names picture files, for the folder walk and for the loader alike: a name
+// the walk would list goes to a reader (a missing file: "Cannot open file"), any other
+// is refused by its extension. A dot in a folder's name does not count.
+TEST(LoadPictureFromFile, TheExtensionRuleDecidesTheReader) {
+    using graphics::PictureKind;
+    testing_support::TempDir dir;
+    const struct {
+        const char* name;
+        PictureKind kind;
+        const char* extension;
+    } cases[] = {
+        {"a.jpg", PictureKind::Jpeg, "jpg"},       {"a.JPEG", PictureKind::Jpeg, "JPEG"},
+        {"a.bMp", PictureKind::Bitmap, "bMp"},     {".bmp", PictureKind::Bitmap, "bmp"},
+        {"a.b.jpg", PictureKind::Jpeg, "jpg"},     {"снимок.JPG", PictureKind::Jpeg, "JPG"},
+        {"a.jpe", PictureKind::None, "jpe"},       {"a.png", PictureKind::None, "png"},
+        {"a.jpg.txt", PictureKind::None, "txt"},   {"a.jpg.", PictureKind::None, ""},
+        {"jpg", PictureKind::None, ""},            {"a", PictureKind::None, ""},
+        {"dir.jpg\\plain", PictureKind::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path() + "\\" + c.name;
+        EXPECT_EQ(graphics::PictureKindOf(path), c.kind);
+        EXPECT_EQ(graphics::IsPictureName(c.name), c.kind != PictureKind::None);
+        EXPECT_EQ(graphics::FileExtension(path), c.extension);
+        try {
+            graphics::LoadPictureFromFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const base::FileOpenError& e) {
+            EXPECT_NE(c.kind, PictureKind::None);
+            EXPECT_EQ(e.Message(), "Cannot open file " + path);
+        } catch (const graphics::InvalidPictureError& e) {
+            EXPECT_EQ(c.kind, PictureKind::None);
+            EXPECT_EQ(e.Message(), std::string("Unknown picture file extension (.") + c.extension + ")");
+        }
+    }
+}
+
 // Restores the real screen depth and tick source after a test changed them.
 class PictureSeams : public testing::Test {
 protected:

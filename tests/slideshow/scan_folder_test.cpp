@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <functional>
 
+#include "graphics/picture.h"
 #include "test_support.h"
+#include "ui/application.h"
 
-using slideshow::IsPictureName;
+using graphics::IsPictureName;
 using slideshow::PictureList;
 using slideshow::ScanFolder;
 using testing_support::TempDir;
@@ -180,10 +181,31 @@ TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Receiver::Proc));
     PostMessageW(window, WM_APP, 0, 0);
-    ScanFolder(dir.Path() + "\\no such folder\\", list);
+    ScanFolder(dir.Path() + "\\no such folder\\", list, [] { ui::Application::Instance().ProcessMessages(); });
     DestroyWindow(window);
     EXPECT_EQ(Items(list), std::vector<std::string>{"kept"});
     EXPECT_TRUE(Receiver::delivered);
+}
+
+// The callback runs once per folder, after that folder's entries and everything below
+// them: the start folder's call comes last. A folder that cannot be read has its call too.
+TEST(ScanFolder, AfterEachFolderRunsOncePerFolder) {
+    TempDir dir;
+    dir.AddFile("a.jpg");
+    dir.AddFile("k\\b.bmp");
+    dir.AddFile("k\\deeper\\c.bmp");
+    dir.AddDir("empty");
+    PictureList list;
+    std::vector<int> countAtCall;
+    ScanFolder(dir.Path() + "\\", list, [&] { countAtCall.push_back(list.Count()); });
+    ASSERT_EQ(countAtCall.size(), 4u);  // the root, k, k\deeper, empty
+    EXPECT_TRUE(std::is_sorted(countAtCall.begin(), countAtCall.end()));
+    EXPECT_EQ(countAtCall.back(), 3);
+
+    PictureList none;
+    int calls = 0;
+    ScanFolder(dir.Path() + "\\no such folder\\", none, [&] { ++calls; });
+    EXPECT_EQ(calls, 1);
 }
 
 // A link to an ancestor must not send the walk round in circles: every real folder
