@@ -5,22 +5,22 @@
 
 #include <memory>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "graphics/picture.h"
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
-    ui::Application& app = ui::Application::Instance();
+    ui::Application& application = ui::Application::Instance();
     try {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        app.Initialize();
-        app.SetTitle("Zorvane");
+        application.Initialize();
+        application.SetTitle("Zorvane");
         graphics::ReadScreenDepth();
-        std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
-        app.Run(showCommand);
-        form.reset();
+        auto window = std::make_unique<app::MainWindow>();
+        application.Run(showCommand);
+        window.reset();
     } catch (...) {
-        app.HandleException();
+        application.HandleException();
     }
     return 0;
 }

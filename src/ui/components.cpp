@@ -30,7 +30,7 @@ void Timer::Update() {
 
 LRESULT Timer::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == 1) {
-        if (enabled_ && OnTimer) Guarded([&] { OnTimer(this); });
+        if (enabled_ && OnTimer) Guarded([&] { OnTimer(); });
         return 0;
     }
     return Default(msg, wp, lp);
@@ -75,9 +75,7 @@ int ImageList::Count() const { return ImageList_GetImageCount(list_); }
 HICON ImageList::GetIcon(int index) const { return ImageList_GetIcon(list_, index, ILD_NORMAL); }
 
 MenuItem& PopupMenu::Add(const std::string& caption) {
-    auto item = std::make_unique<MenuItem>();
-    item->Caption = caption;
-    items_.push_back(std::move(item));
+    items_.push_back(std::make_unique<MenuItem>(MenuItem{caption, nullptr}));
     return *items_.back();
 }
 
@@ -115,7 +113,7 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
     owned.Reset();
     if (command >= 1 && command <= items_.size()) {
         MenuItem& item = *items_[command - 1];
-        if (item.OnClick) Guarded([&] { item.OnClick(&item); });
+        if (item.OnClick) Guarded([&] { item.OnClick(); });
     }
 }
 
@@ -173,7 +171,7 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kCallbackMessage) {
         switch (static_cast<UINT>(lp)) {
         case WM_LBUTTONUP:
-            if (OnClick) Guarded([&] { OnClick(this); });
+            if (OnClick) Guarded([&] { OnClick(); });
             break;
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:

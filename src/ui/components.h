@@ -36,10 +36,10 @@ private:
 };
 
 // Images of one size, each with a transparency mask.
-class ImageList : public Object {
+class ImageList {
 public:
     ImageList(int width, int height);
-    ~ImageList() override;
+    ~ImageList();
     ImageList(const ImageList&) = delete;
     ImageList& operator=(const ImageList&) = delete;
     // Adds a 32-bit top-down image (BGRA rows) whose pixels of alpha 0 are transparent.
@@ -55,13 +55,13 @@ private:
 
 class PopupMenu;
 
-struct MenuItem : Object {
+struct MenuItem {
     std::string Caption;
     NotifyEvent OnClick;
 };
 
 // The items stay where they are while the menu lives: Add's reference holds.
-class PopupMenu : public Object {
+class PopupMenu {
 public:
     PopupMenu() = default;
     PopupMenu(const PopupMenu&) = delete;

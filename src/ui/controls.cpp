@@ -39,18 +39,16 @@ void Control::Invalidate() const {
 void Control::Paint(HDC) {}
 
 void Control::Click() {
-    if (OnClick) OnClick(this);
+    if (OnClick) OnClick();
 }
 
 void Control::DblClick() {
-    if (OnDblClick) OnDblClick(this);
+    if (OnDblClick) OnDblClick();
 }
 
 void Control::ContextPopup(POINT clientPos) {
     if (!OnContextPopup) return;
-    POINT local{clientPos.x - Left(), clientPos.y - Top()};
-    bool handled = false;
-    OnContextPopup(this, local, handled);
+    OnContextPopup(POINT{clientPos.x - Left(), clientPos.y - Top()});
 }
 
 void SpeedButton::Paint(HDC dc) {

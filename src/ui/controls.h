@@ -14,12 +14,14 @@ namespace ui {
 
 class Form;
 
-using NotifyEvent = std::function<void(Object* sender)>;
-using ContextPopupEvent = std::function<void(Object* sender, POINT mousePos, bool& handled)>;
+using NotifyEvent = std::function<void()>;
+// The mouse position comes in the control's own coordinates.
+using ContextPopupEvent = std::function<void(POINT mousePos)>;
 
-class Control : public Object {
+class Control {
 public:
     explicit Control(Form& parent);
+    virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

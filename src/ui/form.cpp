@@ -47,14 +47,14 @@ void Form::CreateHandle(int left, int top, int width, int height, const std::str
 }
 
 void Form::DoCreate() {
-    if (OnCreate) Guarded([&] { OnCreate(this); });
+    if (OnCreate) Guarded([&] { OnCreate(); });
 }
 
 void Form::BeginDestroy() {
     if (destroying_) return;
     destroying_ = true;
     if (Handle()) ShowWindow(Handle(), SW_HIDE);
-    if (OnDestroy) Guarded([&] { OnDestroy(this); });
+    if (OnDestroy) Guarded([&] { OnDestroy(); });
 }
 
 // Empty rectangles when the window is missing or the system cannot tell.
@@ -186,7 +186,7 @@ void Form::Close() {
 }
 
 void Form::DoShow() {
-    if (OnShow) Guarded([&] { OnShow(this); });
+    if (OnShow) Guarded([&] { OnShow(); });
 }
 
 void Form::AddControl(Control* control) {

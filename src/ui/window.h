@@ -6,18 +6,12 @@
 
 namespace ui {
 
-// The sender handed to event handlers.
-class Object {
-public:
-    virtual ~Object() = default;
-};
-
-class Window : public Object {
+class Window {
 public:
     Window() = default;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
-    ~Window() override;
+    virtual ~Window();
 
     HWND Handle() const { return handle_; }
 

@@ -11,14 +11,14 @@ namespace {
 class CommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        pictures_.AddFile("a.bmp", SolidBmp(8, 6, RGB(0, 0, 255)));
-        WriteSettings(FullSettings(pictures_.Path() + "\\"));
+        pictureDir_.AddFile("a.bmp", SolidBmp(8, 6, RGB(0, 0, 255)));
+        WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
         Build();
         form_->Show();
         shows_ = 0;
-        form_->OnShow = [this](ui::Object* s) {
+        form_->OnShow = [this] {
             ++shows_;
-            form_->FormShow(s);
+            form_->OnShown();
         };
     }
     // True when the next picture was shown: a change rewrites the caption.
@@ -35,18 +35,18 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
     // The user moves and resizes the window first.
     SetWindowPos(form_->Handle(), nullptr, 300, 250, 400, 350, SWP_NOZORDER);
     DoubleClick(50, 50);
-    EXPECT_EQ(form_->FWindowed, 0);
+    EXPECT_FALSE(form_->windowed_);
     EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::None);
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Maximized);
     EXPECT_EQ(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_CAPTION, 0);
     RECT screen;
     GetWindowRect(GetDesktopWindow(), &screen);
     EXPECT_GE(form_->Width(), screen.right / 2);
-    EXPECT_EQ(form_->Image1.Width(), form_->ClientWidth());  // the view follows
+    EXPECT_EQ(form_->pictureView_.Width(), form_->ClientWidth());  // the view follows
     EXPECT_EQ(shows_, 1);
 
     DoubleClick(50, 50);
-    EXPECT_EQ(form_->FWindowed, 1);
+    EXPECT_TRUE(form_->windowed_);
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Normal);
     EXPECT_NE(GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_EQ(form_->Left(), 100);
@@ -60,26 +60,26 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
 }
 
 TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
-    form_->FCountdown = 2;
+    form_->countdown_ = 2;
     SendMouse(WM_LBUTTONDOWN, 5, 30, MK_LBUTTON);  // the pause button at 0,24
     SendMouse(WM_LBUTTONUP, 5, 30);
-    EXPECT_FALSE(form_->Timer2.Enabled());
-    EXPECT_EQ(form_->Label1.Caption(), "Пауза");
-    EXPECT_EQ(form_->Label1.FontColor(), RGB(255, 128, 0));
-    EXPECT_EQ(form_->SpeedButton3.Hint(), "Пауза");
+    EXPECT_FALSE(form_->slideTimer_.Enabled());
+    EXPECT_EQ(form_->pauseLabel_.Caption(), "Пауза");
+    EXPECT_EQ(form_->pauseLabel_.FontColor(), RGB(255, 128, 0));
+    EXPECT_EQ(form_->pauseButton_.Hint(), "Пауза");
     PumpMessagesFor(1300);  // no ticks arrive while paused
-    EXPECT_EQ(form_->FCountdown, 2);
+    EXPECT_EQ(form_->countdown_, 2);
 
     // A right click still changes the picture, and the pause stays.
     EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
-    EXPECT_FALSE(form_->Timer2.Enabled());
-    EXPECT_EQ(form_->Label1.Caption(), "Пауза");
-    EXPECT_EQ(form_->FCountdown, 2);
+    EXPECT_FALSE(form_->slideTimer_.Enabled());
+    EXPECT_EQ(form_->pauseLabel_.Caption(), "Пауза");
+    EXPECT_EQ(form_->countdown_, 2);
 
-    form_->SpeedButton3Click(&form_->SpeedButton3);
-    EXPECT_TRUE(form_->Timer2.Enabled());
-    EXPECT_EQ(form_->Label1.Caption(), "");
-    EXPECT_EQ(form_->FCountdown, 2);
+    form_->pauseButton_.Click();
+    EXPECT_TRUE(form_->slideTimer_.Enabled());
+    EXPECT_EQ(form_->pauseLabel_.Caption(), "");
+    EXPECT_EQ(form_->countdown_, 2);
 }
 
 TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
@@ -90,9 +90,9 @@ TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
 
 // Over a button or the pause label, clicks do not reach the picture.
 TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
-    form_->SpeedButton3Click(&form_->SpeedButton3);  // the label now shows its text
-    form_->SpeedButton3Click(&form_->SpeedButton3);
-    form_->Label1.SetCaption("Пауза");
+    form_->pauseButton_.Click();  // the label now shows its text
+    form_->pauseButton_.Click();
+    form_->pauseLabel_.SetCaption("Пауза");
     struct Spot {
         const char* what;
         int x, y;
@@ -100,10 +100,10 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.what);
         EXPECT_FALSE(Changed([&] { RightClick(s.x, s.y); }));
-        int windowed = form_->FWindowed;
+        bool windowed = form_->windowed_;
         SendMouse(WM_LBUTTONDBLCLK, s.x, s.y, MK_LBUTTON);
         SendMouse(WM_LBUTTONUP, s.x, s.y);
-        EXPECT_EQ(form_->FWindowed, windowed);
+        EXPECT_EQ(form_->windowed_, windowed);
         EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
     }
 }
@@ -111,7 +111,7 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
 TEST_F(CommandsTest, TrayMouseActions) {
     ui::Application& app = ui::Application::Instance();
     int menus = 0;
-    form_->advpmn1.OnOpened = [&](HMENU menu) {
+    form_->trayMenu_.OnOpened = [&](HMENU menu) {
         ++menus;
         EXPECT_EQ(GetMenuItemCount(menu), 2);
         wchar_t text[32];
@@ -139,7 +139,7 @@ TEST_F(CommandsTest, TrayMouseActions) {
         EXPECT_EQ(IsWindowVisible(app.Handle()) != FALSE, c.restores);  // the taskbar entry
         EXPECT_EQ(menus, c.menu ? 1 : 0);
     }
-    EXPECT_EQ(form_->FCountdown, 120);
+    EXPECT_EQ(form_->countdown_, 120);
 }
 
 TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
@@ -164,9 +164,9 @@ TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
 }
 
 TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {
-    ASSERT_EQ(Form2, nullptr);
-    form_->N1Click(&form_->N1);
-    form_->SpeedButton2Click(&form_->SpeedButton2);
+    ASSERT_EQ(form_->settingsWindow_, nullptr);
+    form_->settingsItem_.OnClick();
+    form_->settingsButton_.Click();
     EXPECT_TRUE(form_->Visible());
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
@@ -174,15 +174,15 @@ TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {
 TEST_F(CommandsTest, ExitItemEndsTheApplication) {
     ui::Application& app = ui::Application::Instance();
     app.ResetTerminated();
-    form_->N2Click(&form_->N2);
+    form_->exitItem_.OnClick();
     EXPECT_TRUE(app.Terminated());
 }
 
 TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
-    ASSERT_TRUE(form_->trycn1.Added());
-    SendMessageW(form_->trycn1.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(form_->trycn1.Added());
-    EXPECT_EQ(SendMessageW(form_->trycn1.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    ASSERT_TRUE(form_->trayIcon_.Added());
+    SendMessageW(form_->trayIcon_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(form_->trayIcon_.Added());
+    EXPECT_EQ(SendMessageW(form_->trayIcon_.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ namespace {
 // as a windowed tool window.
 TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     DoubleClick(50, 50);
-    ASSERT_EQ(form_->FWindowed, 0);
+    ASSERT_FALSE(form_->windowed_);
     int left = form_->Left(), top = form_->Top();
     int width = form_->ClientWidth(), height = form_->ClientHeight();
     Destroy();
@@ -205,8 +205,8 @@ TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     EXPECT_EQ(ini.ReadString("WindowSize", "Width"), std::to_string(width));
     EXPECT_EQ(ini.ReadString("WindowSize", "Height"), std::to_string(height));
 
-    TForm1& next = Build();
-    EXPECT_EQ(next.FWindowed, 1);
+    MainWindow& next = Build();
+    EXPECT_TRUE(next.windowed_);
     EXPECT_EQ(next.GetBorderStyle(), ui::BorderStyle::SizeToolWin);
     EXPECT_EQ(next.Left(), left);
     EXPECT_EQ(next.ClientWidth(), width);
@@ -217,11 +217,10 @@ TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
 TEST_F(CommandsTest, LeavingFullScreenAfterAFailedLoadGoesToTheOrigin) {
     Destroy();
     RemoveSettings();
-    SavedLeft = SavedTop = SavedClientWidth = SavedClientHeight = 0;
     Build().Show();
     DoubleClick(50, 50);
     DoubleClick(50, 50);
-    EXPECT_EQ(form_->FWindowed, 1);
+    EXPECT_TRUE(form_->windowed_);
     EXPECT_EQ(form_->Left(), 0);
     EXPECT_EQ(form_->Top(), 0);
     EXPECT_LT(form_->ClientWidth(), 280);

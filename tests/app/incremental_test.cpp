@@ -14,8 +14,8 @@ bool Red(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBVal
 class IncrementalTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        path_ = pictures_.AddFile("big.jpg", SolidJpeg(1200, 1600, RGB(255, 0, 0)));
-        std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
+        path_ = pictureDir_.AddFile("big.jpg", SolidJpeg(1200, 1600, RGB(255, 0, 0)));
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
         lines[5].value = "0";  // not proportional: the picture fills the view
         WriteSettings(lines);
         Build();
@@ -37,7 +37,7 @@ protected:
             if (Red(top) && !Red(bottom)) ++partial_;
             return now;
         });
-        form_->Image1.LoadFromFile(path_);
+        form_->pictureView_.LoadFromFile(path_);
         RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         graphics::SetTickSource(nullptr);
     }
@@ -46,10 +46,10 @@ protected:
 };
 
 TEST_F(IncrementalTest, OptionOnShowsRowsDecodedSoFar) {
-    form_->Image1.SetIncrementalDisplay(true);
+    form_->pictureView_.SetIncrementalDisplay(true);
     PaintWhileSampling();
     EXPECT_GT(partial_, 0);
-    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->Image1.Picture());
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->pictureView_.Picture());
     ASSERT_NE(jpeg, nullptr);
     EXPECT_TRUE(jpeg->Decoded());
     HDC dc = GetDC(form_->Handle());
@@ -58,7 +58,7 @@ TEST_F(IncrementalTest, OptionOnShowsRowsDecodedSoFar) {
 }
 
 TEST_F(IncrementalTest, OptionOffShowsThePictureOnlyWhenComplete) {
-    form_->Image1.SetIncrementalDisplay(false);
+    form_->pictureView_.SetIncrementalDisplay(false);
     PaintWhileSampling();
     EXPECT_EQ(partial_, 0);
     HDC dc = GetDC(form_->Handle());

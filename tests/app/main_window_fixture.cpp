@@ -62,8 +62,8 @@ void MainWindowTest::RemoveSettings() {
     DeleteFileA(path.c_str());
 }
 
-TForm1& MainWindowTest::Build() {
-    form_ = std::make_unique<TForm1>();
+MainWindow& MainWindowTest::Build() {
+    form_ = std::make_unique<MainWindow>();
     createBoxes_ = TakeErrorBoxes();
     return *form_;
 }
@@ -87,7 +87,7 @@ void MainWindowTest::DoubleClick(int x, int y) {
 }
 
 void MainWindowTest::TrayAction(UINT mouseMessage) {
-    SendMessageW(form_->trycn1.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
+    SendMessageW(form_->trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
 }
 
 }  // namespace testing_support

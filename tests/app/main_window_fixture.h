@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "settings/ini_file.h"
 #include "test_support.h"
 #include "ui/application.h"
 
 namespace testing_support {
+
+using app::MainWindow;
 
 // One "key=value" line of the settings file with its section.
 struct SettingLine {
@@ -31,9 +33,9 @@ protected:
     // Writes settings.ini next to the test exe from the lines, in their order.
     void WriteSettings(const std::vector<SettingLine>& lines);
     void RemoveSettings();
-    // Builds the main window (runs FormCreate); the error boxes it raised are kept.
-    TForm1& Build();
-    // Destroys it (runs FormDestroy).
+    // Builds the main window (runs OnCreated); the error boxes it raised are kept.
+    MainWindow& Build();
+    // Destroys it (runs OnDestroying).
     void Destroy();
 
     // Mouse input as the system delivers it, at client coordinates of the window.
@@ -43,8 +45,8 @@ protected:
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
 
-    TempDir pictures_;
-    std::unique_ptr<TForm1> form_;
+    TempDir pictureDir_;  // the picture folder the settings name
+    std::unique_ptr<MainWindow> form_;
     std::vector<std::string> createBoxes_;
 };
 

@@ -13,8 +13,8 @@ namespace {
 class SlideshowTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        red_ = pictures_.AddFile("red.bmp", SolidBmp(40, 30, RGB(255, 0, 0)));
-        WriteSettings(FullSettings(pictures_.Path() + "\\"));
+        red_ = pictureDir_.AddFile("red.bmp", SolidBmp(40, 30, RGB(255, 0, 0)));
+        WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
         Build();
         slideshow::SetClock([] { return std::time_t(0); });
     }
@@ -23,7 +23,7 @@ protected:
         int changes = 0;
         for (int i = 0; i < ticks; ++i) {
             form_->SetCaption("before");
-            form_->Timer2Timer(&form_->Timer2);
+            form_->OnSlideTick();
             if (form_->Caption() != "before") ++changes;
         }
         return changes;
@@ -34,79 +34,79 @@ protected:
 TEST_F(SlideshowTest, IntervalsOfOneZeroAndNegativeChangeAtEveryTick) {
     for (int interval : {1, 0, -3}) {
         SCOPED_TRACE(interval);
-        form_->FInterval = interval;
-        form_->FCountdown = 1;
+        form_->intervalSeconds_ = interval;
+        form_->countdown_ = 1;
         EXPECT_EQ(ChangesOver(5), 5);
-        EXPECT_EQ(form_->FCountdown, interval);
+        EXPECT_EQ(form_->countdown_, interval);
     }
 }
 
 TEST_F(SlideshowTest, ChangeEveryIntervalTicks) {
-    form_->FInterval = 3;
-    form_->FCountdown = 3;
+    form_->intervalSeconds_ = 3;
+    form_->countdown_ = 3;
     EXPECT_EQ(ChangesOver(2), 0);
     EXPECT_EQ(ChangesOver(1), 1);
-    EXPECT_EQ(form_->FCountdown, 3);
+    EXPECT_EQ(form_->countdown_, 3);
     EXPECT_EQ(ChangesOver(6), 2);
 }
 
 TEST_F(SlideshowTest, ManualChangeLeavesTheCountdown) {
-    form_->FCountdown = 3;
+    form_->countdown_ = 3;
     RightClick(150, 150);
-    EXPECT_EQ(form_->FCountdown, 3);
-    form_->trycn1Click(&form_->trycn1);
-    EXPECT_EQ(form_->FCountdown, 3);
-    EXPECT_EQ(CurrentPicture, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
+    EXPECT_EQ(form_->countdown_, 3);
+    form_->trayIcon_.OnClick();
+    EXPECT_EQ(form_->countdown_, 3);
+    EXPECT_EQ(form_->currentPicture_, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
 }
 
 TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
     form_->Hide();
     form_->ShowNextPicture();
-    std::string path = pictures_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
-    EXPECT_EQ(CurrentPicture, path);
+    std::string path = pictureDir_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
+    EXPECT_EQ(form_->currentPicture_, path);
     EXPECT_EQ(form_->Caption(), " [1] " + path);
-    EXPECT_EQ(form_->SpeedButton1.Hint(), "Выбрать папку\n [1] " + path);
+    EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку\n [1] " + path);
     EXPECT_TRUE(form_->Visible());
-    ASSERT_NE(dynamic_cast<graphics::Bitmap*>(form_->Image1.Picture()), nullptr);
-    EXPECT_EQ(form_->Image1.Picture()->Width(), 40);
+    ASSERT_NE(dynamic_cast<graphics::Bitmap*>(form_->pictureView_.Picture()), nullptr);
+    EXPECT_EQ(form_->pictureView_.Picture()->Width(), 40);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
 
 TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
     form_->Show();
-    graphics::Picture* before = form_->Image1.Picture();
-    form_->FDesktopMode = 1;
+    graphics::Picture* before = form_->pictureView_.Picture();
+    form_->desktopMode_ = true;
     form_->ShowNextPicture();
     EXPECT_FALSE(form_->Visible());
-    EXPECT_EQ(form_->Image1.Picture(), before);
+    EXPECT_EQ(form_->pictureView_.Picture(), before);
 }
 
 TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
-    for (int i = 0; i < 9; ++i) pictures_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0));
-    form_->ComboBox1.Clear();
-    form_->ScanFolder(pictures_.Path() + "\\");
-    ASSERT_EQ(form_->ComboBox1.Count(), 10);
+    for (int i = 0; i < 9; ++i) pictureDir_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0));
+    form_->pictures_.Clear();
+    form_->ScanFolder(pictureDir_.Path() + "\\");
+    ASSERT_EQ(form_->pictures_.Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
         slideshow::SetClock([second] { return second; });
         form_->ShowNextPicture();
         int expected[] = {6, 9, 5};
-        EXPECT_EQ(CurrentPicture, form_->ComboBox1[expected[second]]);
+        EXPECT_EQ(form_->currentPicture_, form_->pictures_[expected[second]]);
     }
 }
 
 TEST_F(SlideshowTest, EmptyListChangesNothing) {
-    form_->ComboBox1.Clear();
+    form_->pictures_.Clear();
     form_->SetCaption("kept");
     form_->Hide();
-    graphics::Picture* before = form_->Image1.Picture();
-    form_->FCountdown = 1;
-    form_->Timer2Timer(&form_->Timer2);
+    graphics::Picture* before = form_->pictureView_.Picture();
+    form_->countdown_ = 1;
+    form_->OnSlideTick();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(form_->Caption(), "kept");
-    EXPECT_EQ(form_->SpeedButton1.Hint(), "Выбрать папку");
+    EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку");
     EXPECT_FALSE(form_->Visible());
-    EXPECT_EQ(form_->Image1.Picture(), before);
-    EXPECT_EQ(form_->FCountdown, form_->FInterval);
+    EXPECT_EQ(form_->pictureView_.Picture(), before);
+    EXPECT_EQ(form_->countdown_, form_->intervalSeconds_);
 }
 
 // A file that cannot be read: its message, the countdown re-armed, and the view,
@@ -125,30 +125,30 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = pictures_.Path() + "\\" + c.name;
+        std::string path = pictureDir_.Path() + "\\" + c.name;
         if (c.create) WriteFileBytes(path, c.bytes);
         HANDLE lock = c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, 0, nullptr)
                              : INVALID_HANDLE_VALUE;
-        form_->ComboBox1.Clear();
-        form_->ComboBox1.Add(path);
+        form_->pictures_.Clear();
+        form_->pictures_.Add(path);
         form_->SetCaption("kept");
         form_->Hide();
-        graphics::Picture* before = form_->Image1.Picture();
-        form_->FInterval = 5;
-        form_->FCountdown = 1;
-        SendMessageW(form_->Timer2.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+        graphics::Picture* before = form_->pictureView_.Picture();
+        form_->intervalSeconds_ = 5;
+        form_->countdown_ = 1;
+        SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
         if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
         std::vector<std::string> boxes = TakeErrorBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         std::string expected = c.message;
         if (size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
         EXPECT_EQ(boxes[0].substr(0, expected.size()), expected);
-        EXPECT_EQ(form_->FCountdown, 5);
-        EXPECT_EQ(CurrentPicture, path);
+        EXPECT_EQ(form_->countdown_, 5);
+        EXPECT_EQ(form_->currentPicture_, path);
         EXPECT_EQ(form_->Caption(), "kept");
         EXPECT_FALSE(form_->Visible());
-        EXPECT_EQ(form_->Image1.Picture(), before);
+        EXPECT_EQ(form_->pictureView_.Picture(), before);
     }
 }
 
@@ -163,9 +163,9 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     size_t data = scan + 2 + (file[scan + 2] << 8 | file[scan + 3]);
     // An undefined marker ends the scan's data; reading on after the image fails.
     file.insert(file.begin() + static_cast<long>(data + (file.size() - 2 - data) / 2), {0xFF, 0x02});
-    std::string path = pictures_.AddFile("damaged.jpg", file);
-    form_->ComboBox1.Clear();
-    form_->ComboBox1.Add(path);
+    std::string path = pictureDir_.AddFile("damaged.jpg", file);
+    form_->pictures_.Clear();
+    form_->pictures_.Add(path);
     form_->Show();
     form_->ShowNextPicture();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});  // the header is sound
@@ -175,14 +175,14 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     std::vector<std::string> boxes = TakeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("JPEG error #", 0), 0u) << boxes[0];
-    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->Image1.Picture());
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->pictureView_.Picture());
     ASSERT_NE(jpeg, nullptr);
     EXPECT_TRUE(jpeg->DecodeFailed());
 
     RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     HDC dc = GetDC(form_->Handle());
-    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, form_->Image1.DestRect().top + 2);
+    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, form_->pictureView_.DestRect().top + 2);
     ReleaseDC(form_->Handle(), dc);
     EXPECT_GT(GetRValue(top), 200);
     EXPECT_LT(GetGValue(top), 60);
@@ -192,7 +192,7 @@ TEST_F(SlideshowTest, UnknownExtensionNamesIt) {
     EXPECT_THROW(
         {
             try {
-                form_->Image1.LoadFromFile(pictures_.Path() + "\\x.Png");
+                form_->pictureView_.LoadFromFile(pictureDir_.Path() + "\\x.Png");
             } catch (const base::Error& e) {
                 EXPECT_EQ(e.Message(), "Unknown picture file extension (.Png)");
                 throw;

@@ -11,66 +11,63 @@ namespace {
 
 const std::string kNoValue = "'' is not a valid integer value.";
 
-bool TopMost(const TForm1& f) { return (GetWindowLongPtrW(f.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+bool TopMost(const MainWindow& f) { return (GetWindowLongPtrW(f.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 class StartupTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        pictures_.AddFile("one.jpg", SolidBmp(4, 4, RGB(255, 0, 0)));
-        pictures_.AddFile("sub\\two.bmp", SolidBmp(4, 4, RGB(0, 255, 0)));
-        pictures_.AddFile("sub\\three.JPEG", SolidBmp(4, 4, RGB(0, 0, 255)));
-        pictures_.AddFile("readme.txt", "x");
-        SavedLeft = SavedTop = SavedClientHeight = SavedClientWidth = 0;
-        PictureFolder.clear();
+        pictureDir_.AddFile("one.jpg", SolidBmp(4, 4, RGB(255, 0, 0)));
+        pictureDir_.AddFile("sub\\two.bmp", SolidBmp(4, 4, RGB(0, 255, 0)));
+        pictureDir_.AddFile("sub\\three.JPEG", SolidBmp(4, 4, RGB(0, 0, 255)));
+        pictureDir_.AddFile("readme.txt", "x");
     }
 };
 
 // The settings file cut after each key: what was applied, and what ran after.
 TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
-    std::vector<SettingLine> full = FullSettings(pictures_.Path() + "\\");
+    std::vector<SettingLine> full = FullSettings(pictureDir_.Path() + "\\");
     for (size_t kept = 0; kept <= full.size(); ++kept) {
         SCOPED_TRACE("keys kept: " + std::to_string(kept));
         WriteSettings(std::vector<SettingLine>(full.begin(), full.begin() + static_cast<long>(kept)));
-        SavedLeft = SavedTop = SavedClientHeight = SavedClientWidth = 0;
-        TForm1& f = Build();
+        MainWindow& f = Build();
         bool complete = kept == full.size();
 
         EXPECT_EQ(createBoxes_, complete ? std::vector<std::string>{} : std::vector<std::string>{kNoValue});
-        EXPECT_EQ(PictureFolder, kept >= 1 ? pictures_.Path() + "\\" : "");
+        EXPECT_EQ(f.pictureFolder_, kept >= 1 ? pictureDir_.Path() + "\\" : "");
         EXPECT_EQ(f.Left(), kept >= 2 ? 100 : 800);
-        EXPECT_EQ(SavedLeft, kept >= 2 ? 100 : 0);
+        EXPECT_EQ(f.windowedGeometry_.left, kept >= 2 ? 100 : 0);
         EXPECT_EQ(f.Top(), kept >= 3 ? 80 : 160);
-        EXPECT_EQ(SavedTop, kept >= 3 ? 80 : 0);
+        EXPECT_EQ(f.windowedGeometry_.top, kept >= 3 ? 80 : 0);
         if (kept >= 4) {
             EXPECT_EQ(f.ClientHeight(), 200);
         }
-        EXPECT_EQ(SavedClientHeight, kept >= 4 ? 200 : 0);
+        EXPECT_EQ(f.windowedGeometry_.clientHeight, kept >= 4 ? 200 : 0);
         if (kept >= 5) {
             EXPECT_EQ(f.ClientWidth(), 300);
         }
-        EXPECT_EQ(SavedClientWidth, kept >= 5 ? 300 : 0);
+        EXPECT_EQ(f.windowedGeometry_.clientWidth, kept >= 5 ? 300 : 0);
         if (kept < 4) {
             EXPECT_EQ(f.Width(), 288);
             EXPECT_EQ(f.Height(), 276);
         }
-        EXPECT_EQ(f.Image1.Proportional(), kept >= 6);
-        EXPECT_EQ(f.Image1.Center(), kept >= 7);  // "2" counts as on
-        EXPECT_EQ(f.Image1.IncrementalDisplay(), kept >= 8);
+        EXPECT_EQ(f.pictureView_.Proportional(), kept >= 6);
+        EXPECT_EQ(f.pictureView_.Center(), kept >= 7);  // "2" counts as on
+        EXPECT_EQ(f.pictureView_.IncrementalDisplay(), kept >= 8);
         EXPECT_EQ(TopMost(f), kept >= 9);
-        EXPECT_EQ(f.FInterval, kept >= 10 ? 7 : 4);
-        EXPECT_EQ(f.FCountdown, complete ? 120 : kept >= 10 ? 7 : 4);
-        EXPECT_EQ(f.FDesktopMode, 0);
-        EXPECT_EQ(f.FRestoreWallpaper, 0);
-        EXPECT_EQ(f.FRealSize, complete ? 1 : 0);
-        EXPECT_EQ(f.FWindowed, 1);
-        EXPECT_EQ(f.ComboBox1.Count(), complete ? 3 : 0);
+        EXPECT_EQ(f.intervalSeconds_, kept >= 10 ? 7 : 4);
+        EXPECT_EQ(f.countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
+        EXPECT_FALSE(f.desktopMode_);
+        EXPECT_FALSE(f.restoreWallpaper_);
+        EXPECT_EQ(f.realSize_, complete);
+        EXPECT_TRUE(f.windowed_);
+        EXPECT_EQ(f.pictures_.Count(), complete ? 3 : 0);
         EXPECT_EQ(f.Caption(), complete ? "Картинки [3]" : "Картинки");
         Destroy();
     }
 }
 
 TEST_F(StartupTest, FirstStartWithoutSettingsFile) {
-    TForm1& f = Build();
+    MainWindow& f = Build();
     EXPECT_EQ(createBoxes_, std::vector<std::string>{kNoValue});
     EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
     EXPECT_EQ(f.Left(), 800);
@@ -78,16 +75,16 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(f.Width(), 288);
     EXPECT_EQ(f.Height(), 276);
     EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(f.FCountdown, 4);
-    EXPECT_EQ(f.FInterval, 4);
-    EXPECT_EQ(f.ComboBox1.Count(), 0);
+    EXPECT_EQ(f.countdown_, 4);
+    EXPECT_EQ(f.intervalSeconds_, 4);
+    EXPECT_EQ(f.pictures_.Count(), 0);
     EXPECT_FALSE(f.Visible());
-    ASSERT_NE(f.Image1.Picture(), nullptr);  // the built-in picture
-    EXPECT_EQ(f.Image1.Picture()->Width(), 768);
-    EXPECT_EQ(f.Image1.Picture()->Height(), 576);
-    EXPECT_EQ(Form1, &f);
+    ASSERT_NE(f.pictureView_.Picture(), nullptr);  // the built-in picture
+    EXPECT_EQ(f.pictureView_.Picture()->Width(), 768);
+    EXPECT_EQ(f.pictureView_.Picture()->Height(), 576);
+    EXPECT_EQ(ui::Application::Instance().MainForm(), &f);
     Destroy();
-    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(ui::Application::Instance().MainForm(), nullptr);
 }
 
 TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
@@ -101,45 +98,45 @@ TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
-        std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
         lines[9].value = c.interval;
         WriteSettings(lines);
-        TForm1& f = Build();
+        MainWindow& f = Build();
         if (c.box) {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{c.box});
-            EXPECT_EQ(f.FInterval, 4);
-            EXPECT_EQ(f.ComboBox1.Count(), 0);
+            EXPECT_EQ(f.intervalSeconds_, 4);
+            EXPECT_EQ(f.pictures_.Count(), 0);
         } else {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-            EXPECT_EQ(f.FInterval, c.expected);
-            EXPECT_EQ(f.FCountdown, 120);
+            EXPECT_EQ(f.intervalSeconds_, c.expected);
+            EXPECT_EQ(f.countdown_, 120);
         }
         Destroy();
     }
 }
 
 TEST_F(StartupTest, FlagsOfTwoCountAsOnOnlyWhereNotZeroIsTheTest) {
-    std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
+    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
     for (size_t i = 5; i < lines.size(); ++i)
         if (lines[i].key != "Interval") lines[i].value = "2";
     lines[10].value = "0";  // desktop mode would hide the window; checked separately
     WriteSettings(lines);
-    TForm1& f = Build();
-    EXPECT_TRUE(f.Image1.Proportional());
-    EXPECT_TRUE(f.Image1.Center());
-    EXPECT_TRUE(f.Image1.IncrementalDisplay());
+    MainWindow& f = Build();
+    EXPECT_TRUE(f.pictureView_.Proportional());
+    EXPECT_TRUE(f.pictureView_.Center());
+    EXPECT_TRUE(f.pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(f));
-    EXPECT_EQ(f.FRestoreWallpaper, 0);
-    EXPECT_EQ(f.FRealSize, 0);
+    EXPECT_FALSE(f.restoreWallpaper_);
+    EXPECT_FALSE(f.realSize_);
     Destroy();
     lines[10].value = "2";
     WriteSettings(lines);
-    EXPECT_EQ(Build().FDesktopMode, 1);
+    EXPECT_TRUE(Build().desktopMode_);
 }
 
 TEST_F(StartupTest, ExitSavesPositionAndClientSize) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
     SetWindowPos(f.Handle(), nullptr, 150, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     f.SetClientWidth(333);
     f.SetClientHeight(222);
@@ -156,8 +153,8 @@ TEST_F(StartupTest, ExitSavesPositionAndClientSize) {
 // The file cannot be written while another program holds it without sharing (a
 // read-only attribute does not stop root under Wine).
 TEST_F(StartupTest, ExitSaveToLockedFileShowsTheBoxAndKeepsTheFile) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
     f.SetLeft(555);
     std::string path = settings::SettingsFilePath();
     std::vector<std::uint8_t> before = ReadFileBytes(path);
@@ -181,27 +178,27 @@ protected:
             owner_ = owner;
             offered_ = initial;
             // Every window of the program is disabled while the browser is open.
-            EXPECT_FALSE(IsWindowEnabled(Form1->Handle()));
+            EXPECT_FALSE(IsWindowEnabled(form_->Handle()));
             return answer;
         });
     }
 };
 
 TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
     TempDir other;
     other.AddFile("x.bmp", SolidBmp(2, 2, 0));
     other.AddFile("deep\\y.jpg", SolidBmp(2, 2, 0));
     Answer(other.Path());
-    f.SpeedButton1Click(&f.SpeedButton1);
+    f.folderButton_.Click();
     EXPECT_EQ(browsed_, 1);
     EXPECT_EQ(owner_, ui::Application::Instance().Handle());
-    EXPECT_EQ(offered_, pictures_.Path() + "\\");
+    EXPECT_EQ(offered_, pictureDir_.Path() + "\\");
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
-    EXPECT_EQ(PictureFolder, other.Path());
+    EXPECT_EQ(f.pictureFolder_, other.Path());
     EXPECT_EQ(f.Caption(), " [2]");
-    std::vector<std::string> items{f.ComboBox1[0], f.ComboBox1[1]};
+    std::vector<std::string> items{f.pictures_[0], f.pictures_[1]};
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{other.Path() + "\\deep\\y.jpg", other.Path() + "\\x.bmp"}));
     settings::IniFile ini(settings::SettingsFilePath());
@@ -209,47 +206,42 @@ TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
 }
 
 TEST_F(FolderChooserTest, EmptyFolderStillStoresTheChoice) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
     TempDir empty;
     Answer(empty.Path());
-    f.SpeedButton1Click(&f.SpeedButton1);
+    f.folderButton_.Click();
     EXPECT_EQ(f.Caption(), " [0]");
-    EXPECT_EQ(f.ComboBox1.Count(), 0);
+    EXPECT_EQ(f.pictures_.Count(), 0);
     EXPECT_EQ(settings::IniFile(settings::SettingsFilePath()).ReadString("Путь", "путь"), empty.Path() + "\\");
 }
 
 TEST_F(FolderChooserTest, CancelChangesNothing) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
     std::vector<std::uint8_t> before = ReadFileBytes(settings::SettingsFilePath());
     Answer(std::nullopt);
-    f.SpeedButton1Click(&f.SpeedButton1);
+    f.folderButton_.Click();
     EXPECT_EQ(browsed_, 1);
     EXPECT_EQ(f.Caption(), "Картинки [3]");
-    EXPECT_EQ(f.ComboBox1.Count(), 3);
+    EXPECT_EQ(f.pictures_.Count(), 3);
     EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
 }
 
 TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
-    WriteSettings(FullSettings(pictures_.Path() + "\\"));
-    TForm1& f = Build();
-    Answer(pictures_.Path());
-    // A click that arrives while the walk dispatches messages.
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    MainWindow& f = Build();
+    Answer(pictureDir_.Path());
+    // A click on the folder button that arrives while the walk dispatches messages.
     int nestedBrowses = -1;
-    SendMessageW(f.Handle(), WM_NULL, 0, 0);
-    struct Nested {
-        static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            Form1->SpeedButton1Click(&Form1->SpeedButton1);
-        }
-    };
-    SetTimer(nullptr, 0, 0, &Nested::Fire);
-    Sleep(20);
-    f.ScanFolder(pictures_.Path() + "\\");
+    PostMessageW(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
+    PostMessageW(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 12));
+    f.ScanFolder(pictureDir_.Path() + "\\");
     nestedBrowses = browsed_;
+    MSG pending;
+    EXPECT_FALSE(PeekMessageW(&pending, f.Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_NOREMOVE));  // delivered
     EXPECT_EQ(nestedBrowses, 0);
-    EXPECT_EQ(f.ComboBox1.Count(), 6);  // the walk's own items only, appended to the start-up list
+    EXPECT_EQ(f.pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
 }
 
 }  // namespace
@@ -260,16 +252,16 @@ namespace {
 
 // A stored place off every screen is taken as it stands; the window is not pulled back.
 TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
-    std::vector<SettingLine> lines = FullSettings(pictures_.Path() + "\\");
+    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
     lines[1].value = "-5000";
     lines[2].value = "4000";
     WriteSettings(lines);
-    TForm1& f = Build();
+    MainWindow& f = Build();
     f.Show();
     EXPECT_EQ(f.Left(), -5000);
     EXPECT_EQ(f.Top(), 4000);
-    EXPECT_EQ(SavedLeft, -5000);
-    EXPECT_EQ(SavedTop, 4000);
+    EXPECT_EQ(f.windowedGeometry_.left, -5000);
+    EXPECT_EQ(f.windowedGeometry_.top, 4000);
 }
 
 }  // namespace

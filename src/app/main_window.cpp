@@ -1,0 +1,227 @@
+#include "app/main_window.h"
+
+#include "app/startup_picture.h"
+#include "app/tray_picture.h"
+#include "base/handles.h"
+#include "graphics/jpeg_picture.h"
+#include "settings/ini_file.h"
+#include "slideshow/folder_chooser.h"
+#include "slideshow/random_pick.h"
+#include "slideshow/scan_folder.h"
+#include "ui/application.h"
+#include "wallpaper/wallpaper.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kFolderHint = "Выбрать папку";
+constexpr const char* kPauseText = "Пауза";
+
+// The tail the caption and the folder button's hint carry: " [n]" with the number of
+// pictures listed, then the picture shown when there is one.
+std::string ListTail(int count) { return " [" + std::to_string(count) + "]"; }
+std::string ListTail(int count, const std::string& picture) { return ListTail(count) + " " + picture; }
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : pictureView_(*this),
+      slideTimer_(1000, true),
+      folderButton_(*this),
+      settingsButton_(*this),
+      pauseButton_(*this),
+      pauseLabel_(*this),
+      trayImages_(16, 16),
+      settingsItem_(trayMenu_.Add("Настройки")),
+      exitItem_(trayMenu_.Add("Выход")),
+      trayIcon_((trayImages_.Add(TrayIconPixels()), trayImages_.GetIcon(0)), &trayMenu_) {
+    CreateHandle(800, 160, 288, 276, "Картинки");
+
+    pictureView_.SetAlignClient(true);
+    pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes()));
+    pictureView_.OnDblClick = [this] { ToggleFullScreen(); };
+    pictureView_.OnContextPopup = [this](POINT) { ShowNextPicture(); };
+    AddControl(&pictureView_);
+
+    slideTimer_.OnTimer = [this] { OnSlideTick(); };
+
+    struct ButtonDesign {
+        ui::SpeedButton& button;
+        int left, top;
+        const char* hint;
+        void (MainWindow::*command)();
+    };
+    for (const ButtonDesign& b : {ButtonDesign{folderButton_, 0, 0, kFolderHint, &MainWindow::ChooseFolder},
+                                  ButtonDesign{settingsButton_, 32, 0, "Настройки", &MainWindow::ShowSettingsWindow},
+                                  ButtonDesign{pauseButton_, 0, 24, kPauseText, &MainWindow::TogglePause}}) {
+        b.button.SetBounds(b.left, b.top, 23, 22);
+        AddControl(&b.button);
+        b.button.SetHint(b.hint);
+        b.button.SetShowHint(true);
+        b.button.OnClick = [this, command = b.command] { (this->*command)(); };
+    }
+
+    pauseLabel_.SetBounds(1, 0, 0, 0);
+    pauseLabel_.SetFontColor(RGB(255, 128, 0));
+    AddControl(&pauseLabel_);
+    pauseLabel_.SetCaption("");
+
+    trayIcon_.OnClick = [this] { ShowNextPicture(); };
+    settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
+    exitItem_.OnClick = [this] { Exit(); };
+
+    OnCreate = [this] { OnCreated(); };
+    OnShow = [this] { OnShown(); };
+    OnDestroy = [this] { OnDestroying(); };
+
+    DoCreate();
+}
+
+MainWindow::~MainWindow() { BeginDestroy(); }
+
+void MainWindow::OnCreated() {
+    LoadSettings();
+    ScanFolder(pictureFolder_ + "\\");
+    SetCaption(Caption() + ListTail(pictures_.Count()));
+    countdown_ = 120;
+}
+
+// Each stored value is applied before the next is read; a value that fails to
+// convert ends the load there, with everything before it in force.
+void MainWindow::LoadSettings() {
+    using namespace settings;
+    IniFile ini(SettingsFilePath());
+    pictureFolder_ = ini.ReadString(kFolderSection, kFolderKey);
+    SetLeft(ini.ReadInteger(kWindowPositionSection, kLeftKey));
+    windowedGeometry_.left = Left();
+    SetTop(ini.ReadInteger(kWindowPositionSection, kTopKey));
+    windowedGeometry_.top = Top();
+    SetClientHeight(ini.ReadInteger(kWindowSizeSection, kHeightKey));
+    windowedGeometry_.clientHeight = ClientHeight();
+    SetClientWidth(ini.ReadInteger(kWindowSizeSection, kWidthKey));
+    windowedGeometry_.clientWidth = ClientWidth();
+    pictureView_.SetProportional(ini.ReadInteger(kImageSection, kProportionalKey) != 0);
+    pictureView_.SetCenter(ini.ReadInteger(kImageSection, kCenterKey) != 0);
+    pictureView_.SetIncrementalDisplay(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) != 0);
+    SetFormStyle(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1 ? ui::FormStyle::StayOnTop
+                                                                     : ui::FormStyle::Normal);
+    intervalSeconds_ = ini.ReadInteger(kImageSection, kIntervalKey);
+    countdown_ = intervalSeconds_;
+    desktopMode_ = ini.ReadInteger(kImageSection, kDesktopKey) != 0;
+    if (ini.ReadInteger(kImageSection, kRestoreKey) == 1) {
+        restoreWallpaper_ = true;
+        CaptureWallpaper();
+    }
+    realSize_ = ini.ReadInteger(kImageSection, kStrechKey) == 1;
+}
+
+void MainWindow::OnShown() { KeepOffTaskbar(); }
+
+// The application's own window carries a taskbar entry; the tool window stands for
+// the program without one.
+void MainWindow::KeepOffTaskbar() { ShowWindow(ui::Application::Instance().Handle(), SW_HIDE); }
+
+void MainWindow::OnDestroying() { SaveGeometry(); }
+
+void MainWindow::SaveGeometry() {
+    using namespace settings;
+    IniFile ini(SettingsFilePath());
+    ini.WriteInteger(kWindowPositionSection, kLeftKey, Left());
+    ini.WriteInteger(kWindowPositionSection, kTopKey, Top());
+    ini.WriteInteger(kWindowSizeSection, kHeightKey, ClientHeight());
+    ini.WriteInteger(kWindowSizeSection, kWidthKey, ClientWidth());
+}
+
+// Full screen and back. Leaving full screen returns to the geometry of start-up,
+// not to where the user last had the window.
+void MainWindow::ToggleFullScreen() {
+    if (windowed_) {
+        SetBorderStyle(ui::BorderStyle::None);
+        SetWindowState(ui::WindowState::Maximized);
+        windowed_ = false;
+    } else {
+        SetBorderStyle(ui::BorderStyle::SizeToolWin);
+        SetWindowState(ui::WindowState::Normal);
+        SetClientWidth(windowedGeometry_.clientWidth);
+        SetClientHeight(windowedGeometry_.clientHeight);
+        windowed_ = true;
+        SetLeft(windowedGeometry_.left);
+        SetTop(windowedGeometry_.top);
+    }
+}
+
+void MainWindow::TogglePause() {
+    slideTimer_.SetEnabled(!slideTimer_.Enabled());
+    pauseLabel_.SetCaption(slideTimer_.Enabled() ? "" : kPauseText);
+}
+
+void MainWindow::ShowSettingsWindow() {
+    if (!settingsWindow_) return;
+    settingsWindow_->Show();
+    SetForegroundWindow(settingsWindow_->Handle());
+    BringWindowToTop(settingsWindow_->Handle());
+}
+
+void MainWindow::Exit() { Close(); }
+
+void MainWindow::ChooseFolder() {
+    // A walk in progress lets clicks through; a second walk would mix two lists.
+    if (Scanning()) return;
+    HWND owner = ui::Application::Instance().Handle();
+    std::optional<std::string> chosen;
+    {
+        // Every window of the program stays disabled while the browser is open.
+        const BOOL mainEnabled = IsWindowEnabled(Handle());
+        EnableWindow(Handle(), FALSE);
+        if (settingsWindow_) EnableWindow(settingsWindow_->Handle(), FALSE);
+        base::ScopeExit enable([this, mainEnabled] {
+            EnableWindow(Handle(), mainEnabled);
+            if (settingsWindow_) EnableWindow(settingsWindow_->Handle(), TRUE);
+        });
+        chosen = slideshow::BrowseForFolder(owner, pictureFolder_);
+    }
+    if (!chosen) return;
+    pictureFolder_ = *chosen;
+    pictures_.Clear();
+    ScanFolder(pictureFolder_ + "\\");
+    SetCaption(ListTail(pictures_.Count()));
+    settings::IniFile ini(settings::SettingsFilePath());
+    ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
+}
+
+void MainWindow::OnSlideTick() {
+    --countdown_;
+    if (countdown_ <= 0) {
+        // Re-armed first, so a change that fails does not stop the slideshow.
+        countdown_ = intervalSeconds_;
+        ShowNextPicture();
+    }
+}
+
+void MainWindow::ShowNextPicture() {
+    slideshow::ReseedFromClock();
+    int n = pictures_.Count();
+    // Nothing to show: no load, no message, everything stays as it is.
+    if (n == 0) return;
+    pictures_.SetItemIndex(slideshow::RandomBelow(n));
+    currentPicture_ = pictures_.Text();
+    if (!desktopMode_) pictureView_.LoadFromFile(currentPicture_);
+    std::string tail = ListTail(n, currentPicture_);
+    SetCaption(tail);
+    folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
+    SetVisible(!desktopMode_);
+}
+
+// The walk dispatches pending messages after each folder, so the window answers
+// during a long walk; a click on the folder button meanwhile does nothing.
+void MainWindow::ScanFolder(const std::string& folder) {
+    ++scanDepth_;
+    base::ScopeExit done([this] { --scanDepth_; });
+    slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
+}
+
+void MainWindow::CaptureWallpaper() {
+    if (std::optional<std::string> path = wallpaper::CaptureWallpaper()) savedWallpaper_ = *path;
+}
+
+}  // namespace app
