@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include <optional>
+#include <string>
+
 #include "app/startup_picture.h"
 #include "app/tray_picture.h"
 #include "base/handles.h"
