@@ -32,6 +32,13 @@ void RegisterClasses(WNDPROC appProc, WNDPROC windowProc) {
     RegisterClassExW(&wc);
 }
 
+// A form of this program that has child controls on it.
+bool HostsChildControls(HWND window) {
+    if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return false;
+    wchar_t name[32];
+    return GetClassNameW(window, name, 32) > 0 && lstrcmpW(name, kFormClass) == 0;
+}
+
 // Reaches Window::WindowProc, which is protected.
 struct WindowProcAccess : Window {
     static WNDPROC Get() { return &Window::WindowProc; }
@@ -91,8 +98,7 @@ void Application::Run(int showCommand) {
             terminated_ = true;
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Dispatch(msg);
     }
 }
 
@@ -110,9 +116,15 @@ void Application::ProcessMessages() {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Dispatch(msg);
     }
+}
+
+void Application::Dispatch(MSG& msg) {
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && HostsChildControls(root) && IsDialogMessageW(root, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
 }
 
 void Application::HandleException() noexcept {

@@ -45,6 +45,10 @@ public:
 
     // Dispatches every pending message of this thread, then returns.
     void ProcessMessages();
+    // Translates and dispatches one message. A form with child controls on it gets
+    // the system's keyboard navigation first: Tab and Shift+Tab move the focus in tab
+    // order, the space key presses the focused button.
+    void Dispatch(MSG& msg);
 
     // Shows the exception being handled in the error box. Call inside a catch.
     void HandleException() noexcept;

@@ -1,6 +1,5 @@
 #include "ui/controls.h"
 
-#include "base/handles.h"
 #include "base/text.h"
 #include "ui/form.h"
 
@@ -90,18 +89,7 @@ void Label::SetCaption(const std::string& caption) {
 }
 
 void Label::AutoSize() {
-    SIZE size{0, 0};
-    std::wstring text = base::Widen(caption_);
-    {
-        base::WindowDc screen(nullptr);
-        HDC dc = screen.Get();
-        HGDIOBJ old = SelectObject(dc, DefaultFont());
-        base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        size.cy = tm.tmHeight;
-        if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    }
+    SIZE size = TextExtent(caption_, DefaultFont());
     SetBounds(Left(), Top(), size.cx, size.cy);
 }
 

@@ -12,14 +12,47 @@
 
 namespace ui {
 
+namespace {
+HFONT CreateFormFont(bool underline) {
+    return CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+}  // namespace
+
 HFONT DefaultFont() {
-    static HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                    L"MS Sans Serif");
+    static HFONT font = CreateFormFont(false);
     return font;
 }
 
+HFONT DefaultUnderlinedFont() {
+    static HFONT font = CreateFormFont(true);
+    return font;
+}
+
+SIZE TextExtent(const std::string& text, HFONT font) {
+    SIZE size{0, 0};
+    std::wstring wide = base::Widen(text);
+    base::WindowDc screen(nullptr);
+    HDC dc = screen.Get();
+    HGDIOBJ old = SelectObject(dc, font);
+    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    size.cy = tm.tmHeight;
+    if (!wide.empty()) GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size;
+}
+
 Form::Form() = default;
+
+Form::Form(const std::string& caption, int clientWidth, int clientHeight) : borderStyle_(BorderStyle::ToolWindow) {
+    Application::Instance().Initialize();
+    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), 0, 0, clientWidth,
+                       clientHeight, Application::Instance().Handle());
+    SetCaption(caption);
+    SetClientWidth(clientWidth);
+    SetClientHeight(clientHeight);
+}
 
 Form::~Form() {
     Application::Instance().FormDestroyed(this);
@@ -27,13 +60,19 @@ Form::~Form() {
 }
 
 DWORD Form::StyleFor(BorderStyle style) const {
-    if (style == BorderStyle::None) return WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    switch (style) {
+    case BorderStyle::None: return WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    case BorderStyle::ToolWindow: return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    case BorderStyle::SizeToolWin: break;
+    }
     return WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 }
 
 DWORD Form::ExStyleFor(BorderStyle style) const {
     DWORD ex = style == BorderStyle::None ? 0 : WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
     if (formStyle_ == FormStyle::StayOnTop) ex |= WS_EX_TOPMOST;
+    // The system's dialog navigation goes into the child controls of the form.
+    if (hostsControls_) ex |= WS_EX_CONTROLPARENT;
     return ex;
 }
 
@@ -97,15 +136,9 @@ void Form::SetClientHeight(int value) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::string Form::Caption() const {
-    int n = GetWindowTextLengthW(Handle());
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    n = GetWindowTextW(Handle(), text.data(), n + 1);
-    text.resize(static_cast<size_t>(n));
-    return base::Narrow(text);
-}
+std::string Form::Caption() const { return ReadWindowText(Handle()); }
 
-void Form::SetCaption(const std::string& caption) { SetWindowTextW(Handle(), base::Widen(caption).c_str()); }
+void Form::SetCaption(const std::string& caption) { WriteWindowText(Handle(), caption); }
 
 // A change of border or of stay-on-top rebuilds the window's frame; a shown form
 // goes through its show event again.
@@ -178,11 +211,47 @@ void Form::SetVisible(bool visible) {
 }
 
 void Form::Close() {
+    CloseAction action = CloseAction::Hide;
+    if (OnClose) Guarded([&] { OnClose(action); });
+    if (action == CloseAction::None) return;
     Application& app = Application::Instance();
     if (app.MainForm() == this)
         app.Terminate();
     else
         Hide();
+}
+
+void Form::SetColor(COLORREF color) {
+    if (color == color_) return;
+    color_ = color;
+    backgroundBrush_.Reset();
+    if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+HBRUSH Form::BackgroundBrush() const {
+    if (!backgroundBrush_) backgroundBrush_.Reset(CreateSolidBrush(color_));
+    return backgroundBrush_.Get();
+}
+
+void Form::ChildControlCreated() {
+    if (hostsControls_) return;
+    hostsControls_ = true;
+    SetWindowLongPtrW(Handle(), GWL_EXSTYLE, GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+}
+
+// The focus leaves with the form and comes back to the same child control, or to the
+// first one in tab order.
+void Form::OnActivate(WPARAM wp) {
+    if (!hostsControls_ || LOWORD(wp) != WA_INACTIVE) return;
+    HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+}
+
+void Form::OnSetFocus() {
+    HWND target = lastFocus_;
+    if (!target || !IsChild(Handle(), target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
+        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    if (target) SetFocus(target);
 }
 
 void Form::DoShow() {
@@ -352,6 +421,8 @@ void Form::OnContextMenu(LPARAM lp) {
 }
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT reflected = 0;
+    if (ReflectToChild(msg, wp, lp, reflected)) return reflected;
     POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
     case WM_ERASEBKGND: return 1;
@@ -361,6 +432,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (wp && lp == 0) DoShow();
         break;
     case WM_CLOSE: Close(); return 0;
+    case WM_ACTIVATE: OnActivate(wp); break;
+    case WM_SETFOCUS:
+        if (hostsControls_) {
+            OnSetFocus();
+            return 0;
+        }
+        break;
     case WM_MOUSEMOVE: OnMouseMove(pos); return 0;
     case WM_MOUSELEAVE: OnMouseLeave(); return 0;
     case WM_LBUTTONDOWN: OnButtonDown(pos); return 0;

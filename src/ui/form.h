@@ -1,29 +1,47 @@
-// A top-level form: styles, geometry, show/create/destroy events, the controls it
-// draws itself, their hints and mouse dispatch.
+// A top-level form: styles, geometry, show/create/close/destroy events, the controls
+// it draws itself, their hints and mouse dispatch, and the child controls on it.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+#include "ui/child_controls.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
 namespace ui {
 
-enum class BorderStyle { SizeToolWin, None };
+// SizeToolWin: a sizeable tool window; ToolWindow: a tool window of fixed size. Both
+// have a caption with a close button only.
+enum class BorderStyle { SizeToolWin, ToolWindow, None };
 enum class FormStyle { Normal, StayOnTop };
 enum class WindowState { Normal, Maximized, Minimized };
 
 inline constexpr COLORREF kSilver = RGB(192, 192, 192);
 
+// What happens to a form after its close event: None keeps it open; Hide hides a
+// secondary form and ends the application for the main form.
+enum class CloseAction { None, Hide };
+using CloseEvent = std::function<void(CloseAction& action)>;
+
 // "MS Sans Serif", 8 point (11 pixels high): the forms' font.
 HFONT DefaultFont();
+// The same font underlined.
+HFONT DefaultUnderlinedFont();
+// Width and height of a one-line text in a font (the height is the font's line height).
+SIZE TextExtent(const std::string& text, HFONT font);
 
-class Form : public Window {
+class Form : public Window, public ControlHost {
 public:
     Form();
+    // Builds a secondary form at once, hidden, owned by the application window: a
+    // fixed tool window with the caption and a close button only, of the given client
+    // size. It never becomes the main form.
+    Form(const std::string& caption, int clientWidth, int clientHeight);
     ~Form() override;
 
     // Builds the window, hidden, owned by the application window, at the designed
@@ -59,10 +77,19 @@ public:
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // The main form's close ends the application; another form only hides.
+    // Runs the close event under the guard; then, unless the handler answered
+    // CloseAction::None, the main form ends the application and another form hides.
+    // A handler that throws leaves the action as it stood.
     void Close();
 
     COLORREF Color() const { return color_; }
+    void SetColor(COLORREF color);
+
+    // Where child controls sit directly on the form.
+    HWND HostHandle() const override { return Handle(); }
+    COLORREF BackgroundColor() const override { return color_; }
+    HBRUSH BackgroundBrush() const override;
+    void ChildControlCreated() override;
 
     // Draws the whole client area now, without waiting for WM_PAINT.
     void PaintNow();
@@ -76,6 +103,7 @@ public:
 
     NotifyEvent OnCreate;
     NotifyEvent OnShow;
+    CloseEvent OnClose;
     NotifyEvent OnDestroy;
 
 protected:
@@ -98,6 +126,8 @@ private:
     void OnDoubleClick(POINT pos);
     void OnContextMenu(LPARAM lp);
     void EnsureTooltip();
+    void OnActivate(WPARAM wp);
+    void OnSetFocus();
 
     std::vector<Control*> controls_;
     Control* hot_ = nullptr;
@@ -107,7 +137,12 @@ private:
     BorderStyle borderStyle_ = BorderStyle::SizeToolWin;
     FormStyle formStyle_ = FormStyle::Normal;
     COLORREF color_ = kSilver;
+    mutable base::GdiObject<HBRUSH> backgroundBrush_;
     bool destroying_ = false;
+    // Set once a child control sits on the form: keyboard navigation among them.
+    bool hostsControls_ = false;
+    // The child control that had the focus when the form was last deactivated.
+    HWND lastFocus_ = nullptr;
 };
 
 }  // namespace ui

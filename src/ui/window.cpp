@@ -1,9 +1,20 @@
 #include "ui/window.h"
 
 #include "base/exception.h"
+#include "base/text.h"
 #include "ui/application.h"
 
 namespace ui {
+
+std::string ReadWindowText(HWND window) {
+    int n = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(window, text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return base::Narrow(text);
+}
+
+void WriteWindowText(HWND window, const std::string& text) { SetWindowTextW(window, base::Widen(text).c_str()); }
 
 Window::~Window() { DestroyWindowHandle(); }
 

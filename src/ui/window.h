@@ -4,7 +4,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace ui {
+
+// A window's text as program text, and back.
+std::string ReadWindowText(HWND window);
+void WriteWindowText(HWND window, const std::string& text);
 
 class Window {
 public:

@@ -48,7 +48,7 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void RemoveTree(const std::string& path);
 
-// Dispatches messages for about the given time.
+// Dispatches messages for about the given time, as the application's loop does.
 void PumpMessagesFor(DWORD milliseconds);
 
 }  // namespace testing_support

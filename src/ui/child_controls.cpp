@@ -1,0 +1,300 @@
+#include "ui/child_controls.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/text.h"
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace ui {
+namespace {
+constexpr UINT_PTR kSubclassId = 1;
+// The window property that leads from a child window to its control.
+constexpr const wchar_t* kControlProperty = L"ZorvaneChildControl";
+// Child window identifiers start above IDOK and IDCANCEL, which the dialog
+// navigation sends for Enter and Escape.
+constexpr unsigned kFirstId = 100;
+
+unsigned NextSequence() {
+    static unsigned sequence = 0;
+    return sequence++;
+}
+
+std::vector<ChildControl*> ChildControlsOf(HWND host) {
+    std::vector<ChildControl*> controls;
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ChildControl* control = ChildControl::FromHandle(child)) controls.push_back(control);
+    return controls;
+}
+}  // namespace
+
+void ControlHost::ArrangeTabOrder() const {
+    std::vector<ChildControl*> controls = ChildControlsOf(HostHandle());
+    // Made earlier means stacked earlier among equal orders.
+    std::sort(controls.begin(), controls.end(), [](const ChildControl* a, const ChildControl* b) {
+        return a->TabOrder() != b->TabOrder() ? a->TabOrder() < b->TabOrder() : a->sequence_ < b->sequence_;
+    });
+    HWND after = HWND_TOP;
+    for (ChildControl* control : controls) {
+        SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = control->Handle();
+    }
+}
+
+bool ControlHost::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg != WM_COMMAND && msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLOREDIT)
+        return false;
+    ChildControl* control = ChildControl::FromHandle(reinterpret_cast<HWND>(lp));
+    if (!control) return false;
+    if (msg == WM_COMMAND) {
+        control->Command(HIWORD(wp));
+        result = 0;
+        return true;
+    }
+    HBRUSH brush = control->ControlColor(msg, reinterpret_cast<HDC>(wp));
+    if (!brush) return false;
+    result = reinterpret_cast<LRESULT>(brush);
+    return true;
+}
+
+ChildControl::ChildControl(ControlHost& host, const wchar_t* className, DWORD style, DWORD exStyle,
+                           const Bounds& bounds, const std::string& text)
+    : host_(host), sequence_(NextSequence()) {
+    tabOrder_ = static_cast<int>(ChildControlsOf(host.HostHandle()).size());
+    UINT_PTR id = kFirstId + sequence_ % 60000;
+    handle_ = CreateWindowOrThrow(exStyle, className, base::Widen(text).c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, bounds.left, bounds.top, bounds.width,
+                                  bounds.height, host.HostHandle(), nullptr);
+    SetWindowLongPtrW(handle_, GWLP_ID, static_cast<LONG_PTR>(id));
+    SetPropW(handle_, kControlProperty, this);
+    SetWindowSubclass(handle_, &ChildControl::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    SetFont(DefaultFont());
+    host_.ChildControlCreated();
+}
+
+ChildControl::~ChildControl() {
+    if (!handle_) return;
+    HWND h = handle_;
+    RemoveWindowSubclass(h, &ChildControl::SubclassProc, kSubclassId);
+    RemovePropW(h, kControlProperty);
+    handle_ = nullptr;
+    DestroyWindow(h);
+}
+
+ChildControl* ChildControl::FromHandle(HWND window) {
+    return window ? static_cast<ChildControl*>(GetPropW(window, kControlProperty)) : nullptr;
+}
+
+LRESULT CALLBACK ChildControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    auto* control = reinterpret_cast<ChildControl*>(self);
+    if (msg == WM_NCDESTROY) {
+        // The host went first and took the window with it.
+        RemoveWindowSubclass(hwnd, &ChildControl::SubclassProc, kSubclassId);
+        RemovePropW(hwnd, kControlProperty);
+        control->handle_ = nullptr;
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    try {
+        return control->HandleMessage(msg, wp, lp);
+    } catch (...) {
+        Application::Instance().HandleException();
+        return 0;
+    }
+}
+
+LRESULT ChildControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return Default(msg, wp, lp); }
+
+LRESULT ChildControl::Default(UINT msg, WPARAM wp, LPARAM lp) { return DefSubclassProc(handle_, msg, wp, lp); }
+
+void ChildControl::SetFont(HFONT font) { SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+Bounds ChildControl::GetBounds() const {
+    RECT r;
+    GetWindowRect(handle_, &r);
+    MapWindowPoints(nullptr, host_.HostHandle(), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void ChildControl::SetBounds(const Bounds& bounds) {
+    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    BoundsChanged();
+}
+
+std::string ChildControl::Text() const { return ReadWindowText(handle_); }
+
+void ChildControl::SetText(const std::string& text) { WriteWindowText(handle_, text); }
+
+bool ChildControl::Enabled() const { return IsWindowEnabled(handle_) != FALSE; }
+
+void ChildControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled); }
+
+void ChildControl::SetTabOrder(int order) {
+    tabOrder_ = order;
+    host_.ArrangeTabOrder();
+}
+
+bool ChildControl::TabStop() const { return (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_TABSTOP) != 0; }
+
+bool ChildControl::Focused() const { return GetFocus() == handle_; }
+
+void ChildControl::SetFocus() { ::SetFocus(handle_); }
+
+HBRUSH ChildControl::ControlColor(UINT msg, HDC dc) {
+    if (msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLORBTN) return nullptr;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, host_.BackgroundColor());
+    return host_.BackgroundBrush();
+}
+
+GroupBox::GroupBox(ControlHost& host, const Bounds& bounds, const std::string& caption)
+    : ChildControl(host, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, caption) {}
+
+LRESULT GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT reflected = 0;
+    if (ReflectToChild(msg, wp, lp, reflected)) return reflected;
+    switch (msg) {
+    // The system's group box lets the mouse through to what lies below it; this one
+    // takes it where no control of its own covers it.
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_MOUSEMOVE:
+        if (OnMouseMove) Guarded([&] { OnMouseMove(); });
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return 0;
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, BackgroundBrush());
+        return 1;
+    }
+    }
+    return Default(msg, wp, lp);
+}
+
+CheckBox::CheckBox(ControlHost& host, const Bounds& bounds, const std::string& caption)
+    : ChildControl(host, L"BUTTON", BS_CHECKBOX | WS_TABSTOP, 0, bounds, caption) {}
+
+bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) {
+    if (checked == Checked()) return;
+    SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (OnClick) OnClick();
+}
+
+void CheckBox::Command(WORD code) {
+    if (code == BN_CLICKED && Enabled()) Guarded([&] { SetChecked(!Checked()); });
+}
+
+PushButton::PushButton(ControlHost& host, const Bounds& bounds, const std::string& caption)
+    : ChildControl(host, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, bounds, caption) {}
+
+void PushButton::Command(WORD code) {
+    if (code == BN_CLICKED && Enabled() && OnClick) Guarded([&] { OnClick(); });
+}
+
+BevelLine::BevelLine(ControlHost& host, const Bounds& bounds)
+    : ChildControl(host, L"STATIC", SS_NOTIFY, 0, bounds, "") {}
+
+LRESULT BevelLine::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        base::PaintDc paint(Handle());
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(paint.Get(), &r, Host().BackgroundBrush());
+        RECT highlight{0, 0, r.right, std::min<LONG>(1, r.bottom)};
+        FillRect(paint.Get(), &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+        RECT shadow{0, 1, r.right, std::min<LONG>(2, r.bottom)};
+        FillRect(paint.Get(), &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+        return 0;
+    }
+    }
+    return Default(msg, wp, lp);
+}
+
+StaticText::StaticText(ControlHost& host, int left, int top, const std::string& text)
+    : ChildControl(host, L"STATIC", SS_LEFT | SS_NOTIFY, 0, {left, top, 0, 0}, "") {
+    SetCaption(text);
+}
+
+void StaticText::SetCaption(const std::string& text) {
+    SetText(text);
+    SIZE size = TextExtent(text, DefaultFont());
+    Bounds b = GetBounds();
+    SetBounds({b.left, b.top, size.cx, size.cy});
+}
+
+Edit::Edit(ControlHost& host, const Bounds& bounds, const std::string& text)
+    : Edit(host, bounds, text, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE) {}
+
+Edit::Edit(ControlHost& host, const Bounds& bounds, const std::string& text, DWORD style, DWORD exStyle)
+    : ChildControl(host, L"EDIT", style, exStyle, bounds, text) {}
+
+namespace {
+int LabelTop(int editTop) { return editTop - TextExtent("", DefaultFont()).cy - LabeledEdit::kLabelSpacing; }
+}  // namespace
+
+LabeledEdit::LabeledEdit(ControlHost& host, const Bounds& bounds, const std::string& label, const std::string& text)
+    : Edit(host, bounds, text), label_(host, bounds.left, LabelTop(bounds.top), label) {}
+
+void LabeledEdit::BoundsChanged() {
+    Bounds edit = GetBounds();
+    Bounds label = label_.GetBounds();
+    label_.SetBounds({edit.left, edit.top - label.height - kLabelSpacing, label.width, label.height});
+}
+
+LinkEdit::LinkEdit(ControlHost& host, const Bounds& bounds, const std::string& text, COLORREF fontColor)
+    : Edit(host, bounds, text, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, 0), fontColor_(fontColor) {
+    SetFont(DefaultUnderlinedFont());
+}
+
+void LinkEdit::SetFontColor(COLORREF color) {
+    if (color == fontColor_) return;
+    fontColor_ = color;
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+HBRUSH LinkEdit::ControlColor(UINT msg, HDC dc) {
+    HBRUSH brush = ChildControl::ControlColor(msg, dc);
+    if (brush) SetTextColor(dc, fontColor_);
+    return brush;
+}
+
+LRESULT LinkEdit::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_SETCURSOR:
+        if (LOWORD(lp) != HTCLIENT) break;
+        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // IDC_HAND
+        return TRUE;
+    case WM_GETDLGCODE:
+        // The dialog navigation selects the whole text of an edit it enters unless
+        // the edit declines.
+        return Default(msg, wp, lp) & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+    case WM_MOUSEMOVE:
+        if (OnMouseMove) Guarded([&] { OnMouseMove(); });
+        break;
+    case WM_LBUTTONDOWN: pressed_ = true; break;
+    case WM_LBUTTONUP: {
+        LRESULT result = Default(msg, wp, lp);
+        bool clicked = pressed_;
+        pressed_ = false;
+        RECT r;
+        GetClientRect(Handle(), &r);
+        POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (clicked && PtInRect(&r, pos) && OnClick) Guarded([&] { OnClick(); });
+        return result;
+    }
+    case WM_CANCELMODE: pressed_ = false; break;
+    }
+    return Default(msg, wp, lp);
+}
+
+}  // namespace ui
