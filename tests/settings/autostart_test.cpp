@@ -1,0 +1,204 @@
+// The autostart entry against the real registry (Wine's, for the test prefix).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "settings/autostart.h"
+
+namespace {
+
+using settings::kAutostartValue;
+using settings::kRunKey;
+
+const std::string kTestRoot = "Software\\Zorvane tests\\autostart";
+
+// A stored value: its type and its bytes, exactly as the registry keeps them.
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::vector<char> bytes;
+    bool operator==(const StoredValue&) const = default;
+};
+
+std::optional<StoredValue> ReadValue(HKEY root, const std::string& key, const std::string& name) {
+    base::RegistryKey opened;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
+    StoredValue value;
+    DWORD size = 0;
+    if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()),
+                         &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
+std::optional<StoredValue> ReadEntry(HKEY root) { return ReadValue(root, kRunKey, kAutostartValue); }
+
+// REG_SZ bytes of a text: the text and one zero.
+StoredValue SzValue(const std::string& text) {
+    StoredValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
+    value.bytes.push_back('\0');
+    return value;
+}
+
+void WriteValue(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
+    base::RegistryKey opened;
+    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(opened.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+// The path of the running test executable as a buffer of the largest size gives it.
+std::string ExePath() {
+    std::vector<char> buffer(32768);
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return std::string(buffer.data(), n);
+}
+
+class AutostartTest : public testing::Test {
+protected:
+    AutostartTest() {
+        Clean();
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  testRoot_.Receive(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    ~AutostartTest() override {
+        testRoot_.Reset();
+        Clean();
+    }
+    // No entry under either real root, no test keys.
+    static void Clean() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            base::RegistryKey run;
+            if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, run.Receive()) == ERROR_SUCCESS)
+                RegDeleteValueA(run.Get(), kAutostartValue);
+        }
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Zorvane tests");
+    }
+    // A root under which nothing can be created: a key deleted while still open.
+    base::RegistryKey DeletedRoot() {
+        base::RegistryKey key;
+        EXPECT_EQ(RegCreateKeyExA(testRoot_.Get(), "gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
+                                  nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteTreeA(testRoot_.Get(), "gone"), ERROR_SUCCESS);
+        return key;
+    }
+
+    base::RegistryKey testRoot_;
+};
+
+TEST(ModuleFileName, WholePathWhateverTheFirstBufferSize) {
+    std::string full = ExePath();
+    ASSERT_GT(full.size(), 3u);
+    DWORD length = static_cast<DWORD>(full.size());
+    for (DWORD capacity : std::vector<DWORD>{1, 2, 7, length - 1, length, length + 1, MAX_PATH, 40000})
+        EXPECT_EQ(settings::ModuleFileName(nullptr, capacity), full) << "first buffer " << capacity;
+    EXPECT_EQ(settings::ModuleFileName(), full);
+    // Another module: a system library.
+    std::string kernel = settings::ModuleFileName(GetModuleHandleA("kernel32.dll"), 4);
+    CharLowerA(kernel.data());
+    ASSERT_GT(kernel.size(), 13u);
+    EXPECT_EQ(kernel.substr(kernel.size() - 13), "\\kernel32.dll");
+}
+
+TEST(AutostartCommand, PathInDoubleQuotes) {
+    EXPECT_EQ(settings::AutostartCommand("C:\\Program Files\\Zorvane\\zorvane.exe"),
+              "\"C:\\Program Files\\Zorvane\\zorvane.exe\"");
+    EXPECT_EQ(settings::AutostartCommand("C:\\z.exe"), "\"C:\\z.exe\"");
+}
+
+// The running executable goes under the machine's Run key, quoted, with one zero.
+TEST_F(AutostartTest, EnterWritesTheMachineEntry) {
+    settings::EnterAutostart();
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+    // RegGetValueA agrees on type and text.
+    char text[40000];
+    DWORD size = sizeof text, type = 0;
+    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, RRF_RT_ANY, &type, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::string(text), "\"" + ExePath() + "\"");
+    EXPECT_EQ(size, ExePath().size() + 3);
+
+    // Entering again replaces the value, whatever it held (a moved program).
+    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
+    settings::EnterAutostart();
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), SzValue("\"" + ExePath() + "\""));
+}
+
+TEST_F(AutostartTest, RemoveDeletesOnlyTheEntryFromBothRoots) {
+    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, "other program", "C:\\other.exe");
+    settings::EnterAutostart();
+    ASSERT_TRUE(settings::WriteAutostartValue(HKEY_CURRENT_USER, "\"C:\\z.exe\""));
+    ASSERT_TRUE(ReadEntry(HKEY_LOCAL_MACHINE) && ReadEntry(HKEY_CURRENT_USER));
+
+    settings::RemoveAutostart();
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kRunKey, "other program"), SzValue("C:\\other.exe"));
+
+    // Nothing left to remove, and no Run key at all under a root: no failure.
+    settings::RemoveAutostart();
+    settings::RemoveAutostart({testRoot_.Get(), testRoot_.Get()});
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kRunKey, "other program"), SzValue("C:\\other.exe"));
+    base::RegistryKey run;
+    EXPECT_NE(RegOpenKeyExA(testRoot_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);  // not created
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, "other program");
+}
+
+// A user who may not write the machine's key gets the entry under the per-user key.
+TEST_F(AutostartTest, PerUserKeyWhenTheMachineKeyCannotBeWritten) {
+    base::RegistryKey gone = DeletedRoot();
+    ASSERT_FALSE(settings::WriteAutostartValue(gone.Get(), "\"C:\\z.exe\""));
+
+    settings::EnterAutostart({gone.Get(), HKEY_CURRENT_USER});
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+
+    settings::RemoveAutostart({gone.Get(), HKEY_CURRENT_USER});
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+
+    // When the machine key takes it, the per-user key is left alone.
+    settings::EnterAutostart({HKEY_LOCAL_MACHINE, testRoot_.Get()});
+    EXPECT_TRUE(ReadEntry(HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(ReadEntry(testRoot_.Get()), std::nullopt);
+    // Neither writable: nothing anywhere, no failure.
+    settings::RemoveAutostart();
+    settings::EnterAutostart({gone.Get(), gone.Get()});
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+}
+
+// The value's bytes are the program's own text: blanks and Cyrillic letters in CP1251.
+TEST_F(AutostartTest, ValueBytesAreExact) {
+    struct Case {
+        std::string command;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"\"C:\\Program Files\\Зорвейн\\zorvane.exe\"",
+         {'"', 'C', ':', '\\', 'P', 'r', 'o', 'g', 'r', 'a', 'm', ' ', 'F', 'i', 'l', 'e', 's', '\\', '\xC7', '\xEE',
+          '\xF0', '\xE2', '\xE5', '\xE9', '\xED', '\\', 'z', 'o', 'r', 'v', 'a', 'n', 'e', '.', 'e', 'x', 'e', '"',
+          '\0'}},
+        {"\"C:\\z.exe\"", {'"', 'C', ':', '\\', 'z', '.', 'e', 'x', 'e', '"', '\0'}},
+    };
+    for (const Case& c : cases) {
+        // Under a root without a Run key: the key is created.
+        ASSERT_TRUE(settings::WriteAutostartValue(testRoot_.Get(), c.command));
+        EXPECT_EQ(ReadEntry(testRoot_.Get()), (StoredValue{REG_SZ, c.bytes})) << c.command;
+        settings::DeleteAutostartValue(testRoot_.Get());
+        EXPECT_EQ(ReadEntry(testRoot_.Get()), std::nullopt);
+    }
+}
+
+}  // namespace
