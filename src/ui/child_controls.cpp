@@ -113,7 +113,7 @@ LRESULT ChildControl::Default(UINT msg, WPARAM wp, LPARAM lp) { return DefSubcla
 void ChildControl::SetFont(HFONT font) { SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 Bounds ChildControl::GetBounds() const {
-    RECT r;
+    RECT r{};
     GetWindowRect(handle_, &r);
     MapWindowPoints(nullptr, host_.HostHandle(), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
