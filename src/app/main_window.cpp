@@ -37,7 +37,7 @@ MainWindow::MainWindow()
       trayImages_(16, 16),
       settingsItem_(trayMenu_.Add("Настройки")),
       exitItem_(trayMenu_.Add("Выход")),
-      trayIcon_((trayImages_.Add(TrayIconPixels()), trayImages_.GetIcon(0)), &trayMenu_) {
+      trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);

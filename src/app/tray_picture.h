@@ -1,14 +1,13 @@
 // The picture of the tray icon.
 #pragma once
 
-#include <windows.h>
-
-#include <vector>
+#include "ui/components.h"
 
 namespace app {
 
-// The 16 × 16 tray picture: a small framed landscape on a transparent ground, as
-// 32-bit top-down pixels (alpha 0 is transparent).
-std::vector<DWORD> TrayIconPixels();
+// Adds the tray picture to the image list: the program icon at 16 × 16 pixels, the
+// same picture the executable shows in the shell (its resource, drawn by
+// tools/make_icon.py).
+void AddTrayPicture(ui::ImageList& images);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "base/exception.h"
 #include "base/text.h"
 #include "ui/form.h"
+#include "ui/program_icon.h"
 
 namespace ui {
 namespace {
@@ -16,7 +17,10 @@ void RegisterClasses(WNDPROC appProc, WNDPROC windowProc) {
     wc.cbSize = sizeof wc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+    // The program icon when the executable carries one; the small icon comes from
+    // the same resource.
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
+    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
 
     wc.lpfnWndProc = appProc;
     wc.lpszClassName = kApplicationClass;

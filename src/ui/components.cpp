@@ -37,37 +37,14 @@ LRESULT Timer::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 ImageList::ImageList(int width, int height)
-    : list_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1)), width_(width), height_(height) {}
+    : list_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1)) {}
 
 ImageList::~ImageList() {
     if (list_) ImageList_Destroy(list_);
 }
 
-void ImageList::Add(const std::vector<DWORD>& pixels) {
-    const BITMAPINFO bi = base::TopDown32BitInfo(width_, height_);
-    void* bits = nullptr;
-    base::GdiObject<HBITMAP> colour;
-    {
-        base::WindowDc screen(nullptr);
-        colour.Reset(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    }
-    base::GdiObject<HBITMAP> mask(CreateBitmap(width_, height_, 1, 1, nullptr));
-    if (!colour || !bits || !mask) return;
-    auto* out = static_cast<DWORD*>(bits);
-    {
-        base::MemoryDc memory(CreateCompatibleDC(nullptr));
-        HDC dc = memory.Get();
-        HGDIOBJ old = SelectObject(dc, mask.Get());
-        base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                DWORD p = pixels[static_cast<size_t>(y * width_ + x)];
-                bool transparent = (p >> 24) == 0;
-                out[y * width_ + x] = transparent ? 0 : (p | 0xFF000000u);
-                SetPixel(dc, x, y, transparent ? RGB(255, 255, 255) : RGB(0, 0, 0));
-            }
-    }
-    ImageList_Add(list_, colour.Get(), mask.Get());
+void ImageList::AddIcon(HICON icon) {
+    if (icon) ImageList_ReplaceIcon(list_, -1, icon);
 }
 
 int ImageList::Count() const { return ImageList_GetImageCount(list_); }

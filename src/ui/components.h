@@ -42,15 +42,15 @@ public:
     ~ImageList();
     ImageList(const ImageList&) = delete;
     ImageList& operator=(const ImageList&) = delete;
-    // Adds a 32-bit top-down image (BGRA rows) whose pixels of alpha 0 are transparent.
-    void Add(const std::vector<DWORD>& pixels);
+    // Adds a copy of the icon (its colour image and mask); the caller keeps the icon.
+    // A null icon adds nothing.
+    void AddIcon(HICON icon);
     int Count() const;
     // A new icon of the image; the caller owns it.
     HICON GetIcon(int index) const;
 
 private:
     HIMAGELIST list_;
-    int width_, height_;
 };
 
 class PopupMenu;
