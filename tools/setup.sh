@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS="$ROOT/.deps"
 PACKAGES=(wine64 xvfb g++-mingw-w64-x86-64-posix nasm cmake ninja-build googletest
-          dpkg-dev xdotool x11-utils imagemagick locales procps)
+          dpkg-dev xdotool x11-utils imagemagick locales procps python3 zip)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -31,12 +31,28 @@ fi
 JPEG="$DEPS/libjpeg-turbo"
 if [ ! -f "$JPEG/lib/libjpeg.a" ] || [ ! -f "$JPEG/bin/djpeg.exe" ]; then
   if ! apt-get source --print-uris libjpeg-turbo >/dev/null 2>&1; then
-    echo "setup: adding a deb-src entry for bookworm main"
-    src=/etc/apt/sources.list.d/zorvane-src.sources
-    uri=$(grep -h '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1 | awk '{print $2}')
-    uri=${uri:-http://deb.debian.org/debian}
-    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" \
-      | as_root tee "$src" >/dev/null
+    # The source entry follows the machine's own binary entry for the release.
+    source "$ROOT/tools/apt-source.sh"
+    codename=$( (. /etc/os-release && echo "${VERSION_CODENAME:-}") 2>/dev/null || true)
+    if ! entry=$(deb_src_entry /etc/apt "$codename"); then
+      cat >&2 <<MESSAGE
+setup: apt-get source libjpeg-turbo needs a source entry, and none can be made:
+  no enabled "deb" entry for '${codename:-<release>} main' was found in /etc/apt/sources.list,
+  /etc/apt/sources.list.d/*.list or /etc/apt/sources.list.d/*.sources.
+Add your Debian mirror's source entry, for example a file
+/etc/apt/sources.list.d/debian-src.sources holding
+  Types: deb-src
+  URIs: <the address of your Debian mirror>
+  Suites: ${codename:-<release>}
+  Components: main
+  Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+(or a line "deb-src <mirror address> ${codename:-<release>} main" in /etc/apt/sources.list),
+then run tools/setup.sh again.
+MESSAGE
+      exit 1
+    fi
+    echo "setup: adding a deb-src entry for $codename main, from the machine's apt sources"
+    printf '%s\n' "$entry" | as_root tee /etc/apt/sources.list.d/zorvane-src.sources >/dev/null
     as_root apt-get update -q
   fi
   rm -rf "$DEPS/src" && mkdir -p "$DEPS/src"

@@ -1,5 +1,7 @@
 #include "running_program.h"
 
+#include <shellapi.h>
+
 #include <stdexcept>
 
 #include "base/text.h"
@@ -62,6 +64,22 @@ std::vector<HWND> RunningProgram::Windows(const wchar_t* className, bool visible
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::vector<HWND> RunningProgram::TrayIconWindows() const {
+    std::vector<HWND> owners;
+    for (HWND w : Windows(L"ZorvaneUtility", false))
+        if (OwnsTrayIcon(w)) owners.push_back(w);
+    return owners;
+}
+
+bool OwnsTrayIcon(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    data.uFlags = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 HWND RunningProgram::WaitForMainWindow() const {

@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "ui/components.h"
+
 namespace e2e {
 
 // Every wait of the end-to-end tests gives up after this long.
 inline constexpr DWORD kWaitTimeoutMs = 10000;
+
+// The message the shell sends the program's tray icon window for a mouse action,
+// and the id the program registers its one icon under.
+inline constexpr UINT kTrayCallback = ui::TrayIcon::kCallbackMessage;
+inline constexpr UINT kTrayIconId = 1;
 
 class RunningProgram {
 public:
@@ -28,6 +35,8 @@ public:
 
     // Top-level windows of the process of the given class, in z-order.
     std::vector<HWND> Windows(const wchar_t* className, bool visibleOnly) const;
+    // The program's utility windows that own a notification icon.
+    std::vector<HWND> TrayIconWindows() const;
 
     // Polls `done` until it returns true, the process ends or the timeout passes.
     template <class F>
@@ -55,6 +64,10 @@ private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
+
+// True when the window owns the program's notification icon: the shell accepts a
+// change that changes nothing only for an icon it holds.
+bool OwnsTrayIcon(HWND window);
 
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);

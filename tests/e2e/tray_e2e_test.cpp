@@ -18,20 +18,6 @@ namespace {
 
 using testing_support::TempDir;
 
-constexpr UINT kTrayCallback = ui::TrayIcon::kCallbackMessage;
-constexpr UINT kTrayIconId = 1;  // the id the program registers its one icon under
-
-// True when the window owns a notification icon: the shell accepts a change that
-// changes nothing only for an icon it holds.
-bool OwnsTrayIcon(HWND window) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = kTrayIconId;
-    data.uFlags = 0;
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
 COLORREF ScreenPixel(POINT at) {
     HDC screen = GetDC(nullptr);
     COLORREF c = GetPixel(screen, at.x, at.y);
@@ -68,18 +54,11 @@ protected:
 
     // The one hidden utility window of the program that owns the notification icon.
     static HWND TrayWindow(const RunningProgram& program) {
-        HWND found = nullptr;
-        int owners = 0;
-        for (HWND w : program.Windows(L"ZorvaneUtility", false))
-            if (OwnsTrayIcon(w)) {
-                found = w;
-                ++owners;
-            }
-        EXPECT_EQ(owners, 1) << "utility windows owning a notification icon";
-        if (found) {
-            EXPECT_FALSE(IsWindowVisible(found));
-        }
-        return found;
+        std::vector<HWND> owners = program.TrayIconWindows();
+        EXPECT_EQ(owners.size(), 1u) << "utility windows owning a notification icon";
+        if (owners.empty()) return nullptr;
+        EXPECT_FALSE(IsWindowVisible(owners.front()));
+        return owners.front();
     }
 
     TempDir dir_;
