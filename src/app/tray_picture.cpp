@@ -4,10 +4,6 @@
 
 namespace app {
 
-void AddTrayPicture(ui::ImageList& images) {
-    HICON icon = ui::LoadProgramIcon(16);
-    images.AddIcon(icon);
-    if (icon) DestroyIcon(icon);
-}
+void AddTrayPicture(ui::ImageList& images) { images.AddIcon(ui::LoadProgramIcon(16).Get()); }
 
 }  // namespace app

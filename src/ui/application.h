@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "base/handles.h"
+
 namespace ui {
 
 class Form;
@@ -76,6 +78,7 @@ private:
 
     std::string title_;
     HWND handle_ = nullptr;
+    base::IconHandle largeIcon_, smallIcon_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
     bool minimized_ = false;

@@ -2,9 +2,10 @@
 
 namespace ui {
 
-HICON LoadProgramIcon(int size) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON),
-                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+base::IconHandle LoadProgramIcon(int size) {
+    return base::IconHandle(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                                    MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON), IMAGE_ICON, size,
+                                                    size, LR_DEFAULTCOLOR)));
 }
 
 }  // namespace ui

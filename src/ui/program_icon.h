@@ -9,11 +9,13 @@
 #ifndef RC_INVOKED
 #include <windows.h>
 
+#include "base/handles.h"
+
 namespace ui {
 
-// The program icon at size × size pixels, owned by the caller (DestroyIcon);
-// null when the running executable carries no program icon.
-HICON LoadProgramIcon(int size);
+// The program icon at size × size pixels; empty when the running executable
+// carries no program icon.
+base::IconHandle LoadProgramIcon(int size);
 
 }  // namespace ui
 #endif

@@ -1,6 +1,6 @@
-// The program icon where the program shows it: the tray icon's picture and the
-// window classes' icons (the taskbar entry and the task switcher) are the icon
-// the executable carries, at the size each place asks for.
+// The program icon where the program shows it: the tray icon's picture, the
+// application window's icons (its taskbar entry, the task switcher) and the window
+// classes' icons are the icon the executable carries, at the size each place asks for.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -56,27 +56,45 @@ TEST_F(ProgramIconTest, TrayPictureIsTheProgramIconAtSixteenPixels) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
     ASSERT_EQ(f.trayImages_.Count(), 1);
-    HICON tray = f.trayImages_.GetIcon(0);
-    HICON program = ui::LoadProgramIcon(16);
-    ExpectSamePicture(tray, program, 16);
-    if (tray) DestroyIcon(tray);
-    if (program) DestroyIcon(program);
+    base::IconHandle tray(f.trayImages_.GetIcon(0));
+    ExpectSamePicture(tray.Get(), ui::LoadProgramIcon(16).Get(), 16);
 }
 
-TEST_F(ProgramIconTest, WindowClassesShowTheProgramIconLargeAndSmall) {
+// The application window carries the taskbar entry: its own icons, which the taskbar
+// and the task switcher ask for, and its class's.
+TEST_F(ProgramIconTest, ApplicationWindowShowsTheProgramIconLargeAndSmall) {
+    const HWND application = ui::Application::Instance().Handle();
+    const int large = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
+    const base::IconHandle programLarge = ui::LoadProgramIcon(large), programSmall = ui::LoadProgramIcon(small);
+    const struct {
+        const char* what;
+        HICON icon;
+        const base::IconHandle& expected;
+        int size;
+    } cases[] = {
+        {"WM_GETICON ICON_BIG", reinterpret_cast<HICON>(SendMessageW(application, WM_GETICON, ICON_BIG, 0)),
+         programLarge, large},
+        {"WM_GETICON ICON_SMALL", reinterpret_cast<HICON>(SendMessageW(application, WM_GETICON, ICON_SMALL, 0)),
+         programSmall, small},
+        {"class icon", reinterpret_cast<HICON>(GetClassLongPtrW(application, GCLP_HICON)), programLarge, large},
+        {"class small icon", reinterpret_cast<HICON>(GetClassLongPtrW(application, GCLP_HICONSM)), programSmall,
+         small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSamePicture(c.icon, c.expected.Get(), c.size);
+    }
+}
+
+// The forms share the class icon, for the task switcher when one stands alone.
+TEST_F(ProgramIconTest, MainWindowClassShowsTheProgramIcon) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
     const int large = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
-    HICON programLarge = ui::LoadProgramIcon(large);
-    HICON programSmall = ui::LoadProgramIcon(small);
-    // The application window carries the taskbar entry; the forms share its icon.
-    for (HWND window : {ui::Application::Instance().Handle(), f.Handle()}) {
-        SCOPED_TRACE(window == f.Handle() ? "main window" : "application window");
-        ExpectSamePicture(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), programLarge, large);
-        ExpectSamePicture(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM)), programSmall, small);
-    }
-    if (programLarge) DestroyIcon(programLarge);
-    if (programSmall) DestroyIcon(programSmall);
+    ExpectSamePicture(reinterpret_cast<HICON>(GetClassLongPtrW(f.Handle(), GCLP_HICON)),
+                      ui::LoadProgramIcon(large).Get(), large);
+    ExpectSamePicture(reinterpret_cast<HICON>(GetClassLongPtrW(f.Handle(), GCLP_HICONSM)),
+                      ui::LoadProgramIcon(small).Get(), small);
 }
 
 }  // namespace
