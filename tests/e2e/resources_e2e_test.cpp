@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dib.h"
 #include "fixture_files.h"
 #include "running_program.h"
 #include "support/test_support.h"
@@ -164,12 +165,7 @@ IconPixels PixelsOf(HICON icon) {
         p.width = bm.bmWidth;
         p.height = bm.bmHeight;
         p.bitsPerPixel = bm.bmBitsPixel;
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = bm.bmWidth;
-        bi.bmiHeader.biHeight = -bm.bmHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
+        BITMAPINFO bi = base::TopDown32BitInfo(bm.bmWidth, bm.bmHeight);
         std::vector<DWORD> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
         HDC dc = GetDC(nullptr);
         if (GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS))
