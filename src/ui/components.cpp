@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "base/dib.h"
 #include "base/exception.h"
 #include "base/text.h"
 #include "ui/application.h"
