@@ -78,3 +78,23 @@ AWK
   fi
   return 1
 }
+
+# no_source_entry_message CODENAME
+# What setup says when deb_src_entry finds nothing: what is missing and what to add.
+no_source_entry_message() {
+  local release=${1:-<release>}
+  cat <<MESSAGE
+setup: apt-get source libjpeg-turbo needs a source entry, and none can be made:
+  no enabled "deb" entry for '$release main' was found in /etc/apt/sources.list,
+  /etc/apt/sources.list.d/*.list or /etc/apt/sources.list.d/*.sources.
+Add your Debian mirror's source entry, for example a file
+/etc/apt/sources.list.d/debian-src.sources holding
+  Types: deb-src
+  URIs: <the address of your Debian mirror>
+  Suites: $release
+  Components: main
+  Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+(or a line "deb-src <mirror address> $release main" in /etc/apt/sources.list),
+then run tools/setup.sh again.
+MESSAGE
+}

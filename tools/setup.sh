@@ -35,20 +35,7 @@ if [ ! -f "$JPEG/lib/libjpeg.a" ] || [ ! -f "$JPEG/bin/djpeg.exe" ]; then
     source "$ROOT/tools/apt-source.sh"
     codename=$( (. /etc/os-release && echo "${VERSION_CODENAME:-}") 2>/dev/null || true)
     if ! entry=$(deb_src_entry /etc/apt "$codename"); then
-      cat >&2 <<MESSAGE
-setup: apt-get source libjpeg-turbo needs a source entry, and none can be made:
-  no enabled "deb" entry for '${codename:-<release>} main' was found in /etc/apt/sources.list,
-  /etc/apt/sources.list.d/*.list or /etc/apt/sources.list.d/*.sources.
-Add your Debian mirror's source entry, for example a file
-/etc/apt/sources.list.d/debian-src.sources holding
-  Types: deb-src
-  URIs: <the address of your Debian mirror>
-  Suites: ${codename:-<release>}
-  Components: main
-  Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-(or a line "deb-src <mirror address> ${codename:-<release>} main" in /etc/apt/sources.list),
-then run tools/setup.sh again.
-MESSAGE
+      no_source_entry_message "$codename" >&2
       exit 1
     fi
     echo "setup: adding a deb-src entry for $codename main, from the machine's apt sources"

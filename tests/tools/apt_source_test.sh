@@ -108,6 +108,13 @@ deb http://mirror.example/debian bookworm contrib" \
 
 case_ empty none
 
+# With nothing to build on, the message names what to add, for the machine's release.
+message=$(no_source_entry_message bookworm)
+for part in "Types: deb-src" "Suites: bookworm" "Components: main" "Signed-By:" "deb-src <mirror address> bookworm main" \
+            /etc/apt/sources.list.d/ "run tools/setup.sh again"; do
+  check "the message names '$part'" grep -qF -- "$part" <<<"$message"
+done
+
 # setup.sh and the helpers it uses carry no archive address of their own.
 for script in "$ROOT/tools/setup.sh" "$ROOT/tools/apt-source.sh"; do
   check "no address in $(basename "$script")" bash -c "! grep -nE '[a-z]+://' '$script'"
