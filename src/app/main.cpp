@@ -17,6 +17,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         application.SetTitle("Zorvane");
         graphics::ReadScreenDepth();
         auto window = std::make_unique<app::MainWindow>();
+        window->CreateSettingsWindow();
         application.Run(showCommand);
         window.reset();
     } catch (...) {

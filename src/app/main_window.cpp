@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/settings_window.h"
+
 #include <optional>
 #include <string>
 
@@ -80,7 +82,13 @@ MainWindow::MainWindow()
     DoCreate();
 }
 
-MainWindow::~MainWindow() { BeginDestroy(); }
+// The settings window goes first, without its close event.
+MainWindow::~MainWindow() {
+    settingsWindow_.reset();
+    BeginDestroy();
+}
+
+void MainWindow::CreateSettingsWindow() { settingsWindow_ = std::make_unique<SettingsWindow>(*this); }
 
 void MainWindow::OnCreated() {
     LoadSettings();
@@ -103,6 +111,17 @@ void MainWindow::LoadSettings() {
     windowedGeometry_.clientHeight = ClientHeight();
     SetClientWidth(ini.ReadInteger(kWindowSizeSection, kWidthKey));
     windowedGeometry_.clientWidth = ClientWidth();
+    LoadPreviewedOptions(ini);
+    desktopMode_ = ini.ReadInteger(kImageSection, kDesktopKey) != 0;
+    if (ini.ReadInteger(kImageSection, kRestoreKey) == 1) {
+        restoreWallpaper_ = true;
+        CaptureWallpaper();
+    }
+    realSize_ = ini.ReadInteger(kImageSection, kStrechKey) == 1;
+}
+
+void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
+    using namespace settings;
     pictureView_.SetProportional(ini.ReadInteger(kImageSection, kProportionalKey) != 0);
     pictureView_.SetCenter(ini.ReadInteger(kImageSection, kCenterKey) != 0);
     pictureView_.SetIncrementalDisplay(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) != 0);
@@ -110,12 +129,6 @@ void MainWindow::LoadSettings() {
                                                                      : ui::FormStyle::Normal);
     intervalSeconds_ = ini.ReadInteger(kImageSection, kIntervalKey);
     countdown_ = intervalSeconds_;
-    desktopMode_ = ini.ReadInteger(kImageSection, kDesktopKey) != 0;
-    if (ini.ReadInteger(kImageSection, kRestoreKey) == 1) {
-        restoreWallpaper_ = true;
-        CaptureWallpaper();
-    }
-    realSize_ = ini.ReadInteger(kImageSection, kStrechKey) == 1;
 }
 
 void MainWindow::OnShown() { KeepOffTaskbar(); }
@@ -225,6 +238,11 @@ void MainWindow::ScanFolder(const std::string& folder) {
 
 void MainWindow::CaptureWallpaper() {
     if (std::optional<std::string> path = wallpaper::CaptureWallpaper()) savedWallpaper_ = *path;
+}
+
+void MainWindow::SetRestoreWallpaper(bool on) {
+    restoreWallpaper_ = on;
+    if (on && savedWallpaper_.empty()) CaptureWallpaper();
 }
 
 }  // namespace app

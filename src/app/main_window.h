@@ -12,7 +12,13 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
+namespace settings {
+class IniFile;
+}
+
 namespace app {
+
+class SettingsWindow;
 
 // Where the window stands and how large its client area is, as read at start-up.
 struct WindowGeometry {
@@ -56,9 +62,9 @@ public:
     WindowGeometry windowedGeometry_;
     std::string pictureFolder_;
     std::string currentPicture_;
-    // The settings window; empty until it has been built after OnCreated. While it
-    // is empty, ShowSettingsWindow does nothing.
-    std::unique_ptr<ui::Form> settingsWindow_;
+    // The settings window; empty until CreateSettingsWindow has built it after
+    // OnCreated. While it is empty, ShowSettingsWindow does nothing.
+    std::unique_ptr<SettingsWindow> settingsWindow_;
 
     // Start-up: the stored settings, the walk of the stored folder, the count in the
     // caption, and two minutes before the first change. Runs once, from the constructor.
@@ -67,6 +73,9 @@ public:
     void OnShown();
     // At destruction: the geometry goes to the settings file.
     void OnDestroying();
+    // Builds the settings window, hidden; the start-up runs it right after the main
+    // window has been built.
+    void CreateSettingsWindow();
 
     // Commands.
     void ToggleFullScreen();
@@ -83,6 +92,15 @@ public:
 
     // Keeps the wallpaper the desktop has now, for restoring it.
     void CaptureWallpaper();
+    // Switches restoring at exit on or off, as the settings window's Apply does.
+    // Switched on with nothing captured (restoring was off at start-up, or the
+    // desktop settings could not be read then), it captures the wallpaper now.
+    void SetRestoreWallpaper(bool on);
+
+    // The picture view's three options, the stay-on-top style, the interval and the
+    // countdown from the stored settings, in this order; a value that fails to
+    // convert ends it there. The start-up load and the settings window's close use it.
+    void LoadPreviewedOptions(const settings::IniFile& ini);
 
 private:
     void LoadSettings();

@@ -1,0 +1,205 @@
+#include "app/settings_window.h"
+
+#include <shellapi.h>
+
+#include <utility>
+
+#include "app/main_window.h"
+#include "settings/autostart.h"
+#include "settings/conversion.h"
+#include "settings/ini_file.h"
+
+namespace app {
+namespace {
+
+ShellExecuteFunction& ShellExecuteSeam() {
+    static ShellExecuteFunction function;
+    return function;
+}
+
+// Where a window of the given size stands centred over another: halves toward zero,
+// never off the left or top edge of the screen.
+int CentredOver(int ownerPosition, int ownerSize, int size) {
+    int position = ownerPosition + (ownerSize - size) / 2;
+    return position < 0 ? 0 : position;
+}
+
+// The autostart flag: a user who never touched the box has none, which is off.
+int StoredAutostart(const settings::IniFile& ini) {
+    std::string text = ini.ReadString(settings::kAutorunSection, settings::kAutorunOnKey);
+    return text.empty() ? 0 : settings::StrToInt(text);
+}
+
+}  // namespace
+
+void SetShellExecute(ShellExecuteFunction function) { ShellExecuteSeam() = std::move(function); }
+
+SettingsWindow::SettingsWindow(MainWindow& mainWindow)
+    : ui::Form("Настройки", 252, 251),
+      imageGroup_(*this, {1, 1, 249, 248}, "Изображение"),
+      proportionalBox_(imageGroup_, {8, 16, 129, 17}, "Сохранять пропорции"),
+      centerBox_(imageGroup_, {8, 37, 97, 17}, "По центру"),
+      incrementalBox_(imageGroup_, {8, 58, 233, 17}, "Загружать частями (больших  картинок)"),
+      pictureBevel_(imageGroup_, {0, 80, 249, 1}),
+      desktopBox_(imageGroup_, {8, 82, 201, 17}, "Как обои рабочего стола"),
+      restoreBox_(imageGroup_, {8, 106, 201, 17}, "Восстановить обои после закрытия"),
+      realSizeBox_(imageGroup_, {8, 128, 129, 17}, "Реальный размер"),
+      wallpaperBevel_(imageGroup_, {0, 149, 249, 1}),
+      intervalEdit_(imageGroup_, {8, 168, 41, 21}, "Интервал обновления (сек)", "4"),
+      homeLink_(imageGroup_, {96, 166, 121, 17}, kHomePageAddress, kLinkColour),
+      blogLink_(imageGroup_, {96, 182, 145, 21}, std::string(kHomePageAddress) + kBlogPath, kLinkColour),
+      stayOnTopBox_(imageGroup_, {8, 196, 233, 17}, "Поверх окон"),
+      autostartBox_(imageGroup_, {8, 220, 129, 17}, "Загружать с Windows"),
+      applyButton_(imageGroup_, {160, 223, 75, 17}, "Применить"),
+      main_(mainWindow) {
+    SetColor(GetSysColor(COLOR_BTNFACE));
+
+    // The order Tab visits the controls in; the bevels and the label take no focus.
+    struct TabStop {
+        ui::ChildControl& control;
+        int order;
+    };
+    for (const TabStop& stop : {TabStop{proportionalBox_, 0}, TabStop{incrementalBox_, 1}, TabStop{intervalEdit_, 2},
+                                TabStop{applyButton_, 3}, TabStop{autostartBox_, 4}, TabStop{centerBox_, 5},
+                                TabStop{stayOnTopBox_, 6}, TabStop{homeLink_, 7}, TabStop{desktopBox_, 8},
+                                TabStop{restoreBox_, 9}, TabStop{blogLink_, 10}, TabStop{realSizeBox_, 11},
+                                TabStop{pictureBevel_, 12}, TabStop{wallpaperBevel_, 13},
+                                TabStop{intervalEdit_.Label(), 14}})
+        stop.control.SetTabOrder(stop.order);
+
+    // States at creation: the boxes are set before their handlers are wired.
+    centerBox_.SetEnabled(false);
+    restoreBox_.SetChecked(true);
+
+    proportionalBox_.OnClick = [this] { PreviewProportional(); };
+    centerBox_.OnClick = [this] { PreviewCenter(); };
+    incrementalBox_.OnClick = [this] { PreviewIncremental(); };
+    stayOnTopBox_.OnClick = [this] { PreviewStayOnTop(); };
+    desktopBox_.OnClick = [this] { EnableWallpaperBoxes(); };
+    autostartBox_.OnClick = [this] { ApplyAutostart(); };
+    applyButton_.OnClick = [this] { Apply(); };
+    homeLink_.OnClick = [this] { OpenHomePage(); };
+    blogLink_.OnClick = [this] { OpenBlog(); };
+    homeLink_.OnMouseMove = [this] { HighlightLink(homeLink_); };
+    blogLink_.OnMouseMove = [this] { HighlightLink(blogLink_); };
+    imageGroup_.OnMouseMove = [this] { ResetLinkColours(); };
+
+    // The show event runs before the window appears, so it appears in its place.
+    OnShow = [this] {
+        CentreOverMainWindow();
+        KeepAboveMainWindow();
+        LoadStoredOptions();
+    };
+    OnClose = [this](ui::CloseAction&) { RevertPreviews(); };
+}
+
+void SettingsWindow::CentreOverMainWindow() {
+    SetLeft(CentredOver(main_.Left(), main_.Width(), Width()));
+    SetTop(CentredOver(main_.Top(), main_.Height(), Height()));
+}
+
+void SettingsWindow::KeepAboveMainWindow() {
+    bool onTop = main_.GetFormStyle() == ui::FormStyle::StayOnTop;
+    SetWindowPos(Handle(), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Each box is set as soon as its value is read, so a value that fails leaves the
+// boxes after it as they were.
+void SettingsWindow::LoadStoredOptions() {
+    using namespace settings;
+    IniFile ini(SettingsFilePath());
+    proportionalBox_.SetChecked(ini.ReadInteger(kImageSection, kProportionalKey) == 1);
+    centerBox_.SetChecked(ini.ReadInteger(kImageSection, kCenterKey) == 1);
+    incrementalBox_.SetChecked(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) == 1);
+    stayOnTopBox_.SetChecked(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1);
+    intervalEdit_.SetText(IntToStr(ini.ReadInteger(kImageSection, kIntervalKey)));
+    autostartBox_.SetChecked(StoredAutostart(ini) == 1);
+    bool desktop = ini.ReadInteger(kImageSection, kDesktopKey) == 1;
+    desktopBox_.SetChecked(desktop);
+    restoreBox_.SetEnabled(desktop);
+    realSizeBox_.SetEnabled(desktop);
+    restoreBox_.SetChecked(ini.ReadInteger(kImageSection, kRestoreKey) == 1);
+    realSizeBox_.SetChecked(ini.ReadInteger(kImageSection, kStrechKey) == 1);
+}
+
+void SettingsWindow::RevertPreviews() {
+    settings::IniFile ini(settings::SettingsFilePath());
+    main_.LoadPreviewedOptions(ini);
+}
+
+void SettingsWindow::Apply() {
+    using namespace settings;
+    IniFile ini(SettingsFilePath());
+    ini.WriteBool(kImageSection, kProportionalKey, proportionalBox_.Checked());
+    ini.WriteBool(kImageSection, kCenterKey, centerBox_.Checked());
+    ini.WriteBool(kImageSection, kIncrementalDisplayKey, incrementalBox_.Checked());
+    ini.WriteBool(kImageSection, kStayOnTopKey, stayOnTopBox_.Checked());
+    ini.WriteBool(kImageSection, kDesktopKey, desktopBox_.Checked());
+    main_.desktopMode_ = desktopBox_.Checked();
+    ini.WriteBool(kImageSection, kRestoreKey, restoreBox_.Checked());
+    main_.SetRestoreWallpaper(restoreBox_.Checked());
+    ini.WriteBool(kImageSection, kStrechKey, realSizeBox_.Checked());
+    main_.realSize_ = realSizeBox_.Checked();
+    int interval = StrToInt(intervalEdit_.Text());
+    ini.WriteInteger(kImageSection, kIntervalKey, interval);
+    main_.intervalSeconds_ = interval;
+    main_.countdown_ = interval;
+}
+
+// The centring box means something only for a proportional picture; its state and
+// the view's centring stay as they are.
+void SettingsWindow::PreviewProportional() {
+    main_.pictureView_.SetProportional(proportionalBox_.Checked());
+    centerBox_.SetEnabled(proportionalBox_.Checked());
+}
+
+void SettingsWindow::PreviewCenter() { main_.pictureView_.SetCenter(centerBox_.Checked()); }
+
+void SettingsWindow::PreviewIncremental() { main_.pictureView_.SetIncrementalDisplay(incrementalBox_.Checked()); }
+
+void SettingsWindow::PreviewStayOnTop() {
+    main_.SetFormStyle(stayOnTopBox_.Checked() ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal);
+    KeepAboveMainWindow();
+}
+
+// Desktop mode itself changes on Apply.
+void SettingsWindow::EnableWallpaperBoxes() {
+    restoreBox_.SetEnabled(desktopBox_.Checked());
+    realSizeBox_.SetEnabled(desktopBox_.Checked());
+}
+
+// The file follows the box whatever became of the registry, which reports nothing.
+void SettingsWindow::ApplyAutostart() {
+    using namespace settings;
+    IniFile ini(SettingsFilePath());
+    if (autostartBox_.Checked()) {
+        EnterAutostart();
+        ini.WriteBool(kAutorunSection, kAutorunOnKey, true);
+    } else {
+        RemoveAutostart();
+        ini.WriteBool(kAutorunSection, kAutorunOnKey, false);
+    }
+}
+
+void SettingsWindow::OpenHomePage() { OpenLink(kHomePageAddress); }
+
+void SettingsWindow::OpenBlog() { OpenLink(std::string(kHomePageAddress) + kBlogPath); }
+
+// What the shell makes of it is not looked at.
+void SettingsWindow::OpenLink(const std::string& address) {
+    const ShellExecuteFunction& seam = ShellExecuteSeam();
+    if (seam)
+        seam(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
+    else
+        ShellExecuteA(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
+}
+
+void SettingsWindow::HighlightLink(ui::LinkEdit& link) { link.SetFontColor(kHotLinkColour); }
+
+void SettingsWindow::ResetLinkColours() {
+    homeLink_.SetFontColor(kLinkColour);
+    blogLink_.SetFontColor(kLinkColour);
+}
+
+}  // namespace app

@@ -1,0 +1,96 @@
+// The settings window: every stored option in a box of its own. Four of them preview
+// on the main window at once, Apply stores all of them and puts the rest into force,
+// and closing the window puts the previewed ones back to what is stored. The
+// autostart box enters or removes the program at once. Two links open the maker's
+// pages.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/child_controls.h"
+#include "ui/form.h"
+
+namespace settings {
+class IniFile;
+}
+
+namespace app {
+
+class MainWindow;
+
+// The maker's home page; the second link adds "/blog". A placeholder under a reserved
+// name: a release puts the real address here.
+inline constexpr const char* kHomePageAddress = "http://zorvane.example";
+inline constexpr const char* kBlogPath = "/blog";
+
+// The links' colour at rest (blue C0, green 80, red 00) and under the mouse.
+inline constexpr COLORREF kLinkColour = RGB(0x00, 0x80, 0xC0);
+inline constexpr COLORREF kHotLinkColour = RGB(0x00, 0x00, 0xFF);
+
+// The shell call that opens a link, with ShellExecuteA's own parameters. Tests put a
+// recorder in its place so that no browser starts.
+using ShellExecuteFunction =
+    std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show)>;
+void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteA
+
+class SettingsWindow : public ui::Form {
+public:
+    // Builds the window hidden, with every control in its state at creation.
+    explicit SettingsWindow(MainWindow& mainWindow);
+
+    // The controls, top to bottom; all of them sit on the group box.
+    ui::GroupBox imageGroup_;
+    ui::CheckBox proportionalBox_;
+    ui::CheckBox centerBox_;
+    ui::CheckBox incrementalBox_;
+    ui::BevelLine pictureBevel_;
+    ui::CheckBox desktopBox_;
+    ui::CheckBox restoreBox_;
+    ui::CheckBox realSizeBox_;
+    ui::BevelLine wallpaperBevel_;
+    ui::LabeledEdit intervalEdit_;
+    ui::LinkEdit homeLink_;
+    ui::LinkEdit blogLink_;
+    ui::CheckBox stayOnTopBox_;
+    ui::CheckBox autostartBox_;
+    ui::PushButton applyButton_;
+
+    // Show event: over the main window, then the stored options into the controls.
+    void CentreOverMainWindow();
+    // Sets the boxes and the interval from the settings file; each box that changes
+    // runs its handler. A missing or empty autostart flag counts as off.
+    void LoadStoredOptions();
+    // Close event: the previewed options, the interval and the countdown back to
+    // what is stored. The window hides afterwards whatever this throws.
+    void RevertPreviews();
+    // Stores the seven flags and the interval, and puts the wallpaper options, the
+    // interval and the countdown into force. An interval that is not a number stops
+    // it after the flags.
+    void Apply();
+
+    // Box handlers.
+    void PreviewProportional();
+    void PreviewCenter();
+    void PreviewIncremental();
+    void PreviewStayOnTop();
+    void EnableWallpaperBoxes();
+    void ApplyAutostart();
+
+    // Links.
+    void OpenHomePage();
+    void OpenBlog();
+    void HighlightLink(ui::LinkEdit& link);
+    void ResetLinkColours();
+
+private:
+    // A stay-on-top main window would cover this one; it keeps the same band.
+    void KeepAboveMainWindow();
+    void OpenLink(const std::string& address);
+
+    MainWindow& main_;
+};
+
+}  // namespace app

@@ -1,0 +1,1027 @@
+// The settings window on the real main window, in-process: real child controls driven
+// by the messages the system sends, the real settings file and the real registry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings_window.h"
+#include "base/handles.h"
+#include "base/text.h"
+#include "main_window_fixture.h"
+#include "settings/autostart.h"
+
+namespace testing_support {
+namespace {
+
+using app::SettingsWindow;
+
+bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+// ---- the registry ----------------------------------------------------------------
+
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<char> bytes;
+    bool operator==(const RegistryValue&) const = default;
+};
+
+// Every value of root\Run, by name.
+std::map<std::string, RegistryValue> RunValues(HKEY root) {
+    std::map<std::string, RegistryValue> values;
+    base::RegistryKey key;
+    if (RegOpenKeyExA(root, settings::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return values;
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameLength = sizeof name;
+        DWORD type = 0, size = 0;
+        if (RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        RegistryValue value{type, std::vector<char>(size)};
+        RegQueryValueExA(key.Get(), name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()), &size);
+        value.bytes.resize(size);
+        values[name] = value;
+    }
+    return values;
+}
+
+std::optional<RegistryValue> AutostartEntry(HKEY root) {
+    std::map<std::string, RegistryValue> values = RunValues(root);
+    auto found = values.find(settings::kAutostartValue);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+}
+
+// REG_SZ bytes of a text: the text and one zero.
+RegistryValue SzValue(const std::string& text) {
+    RegistryValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
+    value.bytes.push_back('\0');
+    return value;
+}
+
+void SetRunValue(HKEY root, const std::string& name, const std::string& text) {
+    base::RegistryKey key;
+    ASSERT_EQ(RegCreateKeyExA(root, settings::kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+void DeleteRunValue(HKEY root, const std::string& name) { RegDeleteKeyValueA(root, settings::kRunKey, name.c_str()); }
+
+// The entry the running executable gets: its full path in quotes, with one zero.
+RegistryValue ExpectedEntry() {
+    char path[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return SzValue("\"" + std::string(path, n) + "\"");
+}
+
+// The user's wallpaper value set for a test, put back afterwards.
+class DesktopWallpaper {
+public:
+    explicit DesktopWallpaper(const std::string& path) {
+        char old[MAX_PATH * 2] = "";
+        DWORD size = sizeof old;
+        had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
+        old_ = old;
+        Set(path);
+    }
+    ~DesktopWallpaper() {
+        if (had_)
+            Set(old_);
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper");
+    }
+
+private:
+    static constexpr const char* kKey = "Control Panel\\Desktop";
+    static void Set(const std::string& path) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", REG_SZ, path.c_str(), static_cast<DWORD>(path.size() + 1));
+    }
+    bool had_ = false;
+    std::string old_;
+};
+
+// ---- settings files --------------------------------------------------------------
+
+const char* const kFlagKeys[] = {"Proportional", "Center", "IncrementalDisplay", "StayOnTop",
+                                 "desktop",      "restore", "strech"};
+
+// The eight "Image" keys in the order Apply writes them, every flag with the same
+// text, then [autorun] on unless it is left out.
+std::vector<SettingLine> StoredOptions(const std::string& flag, const std::string& interval,
+                                       std::optional<std::string> autorun) {
+    std::vector<SettingLine> lines;
+    for (const char* key : kFlagKeys) lines.push_back({"Image", key, flag});
+    lines.push_back({"Image", "Interval", interval});
+    if (autorun) lines.push_back({"autorun", "on", *autorun});
+    return lines;
+}
+
+std::vector<SettingLine> WithValue(std::vector<SettingLine> lines, const std::string& key, const std::string& value) {
+    for (SettingLine& l : lines)
+        if (l.key == key) l.value = value;
+    return lines;
+}
+
+std::string Stored(const std::string& section, const std::string& key) {
+    return settings::IniFile(settings::SettingsFilePath()).ReadString(section, key);
+}
+
+// ---- the fixture -----------------------------------------------------------------
+
+// A shell call as the link made it.
+struct ShellCall {
+    HWND owner;
+    std::string verb, file;
+    bool parameters, directory;  // whether each was given
+    INT show;
+};
+
+class SettingsWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        Restart(FullSettings(pictureDir_.Path() + "\\"));
+        app::SetShellExecute([this](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                    INT show) {
+            shellCalls_.push_back({owner, verb, file, parameters != nullptr, directory != nullptr, show});
+            return reinterpret_cast<HINSTANCE>(42);
+        });
+    }
+    void TearDown() override {
+        Destroy();
+        app::SetShellExecute(nullptr);
+        ClearAutostart();
+    }
+
+    // A new run: the main window started from this file, then the settings window
+    // made as the start-up makes it; no autostart entry anywhere.
+    void Restart(const std::vector<SettingLine>& file) {
+        Destroy();
+        ClearAutostart();
+        WriteSettings(file);
+        Build();
+        // No change falls due while a test runs; the countdown is the test's to read.
+        form_->slideTimer_.SetEnabled(false);
+        form_->Show();
+        form_->CreateSettingsWindow();
+        window_ = form_->settingsWindow_.get();
+        handlersRun_.clear();
+        PumpMessagesFor(30);
+    }
+    // The stored folder, position and size, then the given options.
+    std::vector<SettingLine> WithGeometry(const std::vector<SettingLine>& options) const {
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        lines.resize(5);
+        lines.insert(lines.end(), options.begin(), options.end());
+        return lines;
+    }
+    bool Ran(const std::string& handler) const {
+        return std::find(handlersRun_.begin(), handlersRun_.end(), handler) != handlersRun_.end();
+    }
+
+    static void ClearAutostart() {
+        DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
+        DeleteRunValue(HKEY_CURRENT_USER, settings::kAutostartValue);
+    }
+
+    // The boxes that have a handler, by the name the tests give them.
+    std::vector<std::pair<std::string, ui::CheckBox*>> HandledBoxes() {
+        SettingsWindow& w = *window_;
+        return {{"proportional", &w.proportionalBox_}, {"center", &w.centerBox_},   {"incremental", &w.incrementalBox_},
+                {"stayOnTop", &w.stayOnTopBox_},       {"autostart", &w.autostartBox_}, {"desktop", &w.desktopBox_}};
+    }
+    // From now on every handler run is noted in handlersRun_, then runs as before.
+    void RecordHandlers() {
+        for (auto& [name, box] : HandledBoxes()) {
+            ui::NotifyEvent original = box->OnClick;
+            box->OnClick = [this, name = name, original] {
+                handlersRun_.push_back(name);
+                original();
+            };
+        }
+    }
+
+    // The settings command, as the settings button and the tray menu give it.
+    void ShowSettings() {
+        form_->ShowSettingsWindow();
+        PumpMessagesFor(30);
+    }
+    // The window's close button.
+    void CloseSettings() {
+        SendMessageW(window_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        PumpMessagesFor(20);
+    }
+    static void Click(ui::ChildControl& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
+    // Types into an edit as the keyboard does, over the whole text.
+    static void Type(ui::Edit& edit, const std::string& text) {
+        edit.SetFocus();
+        SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+        SendMessageW(edit.Handle(), WM_CHAR, VK_BACK, 1);
+        for (wchar_t c : base::Widen(text)) SendMessageW(edit.Handle(), WM_CHAR, c, 1);
+    }
+
+    SettingsWindow* window_ = nullptr;
+    std::vector<std::string> handlersRun_;
+    std::vector<ShellCall> shellCalls_;
+};
+
+// ---- layout ----------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, LayoutAsDesigned) {
+    SettingsWindow& w = *window_;
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(w.Caption(), "Настройки");
+    EXPECT_EQ(w.ClientWidth(), 252);
+    EXPECT_EQ(w.ClientHeight(), 251);
+    EXPECT_EQ(w.GetBorderStyle(), ui::BorderStyle::ToolWindow);
+    LONG_PTR style = GetWindowLongPtrW(w.Handle(), GWL_STYLE);
+    LONG_PTR exStyle = GetWindowLongPtrW(w.Handle(), GWL_EXSTYLE);
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);  // fixed, only a close button
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(w.Color(), GetSysColor(COLOR_BTNFACE));
+    EXPECT_NE(ui::Application::Instance().MainForm(), static_cast<ui::Form*>(&w));
+    wchar_t caption[64];
+    GetWindowTextW(w.Handle(), caption, 64);
+    EXPECT_STREQ(caption, L"Настройки");
+
+    // The group box fills the window.
+    EXPECT_EQ(GetParent(w.imageGroup_.Handle()), w.Handle());
+    ui::Bounds group = w.imageGroup_.GetBounds();
+    EXPECT_EQ((std::vector<int>{group.left, group.top, group.width, group.height}), (std::vector<int>{1, 1, 249, 248}));
+    EXPECT_EQ(w.imageGroup_.Text(), "Изображение");
+
+    enum Kind { Check, Push, Bevel, Edit, Link, Label };
+    struct Row {
+        const char* name;
+        ui::ChildControl* control;
+        Kind kind;
+        ui::Bounds bounds;
+        std::string text;
+        bool enabled, checked;
+        int tabOrder;  // -1: takes no focus
+    } rows[] = {
+        {"proportional", &w.proportionalBox_, Check, {8, 16, 129, 17}, "Сохранять пропорции", true, false, 0},
+        {"center", &w.centerBox_, Check, {8, 37, 97, 17}, "По центру", false, false, 5},
+        {"incremental", &w.incrementalBox_, Check, {8, 58, 233, 17}, "Загружать частями (больших  картинок)", true,
+         false, 1},
+        {"picture bevel", &w.pictureBevel_, Bevel, {0, 80, 249, 1}, "", true, false, -1},
+        {"desktop", &w.desktopBox_, Check, {8, 82, 201, 17}, "Как обои рабочего стола", true, false, 8},
+        {"restore", &w.restoreBox_, Check, {8, 106, 201, 17}, "Восстановить обои после закрытия", true, true, 9},
+        {"real size", &w.realSizeBox_, Check, {8, 128, 129, 17}, "Реальный размер", true, false, 11},
+        {"wallpaper bevel", &w.wallpaperBevel_, Bevel, {0, 149, 249, 1}, "", true, false, -1},
+        {"interval", &w.intervalEdit_, Edit, {8, 168, 41, 21}, "4", true, false, 2},
+        {"home link", &w.homeLink_, Link, {96, 166, 121, 17}, "http://zorvane.example", true, false, 7},
+        {"blog link", &w.blogLink_, Link, {96, 182, 145, 21}, "http://zorvane.example/blog", true, false, 10},
+        {"stay on top", &w.stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
+        {"autostart", &w.autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
+        {"apply", &w.applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
+    };
+    const wchar_t* classOf[] = {L"Button", L"Button", L"Static", L"Edit", L"Edit", L"Static"};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HWND h = r.control->Handle();
+        EXPECT_EQ(GetParent(h), w.imageGroup_.Handle());
+        wchar_t cls[32];
+        GetClassNameW(h, cls, 32);
+        EXPECT_EQ(_wcsicmp(cls, classOf[r.kind]), 0) << "class";
+        LONG_PTR s = GetWindowLongPtrW(h, GWL_STYLE);
+        if (r.kind == Check) {
+            EXPECT_EQ(s & BS_TYPEMASK, BS_CHECKBOX);
+        }
+        if (r.kind == Push) {
+            EXPECT_EQ(s & BS_TYPEMASK, BS_PUSHBUTTON);  // not the default button
+        }
+        ui::Bounds b = r.control->GetBounds();
+        EXPECT_EQ((std::vector<int>{b.left, b.top, b.width, b.height}),
+                  (std::vector<int>{r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height}));
+        // The text as the screen gets it, and as the program reads it back.
+        wchar_t text[128];
+        GetWindowTextW(h, text, 128);
+        EXPECT_EQ(std::wstring(text), base::Widen(r.text));
+        EXPECT_EQ(r.control->Text(), r.text);
+        EXPECT_EQ(r.control->Enabled(), r.enabled);
+        if (r.kind == Check) {
+            EXPECT_EQ(static_cast<ui::CheckBox*>(r.control)->Checked(), r.checked);
+        }
+        EXPECT_EQ(r.control->TabStop(), r.tabOrder >= 0);
+        if (r.tabOrder >= 0) {
+            EXPECT_EQ(r.control->TabOrder(), r.tabOrder);
+        }
+        if (r.kind == Link) {
+            EXPECT_EQ(s & ES_READONLY, ES_READONLY);
+            EXPECT_EQ(s & WS_BORDER, 0);
+            EXPECT_EQ(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+            EXPECT_EQ(static_cast<ui::LinkEdit*>(r.control)->FontColor(), RGB(0, 0x80, 0xC0));
+            LOGFONTW font{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
+            EXPECT_TRUE(font.lfUnderline);
+            EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
+            EXPECT_EQ(font.lfHeight, -11);
+            EXPECT_EQ(SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL, 0);  // no selection on entry
+        } else {
+            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), ui::DefaultFont());
+        }
+    }
+    EXPECT_EQ(w.intervalEdit_.Label().Text(), "Интервал обновления (сек)");
+    ui::Bounds label = w.intervalEdit_.Label().GetBounds();
+    EXPECT_EQ(label.left, 8);
+    EXPECT_EQ(label.top + label.height + 3, 168);
+    EXPECT_FALSE(w.intervalEdit_.Label().TabStop());
+    // The two boxes below the desktop box change without a handler of their own.
+    EXPECT_FALSE(w.restoreBox_.OnClick);
+    EXPECT_FALSE(w.realSizeBox_.OnClick);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// Tab walks the controls that can take the focus in their tab order; the disabled
+// centring box is passed over.
+TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
+    // Every box enabled but the centring box.
+    WriteSettings(WithValue(WithValue(StoredOptions("0", "4", "0"), "restore", "1"), "desktop", "1"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    ASSERT_TRUE(w.Visible());
+    ASSERT_TRUE(TakeErrorBoxes().empty());
+    SetForegroundWindow(w.Handle());
+    w.proportionalBox_.SetFocus();
+    PumpMessagesFor(20);
+    std::vector<HWND> visited;
+    DWORD linkSelection = 1;
+    for (int i = 0; i < 11; ++i) {
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_TAB;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        PumpMessagesFor(30);
+        visited.push_back(GetFocus());
+        if (GetFocus() == w.homeLink_.Handle()) {
+            DWORD start = 0, end = 0;
+            SendMessageW(w.homeLink_.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            linkSelection = end - start;
+        }
+    }
+    EXPECT_EQ(linkSelection, 0u);  // entered without selecting its text
+    EXPECT_EQ(visited, (std::vector<HWND>{w.incrementalBox_.Handle(), w.intervalEdit_.Handle(),
+                                          w.applyButton_.Handle(), w.autostartBox_.Handle(),
+                                          w.stayOnTopBox_.Handle(), w.homeLink_.Handle(), w.desktopBox_.Handle(),
+                                          w.restoreBox_.Handle(), w.blogLink_.Handle(), w.realSizeBox_.Handle(),
+                                          w.proportionalBox_.Handle()}));
+}
+
+// Each show puts the window over the middle of the main window: halves toward zero,
+// nothing off the top or left edge.
+TEST_F(SettingsWindowTest, ShownCentredOverTheMainWindow) {
+    SettingsWindow& w = *window_;
+    const int width = w.Width(), height = w.Height();
+    struct Case {
+        int left, top, width, height;  // the main window
+        int expectedLeft, expectedTop;
+    } cases[] = {
+        {100, 80, 300 + 0, 250, 100 + (300 - width) / 2, 80 + (250 - height) / 2},
+        // An odd difference, and a smaller main window: the half goes toward zero.
+        {100, 100, width - 57, height - 31, 100 - 28, 100 - 15},
+        {400, 300, width + 41, height + 3, 420, 301},
+        // Off the left and top edges: 0.
+        {-300, -200, 288, 276, 0, 0},
+        {5, 5, width - 40, height - 40, 0, 0},
+        {-10, 50, width + 10, height, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("main window at " + std::to_string(c.left) + "," + std::to_string(c.top) + " size " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        SetWindowPos(form_->Handle(), nullptr, c.left, c.top, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(form_->Width(), c.width);
+        ASSERT_EQ(form_->Height(), c.height);
+        ShowSettings();
+        EXPECT_TRUE(w.Visible());
+        EXPECT_EQ(w.Left(), c.expectedLeft);
+        EXPECT_EQ(w.Top(), c.expectedTop);
+        EXPECT_EQ(w.Width(), width);
+        // While it is shown, the main window may move: a second show only brings it up.
+        SetWindowPos(form_->Handle(), nullptr, c.left + 50, c.top + 50, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowSettings();
+        EXPECT_EQ(w.Left(), c.expectedLeft);
+        EXPECT_EQ(GetForegroundWindow(), w.Handle());
+        CloseSettings();
+        EXPECT_FALSE(w.Visible());
+    }
+}
+
+// ---- the check-box rule on the window's boxes ----------------------------------
+
+TEST_F(SettingsWindowTest, BoxHandlersRunExactlyWhenTheStateChanges) {
+    RecordHandlers();
+    for (auto& [name, box] : HandledBoxes()) {
+        SCOPED_TRACE(name);
+        bool enabled = box->Enabled();
+        box->SetEnabled(true);
+        bool initial = box->Checked();
+        handlersRun_.clear();
+        box->SetChecked(initial);  // the same state
+        EXPECT_TRUE(handlersRun_.empty());
+        box->SetChecked(!initial);  // the other state
+        EXPECT_EQ(handlersRun_, std::vector<std::string>{name});
+        handlersRun_.clear();
+        Click(*box);  // the user's click toggles it back
+        EXPECT_EQ(box->Checked(), initial);
+        EXPECT_EQ(handlersRun_, std::vector<std::string>{name});
+        box->SetEnabled(enabled);
+    }
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// ---- show ------------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
+    const std::string kNoValue = "'' is not a valid integer value.";
+    // Each box's expected state after the first show of a run.
+    struct Boxes {
+        bool proportional, center, incremental, stayOnTop, autostart, desktop, restore, realSize;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::vector<SettingLine>> file;  // none: no file
+        Boxes checked;
+        bool centerEnabled, wallpaperBoxesEnabled;
+        std::string interval;
+        std::vector<std::string> handlers;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"all 0", StoredOptions("0", "5", "0"), {}, false, false, "5", {}, {}},
+        {"all 1",
+         StoredOptions("1", "5", "1"),
+         {true, true, true, true, true, true, true, true},
+         true,
+         true,
+         "5",
+         {"proportional", "center", "incremental", "stayOnTop", "autostart", "desktop"},
+         {}},
+        {"2 for each flag", StoredOptions("2", "5", "2"), {}, false, false, "5", {}, {}},
+        {"interval 007", StoredOptions("0", "007", "0"), {}, false, false, "7", {}, {}},
+        {"a hexadecimal 1 and interval $10",
+         WithValue(StoredOptions("0", "$10", "0"), "Center", "$1"),
+         {false, true, false, false, false, false, false, false},
+         false,
+         false,
+         "16",
+         {"center"},
+         {}},
+        {"no file",
+         std::nullopt,
+         {false, false, false, false, false, false, true, false},
+         false,
+         true,
+         "4",
+         {},
+         {kNoValue}},
+        {"Image keys but no autorun section",
+         StoredOptions("1", "5", std::nullopt),
+         {true, true, true, true, false, true, true, true},
+         true,
+         true,
+         "5",
+         {"proportional", "center", "incremental", "stayOnTop", "desktop"},
+         {}},
+        {"an empty autorun flag",
+         StoredOptions("1", "5", ""),
+         {true, true, true, true, false, true, true, true},
+         true,
+         true,
+         "5",
+         {"proportional", "center", "incremental", "stayOnTop", "desktop"},
+         {}},
+        {"a malformed autorun flag",
+         StoredOptions("1", "5", "yes"),
+         {true, true, true, true, false, false, true, false},
+         true,
+         true,
+         "5",
+         {"proportional", "center", "incremental", "stayOnTop"},
+         {"'yes' is not a valid integer value."}},
+        {"a bad value at a middle key",
+         WithValue(StoredOptions("1", "5", "1"), "IncrementalDisplay", "1x"),
+         {true, true, false, false, false, false, true, false},
+         true,
+         true,
+         "4",
+         {"proportional", "center"},
+         {"'1x' is not a valid integer value."}},
+        {"a bad interval",
+         StoredOptions("1", "", "1"),
+         {true, true, true, true, false, false, true, false},
+         true,
+         true,
+         "4",
+         {"proportional", "center", "incremental", "stayOnTop"},
+         {kNoValue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new run from a complete file with every previewed option on.
+        Restart(FullSettings(pictureDir_.Path() + "\\"));
+        RecordHandlers();
+        if (c.file)
+            WriteSettings(*c.file);
+        else
+            RemoveSettings();
+
+        ShowSettings();
+        SettingsWindow& w = *window_;
+        EXPECT_TRUE(w.Visible());
+        EXPECT_EQ(TakeErrorBoxes(), c.boxes);
+        EXPECT_EQ(handlersRun_, c.handlers);
+        Boxes seen{w.proportionalBox_.Checked(), w.centerBox_.Checked(), w.incrementalBox_.Checked(),
+                   w.stayOnTopBox_.Checked(),    w.autostartBox_.Checked(), w.desktopBox_.Checked(),
+                   w.restoreBox_.Checked(),      w.realSizeBox_.Checked()};
+        EXPECT_EQ(seen.proportional, c.checked.proportional);
+        EXPECT_EQ(seen.center, c.checked.center);
+        EXPECT_EQ(seen.incremental, c.checked.incremental);
+        EXPECT_EQ(seen.stayOnTop, c.checked.stayOnTop);
+        EXPECT_EQ(seen.autostart, c.checked.autostart);
+        EXPECT_EQ(seen.desktop, c.checked.desktop);
+        EXPECT_EQ(seen.restore, c.checked.restore);
+        EXPECT_EQ(seen.realSize, c.checked.realSize);
+        EXPECT_EQ(w.centerBox_.Enabled(), c.centerEnabled);
+        EXPECT_EQ(w.restoreBox_.Enabled(), c.wallpaperBoxesEnabled);
+        EXPECT_EQ(w.realSizeBox_.Enabled(), c.wallpaperBoxesEnabled);
+        EXPECT_EQ(w.intervalEdit_.Text(), c.interval);
+        EXPECT_TRUE(w.proportionalBox_.Enabled() && w.desktopBox_.Enabled() && w.autostartBox_.Enabled());
+
+        // The handlers that ran put the stored options on the main window (it was
+        // built from a file with proportions, centring ("2"), incremental drawing and
+        // stay-on-top all on).
+        EXPECT_EQ(form_->pictureView_.Proportional(), Ran("proportional") ? c.checked.proportional : true);
+        EXPECT_EQ(form_->pictureView_.Center(), Ran("center") ? c.checked.center : true);
+        EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), Ran("incremental") ? c.checked.incremental : true);
+        EXPECT_EQ(TopMost(form_->Handle()), Ran("stayOnTop") ? c.checked.stayOnTop : true);
+        EXPECT_FALSE(form_->desktopMode_);  // Apply's business, as the interval in force
+        EXPECT_EQ(form_->intervalSeconds_, 7);
+
+        // A second show while shown reloads nothing.
+        WriteSettings(StoredOptions("1", "9", "0"));
+        handlersRun_.clear();
+        ShowSettings();
+        EXPECT_TRUE(handlersRun_.empty());
+        EXPECT_EQ(w.intervalEdit_.Text(), c.interval);
+        EXPECT_TRUE(TakeErrorBoxes().empty());
+        CloseSettings();
+        TakeErrorBoxes();
+    }
+}
+
+// ---- preview, apply, close -----------------------------------------------------
+
+TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
+    std::vector<SettingLine> stored = WithValue(StoredOptions("0", "9", "0"), "Proportional", "1");
+    stored = WithValue(stored, "Center", "2");  // on for the view, unchecked in the window
+    Restart(WithGeometry(stored));
+    ASSERT_TRUE(form_->pictureView_.Proportional());
+    ASSERT_FALSE(form_->pictureView_.IncrementalDisplay());
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    ASSERT_TRUE(TakeErrorBoxes().empty());
+    ASSERT_TRUE(w.proportionalBox_.Checked());
+    ASSERT_TRUE(w.centerBox_.Enabled());
+    ASSERT_TRUE(form_->pictureView_.Center());
+
+    // Previews act on the main window at once.
+    Click(w.centerBox_);  // checked
+    Click(w.centerBox_);  // and unchecked again: the view stops centring
+    EXPECT_FALSE(form_->pictureView_.Center());
+    Click(w.proportionalBox_);
+    EXPECT_FALSE(form_->pictureView_.Proportional());
+    EXPECT_FALSE(w.centerBox_.Enabled());  // disabled, its state and the view's centring as they were
+    EXPECT_FALSE(w.centerBox_.Checked());
+    EXPECT_FALSE(form_->pictureView_.Center());
+    Click(w.incrementalBox_);
+    EXPECT_TRUE(form_->pictureView_.IncrementalDisplay());
+    Click(w.stayOnTopBox_);
+    EXPECT_TRUE(TopMost(form_->Handle()));
+    EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
+    // The other boxes wait for Apply.
+    Click(w.desktopBox_);
+    EXPECT_FALSE(form_->desktopMode_);
+    EXPECT_TRUE(w.restoreBox_.Enabled() && w.realSizeBox_.Enabled());
+    Click(w.desktopBox_);
+    EXPECT_FALSE(w.restoreBox_.Enabled() || w.realSizeBox_.Enabled());
+    Type(w.intervalEdit_, "3");
+    form_->countdown_ = 2;
+    // Nothing of it reached the file.
+    EXPECT_EQ(Stored("Image", "Proportional"), "1");
+    EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "0");
+    EXPECT_EQ(Stored("Image", "Interval"), "9");
+
+    CloseSettings();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_TRUE(form_->pictureView_.Proportional());
+    EXPECT_TRUE(form_->pictureView_.Center());  // stored "2": on for the view
+    EXPECT_FALSE(form_->pictureView_.IncrementalDisplay());
+    EXPECT_FALSE(TopMost(form_->Handle()));
+    EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::Normal);
+    EXPECT_EQ(form_->intervalSeconds_, 9);
+    EXPECT_EQ(form_->countdown_, 9);
+    // The controls stay as the user left them until the next show.
+    EXPECT_FALSE(w.proportionalBox_.Checked());
+    EXPECT_EQ(w.intervalEdit_.Text(), "3");
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // The next show runs the handlers of the boxes changed without Apply, only those.
+    RecordHandlers();
+    ShowSettings();
+    EXPECT_EQ(handlersRun_, (std::vector<std::string>{"proportional", "incremental", "stayOnTop"}));
+    EXPECT_TRUE(w.proportionalBox_.Checked());
+    EXPECT_TRUE(w.centerBox_.Enabled());
+    EXPECT_EQ(w.intervalEdit_.Text(), "9");
+    // A show with nothing changed runs nothing.
+    CloseSettings();
+    handlersRun_.clear();
+    ShowSettings();
+    EXPECT_TRUE(handlersRun_.empty());
+}
+
+TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
+    Restart(WithGeometry(StoredOptions("0", "9", "0")));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    Click(w.proportionalBox_);
+    Click(w.centerBox_);
+    Click(w.incrementalBox_);
+    Click(w.stayOnTopBox_);
+    Click(w.desktopBox_);
+    Click(w.realSizeBox_);  // restore: unchecked by the show
+    Type(w.intervalEdit_, "007");
+    form_->countdown_ = 2;
+    Click(w.applyButton_);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // Stored in canonical form; the edit keeps what was typed.
+    std::map<std::string, std::string> expected = {
+        {"Proportional", "1"}, {"Center", "1"}, {"IncrementalDisplay", "1"}, {"StayOnTop", "1"},
+        {"desktop", "1"},      {"restore", "0"}, {"strech", "1"},            {"Interval", "7"}};
+    for (const auto& [key, value] : expected) EXPECT_EQ(Stored("Image", key), value) << key;
+    EXPECT_EQ(w.intervalEdit_.Text(), "007");
+    EXPECT_TRUE(form_->desktopMode_);
+    EXPECT_FALSE(form_->restoreWallpaper_);
+    EXPECT_TRUE(form_->realSize_);
+    EXPECT_EQ(form_->intervalSeconds_, 7);
+    EXPECT_EQ(form_->countdown_, 7);
+    EXPECT_TRUE(w.Visible());  // Apply does not close
+    // Apply leaves the autostart flag alone.
+    EXPECT_EQ(Stored("autorun", "on"), "0");
+
+    form_->countdown_ = 3;
+    CloseSettings();
+    EXPECT_TRUE(form_->pictureView_.Proportional());
+    EXPECT_TRUE(form_->pictureView_.Center());
+    EXPECT_TRUE(form_->pictureView_.IncrementalDisplay());
+    EXPECT_TRUE(TopMost(form_->Handle()));
+    EXPECT_TRUE(form_->desktopMode_);
+    EXPECT_TRUE(form_->realSize_);
+    EXPECT_EQ(form_->intervalSeconds_, 7);
+    EXPECT_EQ(form_->countdown_, 7);  // a full interval again
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // The next show shows the stored "7".
+    ShowSettings();
+    EXPECT_EQ(w.intervalEdit_.Text(), "7");
+}
+
+// Disabled boxes are stored too, and the wallpaper fields follow them.
+TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
+    WriteSettings(WithValue(WithValue(StoredOptions("0", "9", "0"), "restore", "1"), "strech", "1"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    ASSERT_FALSE(w.restoreBox_.Enabled());
+    ASSERT_FALSE(w.centerBox_.Enabled());
+    ASSERT_TRUE(w.restoreBox_.Checked() && w.realSizeBox_.Checked());
+    // The centring box checked while proportions are on, then proportions off.
+    Click(w.proportionalBox_);
+    Click(w.centerBox_);
+    Click(w.proportionalBox_);
+    ASSERT_FALSE(w.centerBox_.Enabled());
+    ASSERT_TRUE(w.centerBox_.Checked());
+    // Restoring switched on with nothing captured keeps the wallpaper in force now.
+    DesktopWallpaper planted("C:\\Обои\\зима.bmp");
+    form_->savedWallpaper_.clear();
+    Click(w.applyButton_);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    EXPECT_EQ(Stored("Image", "Center"), "1");
+    EXPECT_EQ(Stored("Image", "Proportional"), "0");
+    EXPECT_EQ(Stored("Image", "desktop"), "0");
+    EXPECT_EQ(Stored("Image", "restore"), "1");
+    EXPECT_EQ(Stored("Image", "strech"), "1");
+    EXPECT_FALSE(form_->desktopMode_);
+    EXPECT_TRUE(form_->restoreWallpaper_);
+    EXPECT_TRUE(form_->realSize_);
+    EXPECT_EQ(form_->savedWallpaper_, "C:\\Обои\\зима.bmp");
+    // Unchecked while disabled, stored as such.
+    w.restoreBox_.SetChecked(false);
+    Click(w.applyButton_);
+    EXPECT_EQ(Stored("Image", "restore"), "0");
+    EXPECT_FALSE(form_->restoreWallpaper_);
+    // Switched on again with a wallpaper captured: that one is kept.
+    w.restoreBox_.SetChecked(true);
+    form_->savedWallpaper_ = "C:\\captured.bmp";
+    Click(w.applyButton_);
+    EXPECT_TRUE(form_->restoreWallpaper_);
+    EXPECT_EQ(form_->savedWallpaper_, "C:\\captured.bmp");
+}
+
+// An interval that is not a number: the flags are stored and the wallpaper fields
+// set, the interval stays as it was everywhere, and the box says why.
+TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    Click(w.desktopBox_);
+    Click(w.realSizeBox_);
+    Click(w.incrementalBox_);
+    form_->countdown_ = 5;
+    for (const char* text : {"abc", "", "7 s", "99999999999"}) {
+        SCOPED_TRACE(text);
+        Type(w.intervalEdit_, text);
+        Click(w.applyButton_);
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'" + std::string(text) + "' is not a valid integer value."});
+        EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
+        EXPECT_EQ(Stored("Image", "desktop"), "1");
+        EXPECT_EQ(Stored("Image", "strech"), "1");
+        EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "1");
+        EXPECT_TRUE(form_->desktopMode_);
+        EXPECT_TRUE(form_->realSize_);
+        EXPECT_EQ(Stored("Image", "Interval"), "9");
+        EXPECT_EQ(form_->intervalSeconds_, 7);  // from start-up
+        EXPECT_EQ(form_->countdown_, 5);
+        EXPECT_EQ(w.intervalEdit_.Text(), text);
+        EXPECT_TRUE(w.Visible());
+    }
+}
+
+// The window always closes: with nothing stored to return to, the box comes first,
+// then the window hides, and the previews stay.
+TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    TakeErrorBoxes();
+    Click(w.incrementalBox_);
+    bool incremental = form_->pictureView_.IncrementalDisplay();
+    RemoveSettings();
+    std::vector<bool> visibleAtBox;
+    ui::Application::Instance().SetErrorBox(
+        [&](const std::string& text, const std::string&) { visibleAtBox.push_back(w.Visible()); (void)text; });
+    CloseSettings();
+    InstallErrorBoxRecorder();
+    EXPECT_EQ(visibleAtBox, std::vector<bool>{true});
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), incremental);
+    EXPECT_EQ(form_->intervalSeconds_, 7);
+
+    // The same with the "Image" keys cut after "Center": what was read stays.
+    WriteSettings({{"Image", "Proportional", "0"}, {"Image", "Center", "0"}});
+    ShowSettings();
+    TakeErrorBoxes();
+    CloseSettings();
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'' is not a valid integer value."});
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(form_->pictureView_.Proportional());
+    EXPECT_FALSE(form_->pictureView_.Center());
+    EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), incremental);
+}
+
+// A stay-on-top main window does not cover the settings window that made it so.
+TEST_F(SettingsWindowTest, StaysAboveAStayOnTopMainWindow) {
+    Restart(WithGeometry(StoredOptions("0", "9", "0")));
+    ASSERT_FALSE(TopMost(form_->Handle()));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    auto above = [&] {
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h == w.Handle()) return true;
+            if (h == form_->Handle()) return false;
+        }
+        return false;
+    };
+    ASSERT_TRUE(above());
+    Click(w.stayOnTopBox_);
+    ASSERT_TRUE(TopMost(form_->Handle()));
+    EXPECT_TRUE(above());
+    EXPECT_TRUE(TopMost(w.Handle()));
+    Click(w.stayOnTopBox_);
+    EXPECT_FALSE(TopMost(form_->Handle()));
+    EXPECT_TRUE(above());
+    EXPECT_FALSE(TopMost(w.Handle()));
+}
+
+// ---- links -----------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    SetForegroundWindow(w.Handle());
+    auto moveTo = [](const ui::ChildControl& control, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(control.Handle(), &p);
+        SetCursorPos(p.x, p.y);
+        PumpMessagesFor(40);
+    };
+    const COLORREF rest = RGB(0, 0x80, 0xC0), blue = RGB(0, 0, 255);
+    moveTo(w.homeLink_, 10, 6);
+    EXPECT_EQ(w.homeLink_.FontColor(), blue);
+    EXPECT_EQ(w.blogLink_.FontColor(), rest);
+    // Straight on to the other link: both blue.
+    moveTo(w.blogLink_, 10, 6);
+    EXPECT_EQ(w.homeLink_.FontColor(), blue);
+    EXPECT_EQ(w.blogLink_.FontColor(), blue);
+    // Over an enabled check box: nothing changes. (A disabled one lets the mouse
+    // through to the group box.)
+    moveTo(w.desktopBox_, 60, 8);
+    EXPECT_EQ(w.blogLink_.FontColor(), blue);
+    // The bare group box turns both back.
+    moveTo(w.imageGroup_, 230, 100);
+    EXPECT_EQ(w.homeLink_.FontColor(), rest);
+    EXPECT_EQ(w.blogLink_.FontColor(), rest);
+    // The cursor over a link is the hand.
+    moveTo(w.homeLink_, 10, 6);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+
+    // A click: down and up on the link.
+    for (ui::LinkEdit* link : {&w.homeLink_, &w.blogLink_}) {
+        SendMessageW(link->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 6));
+        SendMessageW(link->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 6));
+    }
+    ASSERT_EQ(shellCalls_.size(), 2u);
+    const char* addresses[] = {"http://zorvane.example", "http://zorvane.example/blog"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(addresses[i]);
+        EXPECT_EQ(shellCalls_[i].owner, w.Handle());
+        EXPECT_EQ(shellCalls_[i].verb, "open");
+        EXPECT_EQ(shellCalls_[i].file, addresses[i]);
+        EXPECT_FALSE(shellCalls_[i].parameters);
+        EXPECT_FALSE(shellCalls_[i].directory);
+        EXPECT_EQ(shellCalls_[i].show, SW_RESTORE);
+    }
+    // A press that ends elsewhere opens nothing; what the shell answers is not looked at.
+    SendMessageW(w.homeLink_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 6));
+    SendMessageW(w.homeLink_.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 6));
+    EXPECT_EQ(shellCalls_.size(), 2u);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// ---- the autostart box -----------------------------------------------------------
+
+TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    SetRunValue(HKEY_LOCAL_MACHINE, "another program", "C:\\another.exe");
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    ASSERT_FALSE(w.autostartBox_.Checked());
+
+    Click(w.autostartBox_);
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
+    char text[MAX_PATH * 4];
+    DWORD size = sizeof text, type = 0;
+    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, settings::kRunKey, settings::kAutostartValue, RRF_RT_ANY, &type, text,
+                           &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, ExpectedEntry().bytes.size());
+    EXPECT_EQ(Stored("autorun", "on"), "1");
+
+    Click(w.autostartBox_);
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(Stored("autorun", "on"), "0");
+    EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE)["another program"], SzValue("C:\\another.exe"));
+
+    // Unchecking when the value was deleted by hand: no message, the file says 0.
+    Click(w.autostartBox_);
+    DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
+    Click(w.autostartBox_);
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(Stored("autorun", "on"), "0");
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // Apply and close leave the box and the flag alone.
+    Click(w.autostartBox_);
+    WritePrivateProfileStringA("autorun", "on", "5", settings::SettingsFilePath().c_str());
+    Click(w.applyButton_);
+    CloseSettings();
+    EXPECT_TRUE(w.autostartBox_.Checked());
+    EXPECT_EQ(Stored("autorun", "on"), "5");
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
+    DeleteRunValue(HKEY_LOCAL_MACHINE, "another program");
+}
+
+// The file key is written in both branches, also when the file cannot be written
+// at all: then the box says so and the registry step has already run.
+TEST_F(SettingsWindowTest, AutostartFlagThatCannotBeWritten) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    // A folder where the file should be: every write fails.
+    RemoveSettings();
+    std::string path = settings::SettingsFilePath();
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    Click(w.autostartBox_);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
+    EXPECT_TRUE(w.autostartBox_.Checked());
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
+    Click(w.autostartBox_);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    RemoveDirectoryA(path.c_str());
+}
+
+// The first show of a run sets the box from the file: a stored 1 enters the running
+// program again, a stored 0 touches nothing, and a later show with nothing changed
+// runs nothing.
+TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool plantEntry;  // an entry of an older place of the program, before the show
+    } cases[] = {
+        {"1, the entry deleted by hand", "1", false},
+        {"1, the entry of a moved program", "1", true},
+        {"0, no entry", "0", false},
+        {"0, an entry left alone", "0", true},
+    };
+    const std::string oldEntry = "\"C:\\old place\\zorvane.exe\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(FullSettings(pictureDir_.Path() + "\\"));
+        WriteSettings(StoredOptions("0", "9", c.stored));
+        if (c.plantEntry) SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, oldEntry);
+        std::map<std::string, RegistryValue> machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+        std::map<std::string, RegistryValue> userBefore = RunValues(HKEY_CURRENT_USER);
+
+        ShowSettings();
+        EXPECT_TRUE(TakeErrorBoxes().empty());
+        if (c.stored == "1") {
+            EXPECT_TRUE(window_->autostartBox_.Checked());
+            EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
+        } else {
+            EXPECT_FALSE(window_->autostartBox_.Checked());
+            EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE), machineBefore);
+        }
+        EXPECT_EQ(RunValues(HKEY_CURRENT_USER), userBefore);
+        EXPECT_EQ(Stored("autorun", "on"), c.stored);
+
+        // Later shows of the run with nothing changed run nothing.
+        CloseSettings();
+        DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
+        machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+        RecordHandlers();
+        handlersRun_.clear();
+        ShowSettings();
+        EXPECT_TRUE(handlersRun_.empty());
+        EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE), machineBefore);
+    }
+}
+
+// ---- the commands and the end of the run --------------------------------------
+
+TEST_F(SettingsWindowTest, SettingsButtonAndTrayMenuShowTheWindow) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    SendMouse(WM_LBUTTONDOWN, 40, 10, MK_LBUTTON);  // the settings button
+    SendMouse(WM_LBUTTONUP, 40, 10);
+    PumpMessagesFor(20);
+    EXPECT_TRUE(window_->Visible());
+    EXPECT_EQ(window_->intervalEdit_.Text(), "9");
+    CloseSettings();
+    ASSERT_FALSE(window_->Visible());
+    form_->settingsItem_.OnClick();
+    PumpMessagesFor(20);
+    EXPECT_TRUE(window_->Visible());
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// Ending the run with the window open: no close event, so no revert and no box.
+TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    ShowSettings();
+    Click(window_->incrementalBox_);
+    // A close event would find no stored options and say so.
+    RemoveSettings();
+    MainWindow* main = form_.get();
+    bool settingsWindowGone = false;
+    ui::NotifyEvent destroying = main->OnDestroy;
+    main->OnDestroy = [&] {
+        settingsWindowGone = main->settingsWindow_ == nullptr;
+        destroying();
+    };
+    Destroy();
+    EXPECT_TRUE(settingsWindowGone);  // before the main window's destroy event
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    EXPECT_NE(Stored("WindowPosition", "Left"), "");  // the exit save ran
+}
+
+}  // namespace
+}  // namespace testing_support
