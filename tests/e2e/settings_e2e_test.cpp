@@ -1,0 +1,285 @@
+// The settings window of the real program, opened from the tray menu and worked with
+// the mouse as a user does: its boxes, "Применить", the close button, and the
+// autostart entry the program writes for itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "fixture_files.h"
+#include "running_program.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+using testing_support::TempDir;
+
+constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kEntryName = "orbelin";
+
+// The autostart entry under the machine's Run key: its type and bytes.
+struct RunEntry {
+    DWORD type = REG_NONE;
+    std::vector<char> bytes;
+    bool operator==(const RunEntry&) const = default;
+};
+
+std::optional<RunEntry> MachineEntry() {
+    base::RegistryKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+        return std::nullopt;
+    RunEntry entry;
+    DWORD size = 0;
+    if (RegQueryValueExA(key.Get(), kEntryName, nullptr, &entry.type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    entry.bytes.resize(size);
+    if (RegQueryValueExA(key.Get(), kEntryName, nullptr, &entry.type, reinterpret_cast<BYTE*>(entry.bytes.data()),
+                         &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    entry.bytes.resize(size);
+    return entry;
+}
+
+void DeleteMachineEntry() { RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, kEntryName); }
+
+// The text a control of another process shows (an edit keeps its own, which the
+// system's copy of the window text does not follow).
+std::wstring ControlText(HWND control) {
+    wchar_t buffer[256] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kWaitTimeoutMs,
+                        &length);
+    return std::wstring(buffer, length);
+}
+
+// A child window (at any depth) showing this text.
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+    struct Search {
+        std::wstring text;
+        HWND found = nullptr;
+    } search{text};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lp) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(lp);
+            if (ControlText(child) != s.text) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A left click at a point of the screen, through the system's input queue. Every
+// event carries the position, so no late cursor warp can move the click elsewhere.
+void ClickScreenAt(POINT at) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    auto send = [&](DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65536 + width / 2) / width);
+        in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65536 + height / 2) / height);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+        SendInput(1, &in, sizeof in);
+        Sleep(40);
+    };
+    send(0);
+    send(MOUSEEVENTF_LEFTDOWN);
+    send(MOUSEEVENTF_LEFTUP);
+}
+
+// A click on a control of another process, a few pixels into its left part (where a
+// check box has its box).
+void ClickControl(HWND control) {
+    RECT r = WindowRect(control);
+    ClickScreenAt({r.left + 6, (r.top + r.bottom) / 2});
+}
+
+bool Checked(HWND box) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitTimeoutMs, &state);
+    return state == BST_CHECKED;
+}
+
+// The close button of a window's caption: the point its frame answers HTCLOSE for.
+std::optional<POINT> CloseButtonOf(HWND window) {
+    RECT r = WindowRect(window);
+    for (int y = r.top + 2; y < r.top + 30; y += 2)
+        for (int x = r.right - 2; x > r.right - 60; x -= 2) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kWaitTimeoutMs, &hit);
+            if (hit == HTCLOSE) return POINT{x, y};
+        }
+    return std::nullopt;
+}
+
+class SettingsWindowOfTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteMachineEntry(); }
+    void TearDown() override { DeleteMachineEntry(); }
+
+    // The stored options with an empty picture folder of the test's own.
+    std::vector<IniValue> Settings(const std::string& autorun) const {
+        std::vector<IniValue> values = FullSettings(pictures_ + "\\", 140, 110, 240, 180);
+        values.push_back({"autorun", "on", autorun});
+        return values;
+    }
+
+    // The settings window, visible, or null.
+    static HWND SettingsWindow(const RunningProgram& program) {
+        for (HWND w : program.Windows(L"ZorvaneForm", true))
+            if (WindowText(w) == Wide("Настройки")) return w;
+        return nullptr;
+    }
+
+    // "Настройки" from the tray menu: the right button released over the icon opens
+    // the menu, Home selects its first item, Enter chooses it.
+    static HWND OpenFromTrayMenu(const RunningProgram& program) {
+        std::vector<HWND> tray = program.TrayIconWindows();
+        if (tray.size() != 1) return nullptr;
+        PostMessageW(tray.front(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        if (!program.WaitUntil([&] {
+                std::vector<HWND> menus = program.Windows(L"#32768", true);
+                menu = menus.empty() ? nullptr : menus.front();
+                return menu != nullptr;
+            }))
+            return nullptr;
+        PostMessageW(menu, WM_KEYDOWN, VK_HOME, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        HWND window = nullptr;
+        program.WaitUntil([&] { return (window = SettingsWindow(program)) != nullptr; });
+        return window;
+    }
+
+    static void Exit(RunningProgram& program, HWND main) {
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        DWORD code = 12345;
+        EXPECT_TRUE(program.WaitForExit(&code));
+        EXPECT_EQ(code, 0u);
+    }
+
+    TempDir dir_;
+    std::string pictures_ = dir_.AddDir("Картинки");
+};
+
+TEST_F(SettingsWindowOfTheProgram, TrayMenuOpensItABoxAndApplyChangeTheFileTheCloseButtonHidesIt) {
+    const std::string ini = dir_.Path() + "\\settings.ini";
+    WriteSettingsFile(ini, Settings("0"));
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(SettingsWindow(program), nullptr) << "shown before it was asked for";
+
+    HWND settings = OpenFromTrayMenu(program);
+    ASSERT_NE(settings, nullptr) << "the tray menu's first item did not open the settings window";
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+    SIZE client = ClientSize(settings);
+    EXPECT_EQ(client.cx, 252);
+    EXPECT_EQ(client.cy, 251);
+    // Over the middle of the main window.
+    RECT m = WindowRect(main), s = WindowRect(settings);
+    EXPECT_EQ(s.left, m.left + ((m.right - m.left) - (s.right - s.left)) / 2);
+    EXPECT_EQ(s.top, m.top + ((m.bottom - m.top) - (s.bottom - s.top)) / 2);
+    // The stored options are in the controls.
+    HWND proportional = ChildWithText(settings, Wide("Сохранять пропорции"));
+    HWND apply = ChildWithText(settings, Wide("Применить"));
+    ASSERT_NE(proportional, nullptr);
+    ASSERT_NE(apply, nullptr);
+    EXPECT_NE(ChildWithText(settings, Wide("30")), nullptr) << "the stored interval";
+    for (const char* text : {"Изображение", "По центру", "Загружать частями (больших  картинок)",
+                             "Как обои рабочего стола", "Восстановить обои после закрытия", "Реальный размер",
+                             "Интервал обновления (сек)", "Поверх окон", "Загружать с Windows"})
+        EXPECT_NE(ChildWithText(settings, Wide(text)), nullptr) << text;
+    EXPECT_FALSE(Checked(proportional));
+
+    // A click on the box, then on "Применить".
+    ClickControl(proportional);
+    EXPECT_TRUE(program.WaitUntil([&] { return Checked(proportional); })) << "the click did not check the box";
+    EXPECT_EQ(ReadProfileString(ini, "Image", "Proportional"), "0") << "stored before Apply";
+    ClickControl(apply);
+    EXPECT_TRUE(program.WaitUntil([&] { return ReadProfileString(ini, "Image", "Proportional") == "1"; }))
+        << "Apply did not store the box";
+    EXPECT_EQ(ReadProfileString(ini, "Image", "Interval"), "30");
+    EXPECT_EQ(ReadProfileString(ini, "Image", "restore"), "0");
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+
+    // The close button hides it; the program goes on.
+    std::optional<POINT> close = CloseButtonOf(settings);
+    ASSERT_TRUE(close) << "no close button on the caption";
+    ClickScreenAt(*close);
+    EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(settings); })) << "the close button left it open";
+    EXPECT_TRUE(IsWindow(settings));
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+
+    // Opened again: the same window, with what was stored.
+    ASSERT_EQ(OpenFromTrayMenu(program), settings);
+    EXPECT_TRUE(Checked(proportional));
+    Exit(program, main);
+}
+
+// The program in a folder with blanks and Cyrillic letters enters its own quoted
+// path, byte for byte in Windows-1251; moved to another folder, the first show of the
+// settings window points the entry at the new place.
+TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProgram) {
+    const std::string first = dir_.AddDir("Мои программы\\Зорвейн 1");
+    const std::string moved = dir_.AddDir("Ёлка и сосна");
+    // "Зорвейн" and "Ёлка и сосна" in Windows-1251.
+    ASSERT_EQ(first.substr(first.size() - 9), "\xC7\xEE\xF0\xE2\xE5\xE9\xED 1");
+    ASSERT_EQ(moved.substr(moved.size() - 12), "\xA8\xEB\xEA\xE0 \xE8 \xF1\xEE\xF1\xED\xE0");
+    auto expectedEntry = [](const std::string& folder) {
+        std::string text = "\"" + folder + "\\zorvane.exe\"";
+        RunEntry entry{REG_SZ, std::vector<char>(text.begin(), text.end())};
+        entry.bytes.push_back('\0');
+        return entry;
+    };
+
+    WriteSettingsFile(first + "\\settings.ini", Settings("0"));
+    {
+        RunningProgram program(first);
+        HWND main = program.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        HWND settings = OpenFromTrayMenu(program);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(MachineEntry(), std::nullopt) << "stored 0: the show touches nothing";
+        HWND autostart = ChildWithText(settings, Wide("Загружать с Windows"));
+        ASSERT_NE(autostart, nullptr);
+
+        ClickControl(autostart);
+        EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry().has_value(); })) << "no entry after the click";
+        EXPECT_EQ(MachineEntry(), expectedEntry(first));
+        EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "1");
+
+        ClickControl(autostart);
+        EXPECT_TRUE(program.WaitUntil([&] { return !MachineEntry().has_value(); })) << "the entry stayed";
+        EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "0");
+
+        ClickControl(autostart);
+        EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry().has_value(); }));
+        EXPECT_TRUE(program.ErrorBoxes().empty());
+        Exit(program, main);
+    }
+
+    // The program moved, with its settings file.
+    std::vector<std::uint8_t> file = testing_support::ReadFileBytes(first + "\\settings.ini");
+    testing_support::WriteFileBytes(moved + "\\settings.ini", file);
+    ASSERT_EQ(ReadProfileString(moved + "\\settings.ini", "autorun", "on"), "1");
+    RunningProgram program(moved);
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(MachineEntry(), expectedEntry(first)) << "touched before the settings window was shown";
+    ASSERT_NE(OpenFromTrayMenu(program), nullptr);
+    EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry() == expectedEntry(moved); }))
+        << "the first show did not point the entry at the moved program";
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+    Exit(program, main);
+}
+
+}  // namespace
+}  // namespace e2e
