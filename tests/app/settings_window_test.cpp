@@ -23,15 +23,15 @@ bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_
 
 // ---- the registry ----------------------------------------------------------------
 
-struct RegistryValue {
+struct RunValue {
     DWORD type = REG_NONE;
     std::vector<char> bytes;
-    bool operator==(const RegistryValue&) const = default;
+    bool operator==(const RunValue&) const = default;
 };
 
 // Every value of root\Run, by name.
-std::map<std::string, RegistryValue> RunValues(HKEY root) {
-    std::map<std::string, RegistryValue> values;
+std::map<std::string, RunValue> RunValues(HKEY root) {
+    std::map<std::string, RunValue> values;
     base::RegistryKey key;
     if (RegOpenKeyExA(root, settings::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return values;
     for (DWORD i = 0;; ++i) {
@@ -39,7 +39,7 @@ std::map<std::string, RegistryValue> RunValues(HKEY root) {
         DWORD nameLength = sizeof name;
         DWORD type = 0, size = 0;
         if (RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-        RegistryValue value{type, std::vector<char>(size)};
+        RunValue value{type, std::vector<char>(size)};
         RegQueryValueExA(key.Get(), name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()), &size);
         value.bytes.resize(size);
         values[name] = value;
@@ -47,16 +47,16 @@ std::map<std::string, RegistryValue> RunValues(HKEY root) {
     return values;
 }
 
-std::optional<RegistryValue> AutostartEntry(HKEY root) {
-    std::map<std::string, RegistryValue> values = RunValues(root);
+std::optional<RunValue> AutostartEntry(HKEY root) {
+    std::map<std::string, RunValue> values = RunValues(root);
     auto found = values.find(settings::kAutostartValue);
     if (found == values.end()) return std::nullopt;
     return found->second;
 }
 
 // REG_SZ bytes of a text: the text and one zero.
-RegistryValue SzValue(const std::string& text) {
-    RegistryValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
+RunValue SzValue(const std::string& text) {
+    RunValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
     value.bytes.push_back('\0');
     return value;
 }
@@ -73,7 +73,7 @@ void SetRunValue(HKEY root, const std::string& name, const std::string& text) {
 void DeleteRunValue(HKEY root, const std::string& name) { RegDeleteKeyValueA(root, settings::kRunKey, name.c_str()); }
 
 // The entry the running executable gets: its full path in quotes, with one zero.
-RegistryValue ExpectedEntry() {
+RunValue ExpectedEntry() {
     char path[MAX_PATH * 4];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     return SzValue("\"" + std::string(path, n) + "\"");
@@ -959,8 +959,8 @@ TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
         Restart(FullSettings(pictureDir_.Path() + "\\"));
         WriteSettings(StoredOptions("0", "9", c.stored));
         if (c.plantEntry) SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, oldEntry);
-        std::map<std::string, RegistryValue> machineBefore = RunValues(HKEY_LOCAL_MACHINE);
-        std::map<std::string, RegistryValue> userBefore = RunValues(HKEY_CURRENT_USER);
+        std::map<std::string, RunValue> machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+        std::map<std::string, RunValue> userBefore = RunValues(HKEY_CURRENT_USER);
 
         ShowSettings();
         EXPECT_TRUE(TakeErrorBoxes().empty());
