@@ -764,6 +764,30 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
     }
 }
 
+// A settings file that cannot be written: Apply stops at its first write, before any
+// field of the main window changes.
+TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    Click(w.desktopBox_);
+    Type(w.intervalEdit_, "12");
+    form_->countdown_ = 5;
+    form_->realSize_ = false;
+    Click(w.realSizeBox_);
+    RemoveSettings();
+    std::string path = settings::SettingsFilePath();
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));  // every write fails
+    Click(w.applyButton_);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
+    EXPECT_FALSE(form_->desktopMode_);
+    EXPECT_FALSE(form_->realSize_);
+    EXPECT_EQ(form_->intervalSeconds_, 7);
+    EXPECT_EQ(form_->countdown_, 5);
+    EXPECT_TRUE(w.Visible());
+    RemoveDirectoryA(path.c_str());
+}
+
 // The window always closes: with nothing stored to return to, the box comes first,
 // then the window hides, and the previews stay.
 TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
