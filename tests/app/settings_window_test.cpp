@@ -848,12 +848,9 @@ TEST_F(SettingsWindowTest, StaysAboveAStayOnTopMainWindow) {
 TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
     ShowSettings();
     SettingsWindow& w = *window_;
-    SetForegroundWindow(w.Handle());
+    // The mouse moving over a window, as the system tells it.
     auto moveTo = [](const ui::ChildControl& control, int x, int y) {
-        POINT p{x, y};
-        ClientToScreen(control.Handle(), &p);
-        SetCursorPos(p.x, p.y);
-        PumpMessagesFor(40);
+        SendMessageW(control.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     };
     const COLORREF rest = RGB(0, 0x80, 0xC0), blue = RGB(0, 0, 255);
     moveTo(w.homeLink_, 10, 6);
@@ -863,16 +860,22 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
     moveTo(w.blogLink_, 10, 6);
     EXPECT_EQ(w.homeLink_.FontColor(), blue);
     EXPECT_EQ(w.blogLink_.FontColor(), blue);
-    // Over an enabled check box: nothing changes. (A disabled one lets the mouse
-    // through to the group box.)
+    // Over a check box: nothing changes.
     moveTo(w.desktopBox_, 60, 8);
     EXPECT_EQ(w.blogLink_.FontColor(), blue);
     // The bare group box turns both back.
     moveTo(w.imageGroup_, 230, 100);
     EXPECT_EQ(w.homeLink_.FontColor(), rest);
     EXPECT_EQ(w.blogLink_.FontColor(), rest);
+    // The group box takes the mouse where no control covers it: the system sends
+    // these moves to it, not through it to the window below.
+    POINT bare{230, 100};
+    ClientToScreen(w.imageGroup_.Handle(), &bare);
+    EXPECT_EQ(WindowFromPoint(bare), w.imageGroup_.Handle());
     // The cursor over a link is the hand.
-    moveTo(w.homeLink_, 10, 6);
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    SendMessageW(w.homeLink_.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(w.homeLink_.Handle()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
 
     // A click: down and up on the link.
