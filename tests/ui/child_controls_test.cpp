@@ -299,11 +299,18 @@ TEST_F(ChildControlsTest, LinkShowsTheHandCursor) {
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(GetCursor(), kHand);
 
-    MoveMouseTo(link_.Handle(), 20, 5);
-    CURSORINFO info{};
-    info.cbSize = sizeof info;
-    GetCursorInfo(&info);
-    EXPECT_EQ(info.hCursor, kHand);
+    // Under Wine a warp of the real pointer is not always applied at once: move it
+    // again, from off the link, until the cursor answers, for at most forty moves.
+    HCURSOR shown = nullptr;
+    for (int attempt = 0; attempt < 40 && shown != kHand; ++attempt) {
+        if (attempt > 0) MoveMouseTo(edit_.Handle(), 5, 5);
+        MoveMouseTo(link_.Handle(), 20, 5);
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        GetCursorInfo(&info);
+        shown = info.hCursor;
+    }
+    EXPECT_EQ(shown, kHand);
 }
 
 TEST_F(ChildControlsTest, EnteringTheLinkSelectsNothing) {
