@@ -187,13 +187,7 @@ void MainWindow::ChooseFolder() {
     std::optional<std::string> chosen;
     {
         // Every window of the program stays disabled while the browser is open.
-        const BOOL mainEnabled = IsWindowEnabled(Handle());
-        EnableWindow(Handle(), FALSE);
-        if (settingsWindow_) EnableWindow(settingsWindow_->Handle(), FALSE);
-        base::ScopeExit enable([this, mainEnabled] {
-            EnableWindow(Handle(), mainEnabled);
-            if (settingsWindow_) EnableWindow(settingsWindow_->Handle(), TRUE);
-        });
+        ui::ModalScope modal;
         chosen = slideshow::BrowseForFolder(owner, pictureFolder_);
     }
     if (!chosen) return;
@@ -205,13 +199,17 @@ void MainWindow::ChooseFolder() {
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
 }
 
+// A change falls due when the countdown, taken down by one, reaches zero or less. The
+// test is made before the subtraction, so that a countdown at the integer minimum (a
+// stored interval of -2147483648) is never taken below it.
 void MainWindow::OnSlideTick() {
-    --countdown_;
-    if (countdown_ <= 0) {
-        // Re-armed first, so a change that fails does not stop the slideshow.
-        countdown_ = intervalSeconds_;
-        ShowNextPicture();
+    if (countdown_ > 1) {
+        --countdown_;
+        return;
     }
+    // Re-armed first, so a change that fails does not stop the slideshow.
+    countdown_ = intervalSeconds_;
+    ShowNextPicture();
 }
 
 void MainWindow::ShowNextPicture() {

@@ -43,9 +43,12 @@ public:
         path_.push_back(Ancestor{folder, std::nullopt, false});
         base::ScopeExit leave([this] { path_.pop_back(); });
 
+        const std::string pattern = folder + "*.*";
+        base::FindHandle find;
         WIN32_FIND_DATAA entry;
-        base::FindHandle find(FindFirstFileExA((folder + "*.*").c_str(), FindExInfoBasic, &entry,
-                                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+        if (FitsEightBitPath(pattern))
+            find.Reset(FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                        FIND_FIRST_EX_LARGE_FETCH));
         if (find) {
             do {
                 const char* name = entry.cFileName;
@@ -55,7 +58,8 @@ public:
                     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(sub)) continue;
                     Folder(sub);
                 } else if (graphics::IsPictureName(name)) {
-                    list_.Add(folder + name);
+                    std::string picture = folder + name;
+                    if (FitsEightBitPath(picture)) list_.Add(picture);
                 }
             } while (FindNextFileA(find.Get(), &entry));
         }
@@ -63,6 +67,12 @@ public:
     }
 
 private:
+    // The program opens its pictures and reads its folders with the 8-bit functions,
+    // which take at most MAX_PATH - 1 characters. The walk applies that limit itself,
+    // the same on every system (the functions of some systems take more, Wine's one
+    // more): a longer path is passed over without a word, as an unreadable folder is.
+    static bool FitsEightBitPath(const std::string& path) { return path.size() < MAX_PATH; }
+
     static bool IsDotName(const char* name) {
         return (name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.' && name[2] == '\0');
     }

@@ -89,13 +89,21 @@ void Application::FormDestroyed(Form* form) {
     if (mainForm_ == form) mainForm_ = nullptr;
 }
 
+// The entry is shown first and the main form's show event hides it again. A main
+// form that is shown already (a timer tick during the start-up walk changed the
+// picture) has had that show, and another will not come: the entry is then left
+// hidden. A minimized start shows the minimized entry alone, also then.
 void Application::Run(int showCommand) {
     if (mainForm_) {
         if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE) {
             minimized_ = true;
+            if (mainForm_->Visible()) {
+                hiddenByMinimize_ = true;
+                mainForm_->Hide();
+            }
             ShowWindow(handle_, SW_SHOWMINNOACTIVE);
         } else {
-            ShowWindow(handle_, SW_SHOWNOACTIVATE);
+            if (!mainForm_->Visible()) ShowWindow(handle_, SW_SHOWNOACTIVATE);
             if (showCommand == SW_SHOWMAXIMIZED) mainForm_->SetWindowState(WindowState::Maximized);
             mainForm_->Show();
         }
@@ -148,6 +156,19 @@ void Application::HandleException() noexcept {
     }
 }
 
+ModalScope::ModalScope() { EnumThreadWindows(GetCurrentThreadId(), &ModalScope::Disable, reinterpret_cast<LPARAM>(this)); }
+
+BOOL CALLBACK ModalScope::Disable(HWND window, LPARAM scope) {
+    // EnableWindow answers whether the window was disabled before.
+    if (!EnableWindow(window, FALSE)) reinterpret_cast<ModalScope*>(scope)->disabled_.push_back(window);
+    return TRUE;
+}
+
+ModalScope::~ModalScope() {
+    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
+        if (IsWindow(*it)) EnableWindow(*it, TRUE);
+}
+
 void Application::ShowException(const std::string& message) noexcept {
     // A failure while a box is open is not stacked on it: timer ticks go on inside
     // the box and could otherwise pile up boxes without end.
@@ -155,6 +176,8 @@ void Application::ShowException(const std::string& message) noexcept {
     inErrorBox_ = true;
     try {
         std::string text = ErrorBoxText(message);
+        // Modal to the whole program, the box that tests put in its place included.
+        ModalScope modal;
         if (errorBox_)
             errorBox_(text, title_);
         else

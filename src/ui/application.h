@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/handles.h"
 
@@ -39,7 +40,7 @@ public:
     Form* MainForm() const { return mainForm_; }
 
     // Shows the main form as the launcher asked (nCmdShow) and dispatches messages
-    // until Terminate.
+    // until Terminate. The taskbar entry stays hidden when the main form is shown.
     void Run(int showCommand);
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -56,7 +57,7 @@ public:
     void HandleException() noexcept;
     void ShowException(const std::string& message) noexcept;
 
-    // The modal error box, or what tests put in its place.
+    // The error box, or what tests put in its place; either runs inside a ModalScope.
     using ErrorBox = std::function<void(const std::string& text, const std::string& caption)>;
     void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
 
@@ -85,6 +86,21 @@ private:
     bool inErrorBox_ = false;
     bool hiddenByMinimize_ = false;
     ErrorBox errorBox_;
+};
+
+// While it lives, every window of the program (every top-level window of this
+// thread) is disabled, as under a task-modal box; at its end exactly the windows it
+// disabled are enabled again, so one the program keeps disabled stays so. Scopes nest.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    static BOOL CALLBACK Disable(HWND window, LPARAM scope);
+    std::vector<HWND> disabled_;
 };
 
 // Runs an event handler; an exception that escapes it goes to the error box.

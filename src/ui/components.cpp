@@ -157,7 +157,9 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-        added_ = Notify(NIM_ADD) || added_;
+        // A restarted shell has lost the icon and takes it again; one that still holds
+        // it refuses the add and accepts a change. Either way the icon is there.
+        added_ = Notify(NIM_ADD) || Notify(NIM_MODIFY);
         return 0;
     }
     switch (msg) {

@@ -95,6 +95,7 @@ public:
     TrayIcon(HICON icon, PopupMenu* menu);
     ~TrayIcon() override;
     NotifyEvent OnClick;
+    // Whether the shell holds the icon, as far as the icon last heard from it.
     bool Added() const { return added_; }
 
 protected:

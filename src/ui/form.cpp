@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 #include "base/handles.h"
@@ -11,6 +12,18 @@
 #include "ui/application.h"
 
 namespace ui {
+namespace {
+
+// Window arithmetic on stored or system numbers, done in 64 bits and brought back
+// into the int range: a sum past it asks for the largest (or smallest) size there is,
+// which the system then limits as it limits any size.
+int Saturated(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 namespace {
 HFONT CreateFormFont(bool underline) {
@@ -112,11 +125,11 @@ int Form::Left() const { return WindowRect().left; }
 int Form::Top() const { return WindowRect().top; }
 int Form::Width() const {
     RECT r = WindowRect();
-    return r.right - r.left;
+    return Saturated(static_cast<long long>(r.right) - r.left);
 }
 int Form::Height() const {
     RECT r = WindowRect();
-    return r.bottom - r.top;
+    return Saturated(static_cast<long long>(r.bottom) - r.top);
 }
 int Form::ClientWidth() const { return ClientRect().right; }
 int Form::ClientHeight() const { return ClientRect().bottom; }
@@ -128,12 +141,12 @@ void Form::SetTop(int value) {
     SetWindowPos(Handle(), nullptr, Left(), value, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 void Form::SetClientWidth(int value) {
-    SetWindowPos(Handle(), nullptr, 0, 0, Width() - ClientWidth() + value, Height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = Saturated(static_cast<long long>(Width()) - ClientWidth() + value);
+    SetWindowPos(Handle(), nullptr, 0, 0, width, Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 void Form::SetClientHeight(int value) {
-    SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() - ClientHeight() + value,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int height = Saturated(static_cast<long long>(Height()) - ClientHeight() + value);
+    SetWindowPos(Handle(), nullptr, 0, 0, Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string Form::Caption() const { return ReadWindowText(Handle()); }

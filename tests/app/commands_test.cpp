@@ -1,8 +1,14 @@
 // Window commands and the tray icon, driven by the messages the system sends.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <map>
+
 #include "base/text.h"
 #include "main_window_fixture.h"
+#include "slideshow/folder_chooser.h"
 #include "slideshow/random_pick.h"
 
 namespace testing_support {
@@ -93,23 +99,44 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
     form_->pauseButton_.Click();  // the label now shows its text
     form_->pauseButton_.Click();
     form_->pauseLabel_.SetCaption("Пауза");
+    // The folder button's own click opens the browser, answered here with a cancel.
+    int browses = 0;
+    slideshow::SetFolderBrowser([&](HWND, const std::string&) {
+        ++browses;
+        return std::optional<std::string>();
+    });
+    struct ResetBrowser {
+        ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
+    } resetBrowser;
     struct Spot {
         const char* what;
-        int x, y;
-    } spots[] = {{"folder button", 10, 12}, {"settings button", 40, 10}, {"pause button", 10, 35}, {"label", 3, 5}};
+        const ui::Control& control;
+        int browses;  // by the release that ends the double-click
+    } spots[] = {{"folder button", form_->folderButton_, 1},
+                 {"settings button", form_->settingsButton_, 0},
+                 {"pause button", form_->pauseButton_, 0},
+                 {"label", form_->pauseLabel_, 0}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.what);
-        EXPECT_FALSE(Changed([&] { RightClick(s.x, s.y); }));
+        // The spot is the control's own: no control drawn above it takes the mouse there.
+        const POINT at = SpotOn(s.control);
+        ASSERT_NE(at.x, -1) << "no point of it is uncovered";
+        ASSERT_EQ(form_->ControlAt(at), &s.control);
+        browses = 0;
+        EXPECT_FALSE(Changed([&] { RightClick(at.x, at.y); }));
         bool windowed = form_->windowed_;
-        SendMouse(WM_LBUTTONDBLCLK, s.x, s.y, MK_LBUTTON);
-        SendMouse(WM_LBUTTONUP, s.x, s.y);
+        SendMouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
+        SendMouse(WM_LBUTTONUP, at.x, at.y);
         EXPECT_EQ(form_->windowed_, windowed);
         EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
+        EXPECT_EQ(browses, s.browses);
     }
 }
 
 TEST_F(CommandsTest, TrayMouseActions) {
     ui::Application& app = ui::Application::Instance();
+    // No real tick may count down meanwhile: the countdown shows what the actions do.
+    form_->slideTimer_.SetEnabled(false);
     int menus = 0;
     form_->trayMenu_.OnOpened = [&](HMENU menu) {
         ++menus;
@@ -178,11 +205,71 @@ TEST_F(CommandsTest, ExitItemEndsTheApplication) {
     EXPECT_TRUE(app.Terminated());
 }
 
+bool ShellHoldsIcon(HWND window) { return testing_support::ShellHoldsIcon(window, 1); }
+
+bool RemoveIcon(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
+}
+
 TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
+    const HWND tray = form_->trayIcon_.Handle();
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     ASSERT_TRUE(form_->trayIcon_.Added());
-    SendMessageW(form_->trayIcon_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ASSERT_TRUE(ShellHoldsIcon(tray));
+    // A restarted shell holds no icons: it has lost this one when it announces itself.
+    ASSERT_TRUE(RemoveIcon(tray));
+    ASSERT_FALSE(ShellHoldsIcon(tray));
+    SendMessageW(tray, taskbarCreated, 0, 0);
+    EXPECT_TRUE(ShellHoldsIcon(tray));
     EXPECT_TRUE(form_->trayIcon_.Added());
-    EXPECT_EQ(SendMessageW(form_->trayIcon_.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    // The announcement without a loss: the icon is still there, once. The shell
+    // refuses a second add of an icon it holds.
+    NOTIFYICONDATAW again{};
+    again.cbSize = sizeof again;
+    again.hWnd = tray;
+    again.uID = 1;
+    ASSERT_FALSE(Shell_NotifyIconW(NIM_ADD, &again));
+    SendMessageW(tray, taskbarCreated, 0, 0);
+    EXPECT_TRUE(ShellHoldsIcon(tray));
+    EXPECT_TRUE(form_->trayIcon_.Added());
+    ASSERT_TRUE(RemoveIcon(tray));
+    EXPECT_FALSE(ShellHoldsIcon(tray)) << "a second copy of the icon was added";
+    SendMessageW(tray, taskbarCreated, 0, 0);  // back, for the destructor to remove
+    EXPECT_TRUE(ShellHoldsIcon(tray));
+    EXPECT_EQ(SendMessageW(tray, WM_QUERYENDSESSION, 0, 0), TRUE);
+}
+
+// The box is modal to the whole program: the main window and every other window of
+// the program (here a second form, as the settings window would be) are disabled
+// while it is open, and enabled again after it.
+TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
+    ui::Application& app = ui::Application::Instance();
+    ui::Form other;
+    other.CreateHandle(420, 80, 200, 150, "other");
+    other.Show();
+    const std::map<HWND, bool> before = ThreadWindows();
+    std::vector<HWND> program{app.Handle(), form_->Handle(), other.Handle(), form_->trayIcon_.Handle(),
+                              form_->slideTimer_.Handle()};
+    if (form_->settingsWindow_) program.push_back(form_->settingsWindow_->Handle());
+    for (HWND w : program) {
+        ASSERT_TRUE(before.count(w));
+        ASSERT_TRUE(before.at(w));
+    }
+    std::map<HWND, bool> during;
+    app.SetErrorBox([&](const std::string&, const std::string&) { during = ThreadWindows(); });
+    form_->pictures_.Clear();
+    form_->pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
+    form_->countdown_ = 1;
+    SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // a change that fails, as a tick comes
+    InstallErrorBoxRecorder();
+    ASSERT_FALSE(during.empty()) << "no box";
+    for (HWND w : program) EXPECT_FALSE(during.at(w)) << w;
+    for (const auto& [window, enabled] : during) EXPECT_FALSE(enabled) << window;
+    EXPECT_EQ(ThreadWindows(), before);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <climits>
+
 #include "slideshow/random_pick.h"
 
 namespace testing_support {
@@ -84,6 +86,23 @@ void MainWindowTest::DoubleClick(int x, int y) {
     SendMouse(WM_LBUTTONUP, x, y);
     SendMouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
     SendMouse(WM_LBUTTONUP, x, y);
+}
+
+POINT MainWindowTest::SpotOn(const ui::Control& control) const {
+    const RECT& r = control.BoundsRect();
+    POINT best{-1, -1};
+    long bestDistance = LONG_MAX;
+    const long cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            if (form_->ControlAt(POINT{x, y}) != &control) continue;
+            long distance = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = POINT{x, y};
+            }
+        }
+    return best;
 }
 
 void MainWindowTest::TrayAction(UINT mouseMessage) {

@@ -42,6 +42,9 @@ protected:
     void SendMouse(UINT message, int x, int y, WPARAM keys = 0);
     void RightClick(int x, int y);
     void DoubleClick(int x, int y);
+    // A point of the control, in client coordinates, that no control above it covers,
+    // nearest its centre; {-1, -1} when every point of it is covered.
+    POINT SpotOn(const ui::Control& control) const;
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
 

@@ -1,6 +1,8 @@
 // The countdown and the change of picture on the real main window.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_picture.h"
 #include "jpeg_encoder.h"
@@ -32,13 +34,24 @@ protected:
 };
 
 TEST_F(SlideshowTest, IntervalsOfOneZeroAndNegativeChangeAtEveryTick) {
-    for (int interval : {1, 0, -3}) {
+    for (int interval : {1, 0, -3, INT_MIN + 1, INT_MIN}) {
         SCOPED_TRACE(interval);
         form_->intervalSeconds_ = interval;
         form_->countdown_ = 1;
         EXPECT_EQ(ChangesOver(5), 5);
         EXPECT_EQ(form_->countdown_, interval);
     }
+}
+
+// The largest stored interval counts down from the top without a change.
+TEST_F(SlideshowTest, LargestIntervalCountsDown) {
+    form_->intervalSeconds_ = INT_MAX;
+    form_->countdown_ = INT_MAX;
+    EXPECT_EQ(ChangesOver(3), 0);
+    EXPECT_EQ(form_->countdown_, INT_MAX - 3);
+    form_->countdown_ = 1;
+    EXPECT_EQ(ChangesOver(1), 1);
+    EXPECT_EQ(form_->countdown_, INT_MAX);
 }
 
 TEST_F(SlideshowTest, ChangeEveryIntervalTicks) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
+#include "wallpaper/wallpaper.h"
 
 namespace testing_support {
 namespace {
@@ -26,6 +28,13 @@ protected:
 // The settings file cut after each key: what was applied, and what ran after.
 TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
     std::vector<SettingLine> full = FullSettings(pictureDir_.Path() + "\\");
+    // Desktop and restore on, unlike their initial values, so that their keys show.
+    ASSERT_EQ(full[10].key, "desktop");
+    ASSERT_EQ(full[11].key, "restore");
+    full[10].value = "1";
+    full[11].value = "1";
+    const std::optional<std::string> wallpaperNow = wallpaper::CaptureWallpaper();
+    ASSERT_TRUE(wallpaperNow.has_value());
     for (size_t kept = 0; kept <= full.size(); ++kept) {
         SCOPED_TRACE("keys kept: " + std::to_string(kept));
         WriteSettings(std::vector<SettingLine>(full.begin(), full.begin() + static_cast<long>(kept)));
@@ -56,8 +65,9 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(TopMost(f), kept >= 9);
         EXPECT_EQ(f.intervalSeconds_, kept >= 10 ? 7 : 4);
         EXPECT_EQ(f.countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
-        EXPECT_FALSE(f.desktopMode_);
-        EXPECT_FALSE(f.restoreWallpaper_);
+        EXPECT_EQ(f.desktopMode_, kept >= 11);
+        EXPECT_EQ(f.restoreWallpaper_, kept >= 12);
+        EXPECT_EQ(f.savedWallpaper_, kept >= 12 ? *wallpaperNow : "");
         EXPECT_EQ(f.realSize_, complete);
         EXPECT_TRUE(f.windowed_);
         EXPECT_EQ(f.pictures_.Count(), complete ? 3 : 0);
@@ -95,6 +105,8 @@ TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
     } cases[] = {
         {" 12", 12, nullptr},  {"+12", 12, nullptr}, {"$C", 12, nullptr}, {"0xC", 12, nullptr},
         {"0", 0, nullptr},     {"-3", -3, nullptr},  {"12x", 0, "'12x' is not a valid integer value."},
+        {"-2147483648", INT_MIN, nullptr},             {"2147483647", INT_MAX, nullptr},
+        {"$80000000", INT_MIN, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
@@ -166,6 +178,46 @@ TEST_F(StartupTest, ExitSaveToLockedFileShowsTheBoxAndKeepsTheFile) {
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 
+// Stored client sizes at the ends of the integer range: the window becomes as large
+// or as small as the system lets a window be; ordinary sizes are exact.
+TEST_F(StartupTest, StoredSizesAtTheEndsOfTheRange) {
+    const int maxWidth = GetSystemMetrics(SM_CXMAXTRACK), maxHeight = GetSystemMetrics(SM_CYMAXTRACK);
+    const int minWidth = GetSystemMetrics(SM_CXMINTRACK), minHeight = GetSystemMetrics(SM_CYMINTRACK);
+    struct Case {
+        const char* value;
+        int width, height;  // of the whole window; 0: the stored value is the client size
+    } cases[] = {
+        {"2147483647", maxWidth, maxHeight},  {"2147483646", maxWidth, maxHeight},
+        {"$7FFFFFF8", maxWidth, maxHeight},   {"100000", maxWidth, maxHeight},
+        {"-2147483648", minWidth, minHeight}, {"-2147483647", minWidth, minHeight},
+        {"-5", minWidth, minHeight},          {"300", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        lines[3].value = c.value;  // Height
+        lines[4].value = c.value;  // Width
+        WriteSettings(lines);
+        MainWindow& f = Build();
+        EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+        if (c.width) {
+            EXPECT_EQ(f.Width(), c.width);
+            EXPECT_EQ(f.Height(), c.height);
+        } else {
+            EXPECT_EQ(f.ClientWidth(), 300);
+            EXPECT_EQ(f.ClientHeight(), 300);
+        }
+        EXPECT_EQ(f.windowedGeometry_.clientWidth, f.ClientWidth());
+        EXPECT_EQ(f.windowedGeometry_.clientHeight, f.ClientHeight());
+        EXPECT_EQ(f.Left(), 100);
+        EXPECT_EQ(f.Top(), 80);
+        // The rest of the load went on.
+        EXPECT_EQ(f.intervalSeconds_, 7);
+        EXPECT_EQ(f.pictures_.Count(), 3);
+        Destroy();
+    }
+}
+
 class FolderChooserTest : public StartupTest {
 protected:
     ~FolderChooserTest() override { slideshow::SetFolderBrowser(nullptr); }
@@ -179,6 +231,7 @@ protected:
             offered_ = initial;
             // Every window of the program is disabled while the browser is open.
             EXPECT_FALSE(IsWindowEnabled(form_->Handle()));
+            for (const auto& [window, enabled] : ThreadWindows()) EXPECT_FALSE(enabled) << window;
             return answer;
         });
     }
@@ -220,9 +273,14 @@ TEST_F(FolderChooserTest, CancelChangesNothing) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
     std::vector<std::uint8_t> before = ReadFileBytes(settings::SettingsFilePath());
+    ui::Form other;  // a window the program keeps disabled itself stays so
+    other.CreateHandle(10, 10, 100, 100, "other");
+    EnableWindow(other.Handle(), FALSE);
+    const std::map<HWND, bool> windowsBefore = ThreadWindows();
     Answer(std::nullopt);
     f.folderButton_.Click();
     EXPECT_EQ(browsed_, 1);
+    EXPECT_EQ(ThreadWindows(), windowsBefore);
     EXPECT_EQ(f.Caption(), "Картинки [3]");
     EXPECT_EQ(f.pictures_.Count(), 3);
     EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
@@ -232,15 +290,21 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
     Answer(pictureDir_.Path());
-    // A click on the folder button that arrives while the walk dispatches messages.
-    int nestedBrowses = -1;
-    PostMessageW(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
-    PostMessageW(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 12));
+    // A click on the folder button itself that arrives while the walk dispatches messages.
+    const POINT at = SpotOn(f.folderButton_);
+    ASSERT_EQ(f.ControlAt(at), &f.folderButton_);
+    int clicks = 0, clicksInWalk = 0;
+    f.folderButton_.OnClick = [&] {
+        ++clicks;
+        if (f.Scanning()) ++clicksInWalk;
+        f.ChooseFolder();
+    };
+    PostMessageW(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     f.ScanFolder(pictureDir_.Path() + "\\");
-    nestedBrowses = browsed_;
-    MSG pending;
-    EXPECT_FALSE(PeekMessageW(&pending, f.Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_NOREMOVE));  // delivered
-    EXPECT_EQ(nestedBrowses, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicksInWalk, 1);  // the click ran inside the walk
+    EXPECT_EQ(browsed_, 0);      // and opened no browser
     EXPECT_EQ(f.pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
 }
 
@@ -262,6 +326,91 @@ TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
     EXPECT_EQ(f.Top(), 4000);
     EXPECT_EQ(f.windowedGeometry_.left, -5000);
     EXPECT_EQ(f.windowedGeometry_.top, 4000);
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// The application's own window carries the taskbar entry; the launcher's show of
+// the main window must leave it hidden however the main window came to be shown,
+// also when a tick during the start-up walk has shown it already.
+class TaskbarEntryTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        pictureDir_.AddFile("sub\\one.bmp", SolidBmp(8, 6, RGB(255, 0, 0)));
+        pictureDir_.AddFile("two.bmp", SolidBmp(8, 6, RGB(0, 255, 0)));
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        lines[9].value = "1";  // Interval: the first tick changes the picture
+        WriteSettings(lines);
+    }
+    void TearDown() override {
+        // The application object outlives the test: no minimized state, no entry.
+        ui::Application& app = ui::Application::Instance();
+        app.Restore();
+        ShowWindow(app.Handle(), SW_HIDE);
+    }
+};
+
+TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
+    struct Case {
+        const char* what;
+        int showCommand;
+        int ticks;  // ticks that arrive during the start-up walk
+        bool mainShown, entryShown;
+    } cases[] = {
+        {"normal, no tick", SW_SHOWNORMAL, 0, true, false},
+        {"normal, a tick", SW_SHOWNORMAL, 1, true, false},
+        {"maximized, three ticks", SW_SHOWMAXIMIZED, 3, true, false},
+        // A minimized start shows the minimized entry alone, as without the tick.
+        {"minimized, no tick", SW_SHOWMINNOACTIVE, 0, false, true},
+        {"minimized, a tick", SW_SHOWMINNOACTIVE, 1, false, true},
+    };
+    ui::Application& app = ui::Application::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PostedCall walk;
+        int ticksInWalk = 0;
+        bool shownInWalk = false;
+        walk.Post([&] {
+            auto* f = dynamic_cast<MainWindow*>(app.MainForm());
+            ASSERT_NE(f, nullptr);
+            for (int i = 0; i < c.ticks; ++i) {
+                if (f->Scanning()) ++ticksInWalk;
+                SendMessageW(f->slideTimer_.Handle(), WM_TIMER, 1, 0);  // as a tick comes
+            }
+            shownInWalk = f->Visible();
+        });
+        MainWindow& f = Build();
+        ASSERT_EQ(walk.Ran(), 1) << "the walk did not dispatch the posted ticks";
+        EXPECT_EQ(ticksInWalk, c.ticks);
+        EXPECT_EQ(shownInWalk, c.ticks > 0);  // a change during the walk shows the window
+        EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+
+        // What the loop shows once it runs: observed from inside it, then closed.
+        bool mainShown = false, entryShown = false, entryMinimized = false;
+        PostedCall loop;
+        loop.Post([&] {
+            mainShown = f.Visible();
+            entryShown = IsWindowVisible(app.Handle()) != FALSE;
+            entryMinimized = IsIconic(app.Handle()) != FALSE;
+            PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
+        });
+        app.Run(c.showCommand);
+        EXPECT_EQ(loop.Ran(), 1);
+        EXPECT_EQ(mainShown, c.mainShown);
+        EXPECT_EQ(entryShown, c.entryShown);
+        EXPECT_EQ(entryMinimized, c.entryShown);
+
+        app.ResetTerminated();
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        TearDown();
+        Destroy();
+    }
 }
 
 }  // namespace

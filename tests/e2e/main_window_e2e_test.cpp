@@ -108,12 +108,22 @@ TEST_F(ProgramStart, FirstStartWithoutSettingsShowsTheConversionErrorThenTheDesi
     BoxControls controls = ControlsOf(box);
     EXPECT_EQ(controls.buttons, 1) << "the box has one button, OK";
     EXPECT_TRUE(controls.icon) << "the box shows an icon";
+    BoxIcon icon = BoxIcon::None;
+    EXPECT_TRUE(program.WaitUntil([&] { return (icon = IconOf(box)) == BoxIcon::Error; }))
+        << "the box shows " << NameOf(icon);
     // Creation waits for the box: the main window is not shown yet.
     EXPECT_TRUE(program.Windows(L"ZorvaneForm", true).empty());
+    // The box is modal to the whole program: every window of it is disabled meanwhile.
+    std::vector<HWND> programWindows = program.Windows(L"ZorvaneForm", false);
+    ASSERT_FALSE(programWindows.empty()) << "the main window is not built yet";
+    for (HWND w : program.Windows(L"ZorvaneApplication", false)) programWindows.push_back(w);
+    for (HWND w : program.Windows(L"ZorvaneUtility", false)) programWindows.push_back(w);
+    for (HWND w : programWindows) EXPECT_FALSE(IsWindowEnabled(w)) << ClassOf(w);
     DismissBox(box);
 
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr) << "no main window after the box was dismissed";
+    EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_TRUE(program.ErrorBoxes().empty()) << "a second box followed the first";
     EXPECT_EQ(WindowText(main), Wide("Картинки"));
     Placement opened = PlacementOf(main);

@@ -1,9 +1,10 @@
 #include "running_program.h"
 
-#include <shellapi.h>
-
+#include <climits>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "base/dib.h"
 #include "base/text.h"
 #include "support/test_support.h"
 
@@ -73,14 +74,7 @@ std::vector<HWND> RunningProgram::TrayIconWindows() const {
     return owners;
 }
 
-bool OwnsTrayIcon(HWND window) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = kTrayIconId;
-    data.uFlags = 0;
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
+bool OwnsTrayIcon(HWND window) { return testing_support::ShellHoldsIcon(window, kTrayIconId); }
 
 HWND RunningProgram::WaitForMainWindow() const {
     HWND found = nullptr;
@@ -178,6 +172,106 @@ BoxControls ControlsOf(HWND box) {
         },
         reinterpret_cast<LPARAM>(&controls));
     return controls;
+}
+
+namespace {
+
+HWND IconControlOf(HWND box) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lp) -> BOOL {
+            if (IsWindowVisible(child) && _wcsicmp(ClassOf(child).c_str(), L"Static") == 0 &&
+                (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                *reinterpret_cast<HWND*>(lp) = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// 32-bit pixels of a w x h picture made by draw on a memory DC.
+template <class Draw>
+std::vector<DWORD> PixelsOf(int w, int h, Draw draw) {
+    const BITMAPINFO bi = base::TopDown32BitInfo(w, h);
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        draw(dc);
+        GdiFlush();
+        const DWORD* p = static_cast<const DWORD*>(bits);
+        pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+        SelectObject(dc, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+int Mismatches(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size()) return INT_MAX;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 24) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+}  // namespace
+
+BoxIcon IconOf(HWND box) {
+    HWND control = IconControlOf(box);
+    if (!control) return BoxIcon::None;
+    RECT r = WindowRect(control);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return BoxIcon::None;
+    const std::vector<DWORD> shown = PixelsOf(w, h, [&](HDC dc) {
+        HDC screen = GetDC(nullptr);
+        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+    });
+    const struct {
+        BoxIcon icon;
+        WORD id;
+    } candidates[] = {{BoxIcon::Error, 32513},  // IDI_HAND
+                      {BoxIcon::Warning, 32515},  // IDI_EXCLAMATION
+                      {BoxIcon::Information, 32516},  // IDI_ASTERISK
+                      {BoxIcon::Question, 32514}};  // IDI_QUESTION
+    BoxIcon best = BoxIcon::Other;
+    int fewest = w * h / 20 + 1;  // more than 5 % of the pixels off: not this icon
+    for (const auto& c : candidates) {
+        const std::vector<DWORD> drawn = PixelsOf(w, h, [&](HDC dc) {
+            RECT all{0, 0, w, h};
+            FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
+            DrawIconEx(dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(c.id)), w, h, 0, nullptr, DI_NORMAL);
+        });
+        const int off = Mismatches(shown, drawn);
+        if (off < fewest) {
+            fewest = off;
+            best = c.icon;
+        }
+    }
+    return best;
+}
+
+const char* NameOf(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::None: return "no icon";
+    case BoxIcon::Error: return "the error icon";
+    case BoxIcon::Warning: return "the warning icon";
+    case BoxIcon::Information: return "the information icon";
+    case BoxIcon::Question: return "the question icon";
+    case BoxIcon::Other: return "an icon of its own";
+    }
+    return "?";
 }
 
 void DismissBox(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }

@@ -83,6 +83,13 @@ struct BoxControls {
     bool icon = false;
 };
 BoxControls ControlsOf(HWND box);
+// Which of the system's message-box icons a box shows, told by its pixels on screen:
+// the icon control's rectangle against each system icon drawn there over the
+// dialog's face colour. None when the box has no icon control, Other when the
+// pixels are none of the four.
+enum class BoxIcon { None, Error, Warning, Information, Question, Other };
+BoxIcon IconOf(HWND box);
+const char* NameOf(BoxIcon icon);
 // Presses the box's OK button.
 void DismissBox(HWND box);
 

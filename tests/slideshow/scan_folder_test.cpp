@@ -86,38 +86,34 @@ TEST(PictureName, ExtensionTable) {
     for (const Case& c : cases) EXPECT_EQ(IsPictureName(c.name), c.listed) << c.name;
 }
 
+// A tree where the two plausible orders differ: each subfolder's pictures stand where
+// the subfolder is met, not after the parent's own files.
 TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
     TempDir dir;
     dir.AddFile("a.jpg");
-    dir.AddFile("m.bmp");
-    dir.AddFile("z.jpeg");
+    dir.AddFile("b\\x.bmp");
+    dir.AddFile("b\\c\\y.JPG");
+    dir.AddFile("b\\c\\skip.png");
+    dir.AddFile("c.bmp");
+    dir.AddFile("d\\z.Jpeg");
+    dir.AddFile("e.jpeg");
     dir.AddFile("notes.txt");
-    dir.AddFile("k\\inner.JPG");
-    dir.AddFile("k\\deeper\\d.bmp");
-    dir.AddFile("k\\skip.png");
-    std::string root = dir.Path() + "\\";
-
-    // The expected list follows the file system's own order at every level.
-    std::vector<std::string> expected;
-    std::function<void(const std::string&)> expect = [&](const std::string& folder) {
-        for (const std::string& name : Enumerate(folder.substr(0, folder.size() - 1))) {
-            DWORD attributes = GetFileAttributesA((folder + name).c_str());
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                expect(folder + name + "\\");
-            else if (IsPictureName(name))
-                expected.push_back(folder + name);
-        }
-    };
-    expect(root);
+    const std::string root = dir.Path() + "\\";
+    // The file system returns the names of a folder in this order (sorted, as NTFS and
+    // Wine do); the expectation below rests on it.
+    ASSERT_EQ(Enumerate(dir.Path()), (std::vector<std::string>{"a.jpg", "b", "c.bmp", "d", "e.jpeg", "notes.txt"}));
+    ASSERT_EQ(Enumerate(dir.Path() + "\\b"), (std::vector<std::string>{"c", "x.bmp"}));
 
     PictureList list;
     ScanFolder(root, list);
-    EXPECT_EQ(Items(list), expected);
-    ASSERT_EQ(list.Count(), 5);
-    // The subfolder's pictures sit together, between the parent's own entries.
-    auto inner = std::find(expected.begin(), expected.end(), root + "k\\inner.JPG");
-    auto deeper = std::find(expected.begin(), expected.end(), root + "k\\deeper\\d.bmp");
-    EXPECT_EQ(std::abs(static_cast<int>(inner - deeper)), 1);
+    EXPECT_EQ(Items(list), (std::vector<std::string>{
+                               root + "a.jpg",
+                               root + "b\\c\\y.JPG",
+                               root + "b\\x.bmp",
+                               root + "c.bmp",
+                               root + "d\\z.Jpeg",
+                               root + "e.jpeg",
+                           }));
 }
 
 TEST(ScanFolder, FolderNamedLikeAPictureIsWalkedNotListed) {
@@ -128,18 +124,35 @@ TEST(ScanFolder, FolderNamedLikeAPictureIsWalkedNotListed) {
     EXPECT_EQ(Items(list), std::vector<std::string>{dir.Path() + "\\photos.jpg\\inside.bmp"});
 }
 
+// Wine keeps the hidden and system attributes of files; of folders it reports only
+// hidden, for names that begin with a dot. The attributes are checked as set first.
 TEST(ScanFolder, HiddenAndSystemEntriesAreIncluded) {
     TempDir dir;
     std::string hiddenFile = dir.AddFile("hidden.jpg");
-    std::string systemDir = dir.AddDir("sys");
-    dir.AddFile("sys\\in-system.bmp");
-    SetFileAttributesA(hiddenFile.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetFileAttributesA(systemDir.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+    std::string systemFile = dir.AddFile("system.bmp");
+    std::string hiddenDir = dir.AddDir(".hidden");
+    std::string inHiddenDir = dir.AddFile(".hidden\\both.jpeg");
+    ASSERT_TRUE(SetFileAttributesA(hiddenFile.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesA(systemFile.c_str(), FILE_ATTRIBUTE_SYSTEM));
+    SetFileAttributesA(hiddenDir.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(SetFileAttributesA(inHiddenDir.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    struct Expected {
+        const std::string& path;
+        DWORD attributes;
+    } expected[] = {{hiddenFile, FILE_ATTRIBUTE_HIDDEN},
+                    {systemFile, FILE_ATTRIBUTE_SYSTEM},
+                    {hiddenDir, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+                    {inHiddenDir, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}};
+    for (const Expected& e : expected) {
+        DWORD attributes = GetFileAttributesA(e.path.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << e.path;
+        ASSERT_EQ(attributes & e.attributes, e.attributes) << e.path << " has " << attributes;
+    }
     PictureList list;
     ScanFolder(dir.Path() + "\\", list);
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\hidden.jpg", dir.Path() + "\\sys\\in-system.bmp"}));
+    EXPECT_EQ(items, (std::vector<std::string>{inHiddenDir, hiddenFile, systemFile}));
 }
 
 TEST(ScanFolder, StoredFolderWithSeparatorGivesDoubledSeparator) {
@@ -225,6 +238,74 @@ TEST(ScanFolder, LinkLoopTerminates) {
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp", dir.Path() + "\\a\\pic.jpg"}));
     RemoveDirectoryA((dir.Path() + "\\a\\b\\loop").c_str());
     DeleteFileA((dir.Path() + "\\a\\b\\loop").c_str());
+}
+
+// A name of n characters, padding a path to a chosen length.
+std::string Filler(size_t n, char c = 'p') { return std::string(n, c); }
+
+// Paths past what the 8-bit functions take are skipped on purpose: a file whose full
+// path is longer than MAX_PATH - 1 characters is not listed, a folder whose search
+// pattern is is not walked, and the walk goes on with everything else, in its order.
+TEST(ScanFolder, PathsPastTheLimitAreSkippedAndTheWalkGoesOn) {
+    TempDir dir;
+    const std::string root = dir.Path() + "\\";
+    // deep: a folder whose path, separator included, is 250 characters.
+    ASSERT_LT(root.size() + 5 + 2, 250u);
+    const std::string deepRelative = "deep\\" + Filler(250 - root.size() - 5 - 1);
+    const std::string deep = root + deepRelative + "\\";
+    ASSERT_EQ(deep.size(), 250u);
+    dir.AddFile("a.jpg");
+    dir.AddFile("e.bmp");
+    const std::string fits = deep + "fits" + Filler(1) + ".bmp";  // 259: the longest listed
+    const std::string over = deep + "over" + Filler(2) + ".bmp";  // 260: one too many
+    ASSERT_EQ(fits.size(), static_cast<size_t>(MAX_PATH - 1));
+    ASSERT_EQ(over.size(), static_cast<size_t>(MAX_PATH));
+    dir.AddFile(fits.substr(root.size()));
+    dir.AddFile(over.substr(root.size()));
+    dir.AddFile(deepRelative + "\\sub\\x.bmp");           // 254 + 5: listed
+    dir.AddFile(deepRelative + "\\toolong\\.bmp");        // in a folder whose pattern is 261
+    dir.AddFile(deepRelative + "\\toolong\\below\\b.jpg");
+    dir.AddFile(deepRelative + "\\" + Filler(40, 'w') + ".jpg");  // 294
+    dir.AddFile(deepRelative + "\\zz.jpg");                 // after them all in its folder
+    ASSERT_EQ(Enumerate(deep.substr(0, deep.size() - 1)),
+              (std::vector<std::string>{fits.substr(deep.size()), over.substr(deep.size()), "sub", "toolong",
+                                        Filler(40, 'w') + ".jpg", "zz.jpg"}));
+
+    PictureList list;
+    int folders = 0;
+    ScanFolder(root, list, [&] { ++folders; });
+    EXPECT_EQ(Items(list), (std::vector<std::string>{root + "a.jpg", fits, deep + "sub\\x.bmp", deep + "zz.jpg",
+                                                     root + "e.bmp"}));
+    // root, deep, its filler, sub, and toolong, which is skipped but still has its call.
+    EXPECT_EQ(folders, 5);
+    // Every listed picture can be opened with the 8-bit functions.
+    for (const std::string& item : Items(list))
+        EXPECT_NE(GetFileAttributesA(item.c_str()), INVALID_FILE_ATTRIBUTES) << item;
+}
+
+// A start folder past the limit lists nothing and still has its call. The shortest
+// picture name, ".bmp", is listed only below a folder of at most 255 characters.
+TEST(ScanFolder, StartFolderPastTheLimitListsNothing) {
+    TempDir dir;
+    const std::string root = dir.Path() + "\\";
+    struct Case {
+        size_t folderLength;  // with its separator
+        bool listed;
+    } cases[] = {{255, true}, {256, false}, {257, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderLength);
+        // Two folders, each name within the file system's 255.
+        const size_t rest = c.folderLength - root.size() - 1;
+        const std::string name = Filler(10, static_cast<char>('a' + c.folderLength % 20)) + "\\" + Filler(rest - 11);
+        const std::string folder = root + name + "\\";
+        ASSERT_EQ(folder.size(), c.folderLength);
+        dir.AddFile(name + "\\.bmp");
+        PictureList list;
+        int calls = 0;
+        ScanFolder(folder, list, [&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(Items(list), c.listed ? std::vector<std::string>{folder + ".bmp"} : std::vector<std::string>{});
+    }
 }
 
 TEST(PictureList, ListBoxSemantics) {

@@ -1,13 +1,19 @@
 #include "test_support.h"
 
+#include <shellapi.h>
+
 #include <stdexcept>
 
+#include "base/text.h"
 #include "ui/application.h"
 
 namespace testing_support {
 namespace {
 std::vector<std::string> g_boxes;
 std::string g_lastCaption;
+
+// An absolute path in the form the wide functions take at any length, past MAX_PATH.
+std::wstring AnyLength(const std::string& path) { return L"\\\\?\\" + base::Widen(path); }
 }  // namespace
 
 void InstallErrorBoxRecorder() {
@@ -54,7 +60,7 @@ std::string TempDir::AddDir(const std::string& relative) const {
         if (end == std::string::npos) end = relative.size();
         full += '\\';
         full.append(relative, start, end - start);
-        CreateDirectoryA(full.c_str(), nullptr);
+        CreateDirectoryW(AnyLength(full).c_str(), nullptr);
         start = end + 1;
     }
     return full;
@@ -64,7 +70,13 @@ std::string TempDir::AddFile(const std::string& relative, const std::vector<std:
     size_t slash = relative.find_last_of('\\');
     if (slash != std::string::npos) AddDir(relative.substr(0, slash));
     std::string full = path_ + "\\" + relative;
-    WriteFileBytes(full, bytes);
+    HANDLE h = CreateFileW(AnyLength(full).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + full);
+    DWORD written = 0;
+    BOOL ok = bytes.empty() || WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+    if (!ok) throw std::runtime_error("cannot write " + full);
     return full;
 }
 
@@ -121,25 +133,26 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+    const std::wstring folder = AnyLength(path);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = folder + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                RemoveTree(child);
+                RemoveTree(path + "\\" + base::Narrow(name));
             else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(child.c_str());
+                RemoveDirectoryW(child.c_str());
             else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(find, &data));
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 void PumpMessagesFor(DWORD milliseconds) {
@@ -149,6 +162,63 @@ void PumpMessagesFor(DWORD milliseconds) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ui::Application::Instance().Dispatch(msg);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+bool ShellHoldsIcon(HWND window, UINT id) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = id;
+    data.uFlags = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+std::map<HWND, bool> ThreadWindows() {
+    std::map<HWND, bool> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM lp) -> BOOL {
+            (*reinterpret_cast<std::map<HWND, bool>*>(lp))[window] = IsWindowEnabled(window) != FALSE;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+namespace {
+constexpr UINT kRunPostedCall = WM_APP + 1;
+constexpr const wchar_t* kPostedCallClass = L"ZorvaneTestPostedCall";
+}  // namespace
+
+PostedCall::PostedCall() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &PostedCall::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kPostedCallClass;
+    RegisterClassExW(&wc);  // fails harmlessly once registered
+    window_ = CreateWindowExW(0, kPostedCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (!window_) throw std::runtime_error("cannot create the posted-call window");
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+PostedCall::~PostedCall() { DestroyWindow(window_); }
+
+void PostedCall::Post(std::function<void()> call) {
+    calls_.push_back(std::move(call));
+    PostMessageW(window_, kRunPostedCall, calls_.size() - 1, 0);
+}
+
+LRESULT CALLBACK PostedCall::Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<PostedCall*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (msg == kRunPostedCall && self && wp < self->calls_.size()) {
+        ++self->ran_;
+        std::function<void()> call = self->calls_[wp];
+        call();
+        return 0;
+    }
+    return DefWindowProcW(window, msg, wp, lp);
 }
 
 }  // namespace testing_support

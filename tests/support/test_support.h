@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ std::string ExeDir();
 
 // A fresh empty folder under the system temp folder, removed with everything in it
 // when the object goes. Path() ends without a separator. Names are Windows-1251.
+// Files and folders below it may have paths of any length, past MAX_PATH too.
 class TempDir {
 public:
     TempDir();
@@ -46,9 +49,38 @@ std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour);
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+// Removes the folder and everything below it, paths of any length.
 void RemoveTree(const std::string& path);
 
 // Dispatches messages for about the given time, as the application's loop does.
 void PumpMessagesFor(DWORD milliseconds);
+
+// True when the shell holds the notification icon `id` of the window: it accepts a
+// change that changes nothing only for an icon it has.
+bool ShellHoldsIcon(HWND window, UINT id);
+
+// Every top-level window of this thread, with whether it is enabled.
+std::map<HWND, bool> ThreadWindows();
+
+// Work that arrives with the next message pump of this thread, wherever that runs
+// (the walk's per-folder pump, the message loop): each Post queues a message to a
+// message-only window, and the function runs when that message is dispatched.
+// Message-only, so it is not one of the thread's top-level windows.
+class PostedCall {
+public:
+    PostedCall();
+    ~PostedCall();
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+    void Post(std::function<void()> call);
+    // How many posted calls have run.
+    int Ran() const { return ran_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+    HWND window_ = nullptr;
+    std::vector<std::function<void()>> calls_;
+    int ran_ = 0;
+};
 
 }  // namespace testing_support
