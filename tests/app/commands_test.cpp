@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "app/settings_window.h"
 #include "base/text.h"
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
@@ -243,18 +244,20 @@ TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
     EXPECT_EQ(SendMessageW(tray, WM_QUERYENDSESSION, 0, 0), TRUE);
 }
 
-// The box is modal to the whole program: the main window and every other window of
-// the program (here a second form, as the settings window would be) are disabled
-// while it is open, and enabled again after it.
+// The box is modal to the whole program: the main window, the settings window and
+// every other window of the program are disabled while it is open, and enabled again
+// after it.
 TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     ui::Application& app = ui::Application::Instance();
+    form_->CreateSettingsWindow();
+    form_->ShowSettingsWindow();
     ui::Form other;
     other.CreateHandle(420, 80, 200, 150, "other");
     other.Show();
     const std::map<HWND, bool> before = ThreadWindows();
-    std::vector<HWND> program{app.Handle(), form_->Handle(), other.Handle(), form_->trayIcon_.Handle(),
-                              form_->slideTimer_.Handle()};
-    if (form_->settingsWindow_) program.push_back(form_->settingsWindow_->Handle());
+    ASSERT_TRUE(form_->settingsWindow_->Visible());
+    std::vector<HWND> program{app.Handle(),          form_->Handle(),           form_->settingsWindow_->Handle(),
+                              other.Handle(),        form_->trayIcon_.Handle(), form_->slideTimer_.Handle()};
     for (HWND w : program) {
         ASSERT_TRUE(before.count(w));
         ASSERT_TRUE(before.at(w));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/settings_window.h"
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
 #include "wallpaper/wallpaper.h"
@@ -240,6 +241,8 @@ protected:
 TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
+    f.CreateSettingsWindow();  // disabled with the rest while the browser is open
+    f.ShowSettingsWindow();
     TempDir other;
     other.AddFile("x.bmp", SolidBmp(2, 2, 0));
     other.AddFile("deep\\y.jpg", SolidBmp(2, 2, 0));
@@ -249,6 +252,7 @@ TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
     EXPECT_EQ(owner_, ui::Application::Instance().Handle());
     EXPECT_EQ(offered_, pictureDir_.Path() + "\\");
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+    EXPECT_TRUE(IsWindowEnabled(f.settingsWindow_->Handle()));
     EXPECT_EQ(f.pictureFolder_, other.Path());
     EXPECT_EQ(f.Caption(), " [2]");
     std::vector<std::string> items{f.pictures_[0], f.pictures_[1]};
