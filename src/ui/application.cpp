@@ -160,8 +160,15 @@ ModalScope::ModalScope() { EnumThreadWindows(GetCurrentThreadId(), &ModalScope::
 
 BOOL CALLBACK ModalScope::Disable(HWND window, LPARAM scope) {
     // EnableWindow answers whether the window was disabled before.
-    if (!EnableWindow(window, FALSE)) reinterpret_cast<ModalScope*>(scope)->disabled_.push_back(window);
-    return TRUE;
+    if (EnableWindow(window, FALSE)) return TRUE;
+    try {
+        reinterpret_cast<ModalScope*>(scope)->disabled_.push_back(window);
+        return TRUE;
+    } catch (...) {
+        // Nothing leaves the callback; a window that cannot be noted is not left disabled.
+        EnableWindow(window, TRUE);
+        return FALSE;
+    }
 }
 
 ModalScope::~ModalScope() {
