@@ -80,7 +80,7 @@ std::vector<std::uint8_t> EncodePhoto(int width, int height, int quality) {
                 }
             }
         },
-        {quality, false, false});
+        {quality, false, false, {}});
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg walk"
+ALL="jpeg crafted walk"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -33,6 +33,41 @@ for b in $BENCHES; do
       # size, so it runs in a virtual desktop of its own.
       $WINE explorer "/desktop=ZorvaneBench,1920x1080" \
         "$BUILD/bin/bench_jpeg.exe" "$(winpath "$ROOT/.deps/libjpeg-turbo/bin/djpeg.exe")"
+      ;;
+    crafted)
+      # Every crafted picture through the window (true colour and the 8-bit seam) and
+      # the wallpaper conversion, one process each: the process's peak memory (from
+      # outside, so that a process that aborts is measured too; one that passes
+      # ZORVANE_CRAFTED_CAP_MB, default 4096, is stopped there) and its own times.
+      cap_kb=$(( ${ZORVANE_CRAFTED_CAP_MB:-4096} * 1024 ))
+      limit_s=${ZORVANE_CRAFTED_LIMIT_S:-120}
+      echo "| file | way | outcome | peak MB | wall s |"
+      echo "|---|---|---|---|---|"
+      for f in "$ROOT"/tests/graphics/fixtures/crafted/*; do
+        for way in ${ZORVANE_CRAFTED_WAYS:-window window8 wallpaper wallpaper8}; do
+          out=$(mktemp) timing=$(mktemp)
+          /usr/bin/time -f "%e %M" -o "$timing" $WINE "$BUILD/bin/bench_crafted.exe" "$(winpath "$f")" "$way" \
+            >"$out" 2>/dev/null &
+          tpid=$!
+          child="" stopped="" start=$SECONDS
+          while kill -0 "$tpid" 2>/dev/null; do
+            if [ -z "$child" ]; then child=$(pgrep -P "$tpid" | head -n1 || true); fi
+            if [ -n "$child" ]; then
+              rss=$(awk '/^VmRSS/ {print $2}' "/proc/$child/status" 2>/dev/null || echo 0)
+              if [ "${rss:-0}" -gt "$cap_kb" ]; then stopped="stopped above ${ZORVANE_CRAFTED_CAP_MB:-4096} MB"; kill -9 "$child"; fi
+              if [ $((SECONDS - start)) -gt "$limit_s" ]; then stopped="stopped after $limit_s s"; kill -9 "$child"; fi
+            fi
+            sleep 0.05
+          done
+          wait "$tpid" 2>/dev/null || true
+          read -r wall maxkb < <(tail -n1 "$timing")
+          outcome=$(tr -d '\r' < "$out" | head -n1)
+          if [ -n "$stopped" ]; then outcome="$stopped"; fi
+          if [ -z "$outcome" ]; then outcome="process ended without a word"; fi
+          printf '| %s | %s | %s | %d | %s |\n' "$(basename "$f")" "$way" "$outcome" $(( ${maxkb:-0} / 1024 )) "$wall"
+          rm -f "$out" "$timing"
+        done
+      done
       ;;
     walk)
       # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000

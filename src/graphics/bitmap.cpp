@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "base/dib.h"
+#include "graphics/pixel_budget.h"
 
 namespace graphics {
 namespace {
@@ -19,10 +21,8 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kMaskBytes = 12;  // red, green, blue
-
-// Decoded pixel data larger than this is refused. It keeps a small RLE file from
-// asking for an enormous buffer; 512 MiB is far beyond any picture a slideshow shows.
-constexpr std::uint64_t kMaxPixelBytes = 512ull << 20;
+// Room for the headers, masks and colour table of any BMP file, with space to spare.
+constexpr std::uint64_t kMaxBmpHeaderBytes = 64 * 1024;
 
 [[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
@@ -256,8 +256,8 @@ std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes
     if (tableEnd > offBits || offBits > file.Size()) Invalid();
 
     // Pixel data.
+    if (!FitsPixelBudget(width, height, h.bpp)) Invalid();
     const std::uint64_t stride = RowStride(width, h.bpp);
-    if (stride > kMaxPixelBytes / height) Invalid();
     const std::uint64_t pixelBytes = stride * height;
     std::vector<std::uint8_t> bits;
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
@@ -304,7 +304,12 @@ std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes
     return std::make_unique<Bitmap>(std::move(dib));
 }
 
-std::unique_ptr<Bitmap> Bitmap::LoadFromFile(const std::string& path) { return FromBytes(ReadWholeFile(path)); }
+std::unique_ptr<Bitmap> Bitmap::LoadFromFile(const std::string& path) {
+    // A BMP within the pixel budget ends well before this: its pixel data, at most the
+    // budget, after headers and a colour table of a few kilobytes. A longer file is
+    // read only so far.
+    return FromBytes(ReadFileStart(path, kPixelBudgetBytes + kMaxBmpHeaderBytes));
+}
 
 const BITMAPINFOHEADER& Bitmap::Header() const { return dib_.Info()->bmiHeader; }
 
@@ -338,37 +343,57 @@ std::vector<RGBQUAD> Bitmap::ColorTable() const {
     return table;
 }
 
-std::vector<std::uint8_t> EncodeBmp(const Dib& dib) {
-    if (dib.info.size() < kInfoHeaderSize) Invalid();
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, dib.info.data(), kInfoHeaderSize);
-    if (h.biSize < kInfoHeaderSize || h.biSize > dib.info.size()) Invalid();
+namespace {
+
+// What the headers of a BMP file for a DIB say, checked.
+struct BmpFileLayout {
+    BITMAPINFOHEADER header{};
+    bool topDown = false;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t pixelBytes = 0;
+};
+
+BmpFileLayout LayoutFor(std::span<const std::uint8_t> info) {
+    BmpFileLayout layout;
+    BITMAPINFOHEADER& h = layout.header;
+    if (info.size() < kInfoHeaderSize) Invalid();
+    std::memcpy(&h, info.data(), kInfoHeaderSize);
+    if (h.biSize < kInfoHeaderSize || h.biSize > info.size()) Invalid();
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG_MIN || !SupportedDepth(h.biBitCount)) Invalid();
     const bool bitFields = h.biCompression == BI_BITFIELDS;
     if (h.biCompression != BI_RGB && !bitFields) Invalid();
     if (bitFields && h.biBitCount != 16 && h.biBitCount != 32) Invalid();
 
-    const bool topDown = h.biHeight < 0;
-    const std::uint64_t width = static_cast<std::uint64_t>(h.biWidth);
-    const std::uint64_t height =
-        static_cast<std::uint64_t>(topDown ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight);
-    const std::uint64_t stride = RowStride(width, h.biBitCount);
-    if (stride > kMaxPixelBytes / height) Invalid();
-    const std::uint64_t pixelBytes = stride * height;
-    if (dib.bits.size() < pixelBytes) Invalid();
+    layout.topDown = h.biHeight < 0;
+    layout.width = static_cast<std::uint64_t>(h.biWidth);
+    layout.height = static_cast<std::uint64_t>(layout.topDown ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight);
+    if (!FitsPixelBudget(layout.width, layout.height, h.biBitCount)) Invalid();
+    layout.stride = RowStride(layout.width, h.biBitCount);
+    layout.pixelBytes = layout.stride * layout.height;
+    return layout;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeBmpHeaders(std::span<const std::uint8_t> info) {
+    const BmpFileLayout layout = LayoutFor(info);
+    const BITMAPINFOHEADER& h = layout.header;
+    const bool bitFields = h.biCompression == BI_BITFIELDS;
 
     // Masks sit after a 40-byte header, or inside a larger one.
     const std::uint64_t maskOffset = kInfoHeaderSize;
-    if (bitFields && maskOffset + kMaskBytes > dib.info.size()) Invalid();
+    if (bitFields && maskOffset + kMaskBytes > info.size()) Invalid();
     const TableSpan span = ColorTableSpan(h);
-    if (span.count > 256 || span.offset + span.count * 4 > dib.info.size()) Invalid();
+    if (span.count > 256 || span.offset + span.count * 4 > info.size()) Invalid();
 
     const std::uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + (bitFields ? kMaskBytes : 0) + span.count * 4;
-    const std::uint64_t fileSize = offBits + pixelBytes;
+    const std::uint64_t fileSize = offBits + layout.pixelBytes;
     if (fileSize > 0xFFFFFFFFull) Invalid();
 
     std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(fileSize));
+    out.reserve(static_cast<std::size_t>(offBits));
     out.push_back('B');
     out.push_back('M');
     Put32(out, static_cast<std::uint32_t>(fileSize));
@@ -377,22 +402,35 @@ std::vector<std::uint8_t> EncodeBmp(const Dib& dib) {
     Put32(out, static_cast<std::uint32_t>(offBits));
 
     Put32(out, kInfoHeaderSize);
-    Put32(out, static_cast<std::uint32_t>(width));
-    Put32(out, static_cast<std::uint32_t>(height));
+    Put32(out, static_cast<std::uint32_t>(layout.width));
+    Put32(out, static_cast<std::uint32_t>(layout.height));
     Put16(out, 1);
     Put16(out, h.biBitCount);
     Put32(out, bitFields ? BI_BITFIELDS : BI_RGB);
-    Put32(out, static_cast<std::uint32_t>(pixelBytes));
+    Put32(out, static_cast<std::uint32_t>(layout.pixelBytes));
     Put32(out, static_cast<std::uint32_t>(h.biXPelsPerMeter));
     Put32(out, static_cast<std::uint32_t>(h.biYPelsPerMeter));
     Put32(out, static_cast<std::uint32_t>(span.count));
     Put32(out, 0);
 
-    if (bitFields) out.insert(out.end(), dib.info.begin() + maskOffset, dib.info.begin() + maskOffset + kMaskBytes);
+    if (bitFields) out.insert(out.end(), info.begin() + maskOffset, info.begin() + maskOffset + kMaskBytes);
     for (std::uint64_t i = 0; i < span.count; ++i) {
-        const std::uint8_t* entry = dib.info.data() + span.offset + i * 4;
+        const std::uint8_t* entry = info.data() + span.offset + i * 4;
         out.insert(out.end(), {entry[0], entry[1], entry[2], 0});
     }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Dib& dib) {
+    std::vector<std::uint8_t> out = EncodeBmpHeaders(dib.info);
+    const BmpFileLayout layout = LayoutFor(dib.info);
+    if (dib.bits.size() < layout.pixelBytes) Invalid();
+    const std::uint64_t width = layout.width;
+    const std::uint64_t height = layout.height;
+    const std::uint64_t stride = layout.stride;
+    const bool topDown = layout.topDown;
+    const BITMAPINFOHEADER& h = layout.header;
+    out.reserve(static_cast<std::size_t>(out.size() + layout.pixelBytes));
     // Pixels of each row, then its padding as zero bytes whatever the DIB holds there.
     const std::uint64_t used = (width * h.biBitCount + 7) / 8;
     for (std::uint64_t r = 0; r < height; ++r) {

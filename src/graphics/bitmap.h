@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,10 @@ private:
 // larger header or top-down rows; it must be uncompressed or bit fields. Throws
 // InvalidPictureError for a DIB it cannot write.
 std::vector<std::uint8_t> EncodeBmp(const Dib& dib);
+
+// What EncodeBmp writes before the rows: the file header, the information header,
+// the masks and the colour table, for a DIB with this BITMAPINFO (its rows are not
+// needed). Throws InvalidPictureError as EncodeBmp does.
+std::vector<std::uint8_t> EncodeBmpHeaders(std::span<const std::uint8_t> info);
 
 }  // namespace graphics

@@ -1,6 +1,7 @@
-// The JPEG picture: the whole file stays in memory, only its header is read at
-// load, and libjpeg decodes the pixels at the first draw (or an explicit Decode).
-// The decoded DIB then serves every later draw; a new load is a new object.
+// The JPEG picture: the file is kept (in memory, or open when it is large), only its
+// header is read at load, and the decoder (jpeg_decoder.h) decodes the pixels at the
+// first draw (or an explicit Decode) into a DIB that then serves every later draw;
+// the file is let go once decoded. A new load is a new object.
 #pragma once
 
 #include <windows.h>
@@ -10,45 +11,52 @@
 #include <string>
 #include <vector>
 
+#include "graphics/jpeg_decoder.h"
 #include "graphics/picture.h"
+#include "graphics/pixel_memory.h"
 
 namespace graphics {
 
 class JpegPicture : public Picture {
 public:
     // Keeps the file and reads its header (size, colour space). Throws JpegError with
-    // libjpeg's message code when libjpeg rejects the header (not a JPEG, empty,
-    // cut before the image data, unsupported frame, ...). Warnings are ignored.
+    // libjpeg's message code when libjpeg rejects the header (not a JPEG, empty, cut
+    // before the image data, unsupported frame, ...), and with JERR_IMAGE_TOO_BIG when
+    // the picture does not fit the pixel budget even at 1/8 of its size. Warnings are
+    // ignored.
     static std::unique_ptr<JpegPicture> FromBytes(std::vector<std::uint8_t> file);
-    // ReadWholeFile (base::FileOpenError), then FromBytes.
+    // PictureFile::Open (base::FileOpenError), then as FromBytes.
     static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
 
     ~JpegPicture() override;
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
 
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    // The picture's full size, whatever the scale it decodes at.
+    int Width() const override { return static_cast<int>(header_.width); }
+    int Height() const override { return static_cast<int>(header_.height); }
     // One colour component in the file (a greyscale JPEG).
-    bool Greyscale() const { return greyscale_; }
+    bool Greyscale() const { return header_.greyscale; }
+    // The scale the picture decodes at, as in 1/n: 1, or 2, 4 or 8 for a picture
+    // whose full-size pixels do not fit the budget.
+    int ScaleDenominator() const { return scale_; }
 
-    // Decodes at the first call (Decode), then stretches the DIB into dest. When that
-    // decode fails, the rows decoded so far are drawn first and then JpegError goes out;
-    // later draws show the same rows without an error. Called while the picture is
-    // decoding (from a redraw request) it draws the rows decoded so far and returns.
+    // Decodes at the first call (Decode), then draws the DIB scaled into dest. When
+    // that decode fails, the rows decoded so far are drawn first and then JpegError
+    // goes out; later draws show the same rows without an error. Called while the
+    // picture is decoding (from a redraw request) it draws the rows decoded so far,
+    // the rest black, and returns.
     void Draw(HDC dc, const RECT& dest) override;
 
-    // Decodes the whole picture once, at full size with the floating-point IDCT and
-    // block smoothing: 24 bits per pixel (BGR, bottom-up rows), or 8 bits with a
-    // colour table of at most 236 entries chosen by libjpeg's quantiser when
-    // ScreenBitsPerPixel() is 8 or less (also for greyscale pictures when
-    // SetGreyscaleTo8Bit is on). The DIB is allocated zero-filled before the first
-    // row comes. When libjpeg gives up (error_exit) this throws JpegError with its message
-    // code; the rows decoded until then stay, the rest stays zero, and the picture
-    // counts as decoded: later calls neither decode nor throw. Does nothing once
-    // decoded, or when called during the decode itself.
-    // An exception from the redraw request ends the decode and leaves the picture
-    // undecoded (the next call starts over); that exception goes on.
+    // Decodes the whole picture once (DecodeJpeg): 24 bits per pixel (BGR, bottom-up
+    // rows), or 8 bits with a colour table of at most 236 entries chosen by libjpeg's
+    // quantiser when ScreenBitsPerPixel() is 8 or less. When the decode ends with an
+    // error this throws JpegError with its code; the rows decoded until then stay, the
+    // rest is black, and the picture counts as decoded: later calls neither decode nor
+    // throw. Running out of memory is such an error too (JERR_OUT_OF_MEMORY), final
+    // like the others. Does nothing once decoded, or when called during the decode
+    // itself. An exception from the redraw request ends the decode and leaves the
+    // picture undecoded (the next call starts over); that exception goes on.
     void Decode();
 
     // True once a decode has ended, completely or with an error.
@@ -56,41 +64,47 @@ public:
     // True when the decode ended with an error.
     bool DecodeFailed() const { return failed_; }
     // Rows of the DIB that hold decoded pixels, counted from the top of the picture.
-    int RowsDecoded() const { return rowsDecoded_; }
+    int RowsDecoded() const { return static_cast<int>(rowsDecoded_); }
     // The decoded (or decoding) pixels; empty before the first decode starts.
-    const Dib& GetDib() const { return dib_; }
+    DibView GetDib() const;
 
-    // While decoding, libjpeg's progress reports may ask for a redraw of the rows
-    // decoded so far: at most one report per 500 ms of TickCount() (the first
-    // progress call of a decode only starts that clock), only when the whole
-    // percentage of work done has changed since the last report, and a redraw only
-    // when at least 4 rows came since the previous report. When set, each such
-    // request calls redraw (which may call Draw on this picture); when empty, nothing
-    // is drawn before the decode ends. Takes effect at the next decode.
+    // While decoding, the decoder's progress reports may ask for a redraw of the rows
+    // decoded so far (JpegDecodeOptions, with TickCount() as the clock). When set,
+    // each such request calls redraw (which may call Draw on this picture); when
+    // empty, nothing is drawn before the decode ends. Takes effect at the next decode.
     void SetIncrementalRedraw(RedrawRequest redraw) { redraw_ = std::move(redraw); }
 
-    // Greyscale pictures decode to 8 bits with a palette of greys (at most 236) on
-    // every screen, as a wallpaper file wants them; off by default, when they decode
-    // like colour pictures.
-    void SetGreyscaleTo8Bit(bool on) { greyscaleTo8Bit_ = on; }
-
 private:
-    struct Decoder;
-    friend struct Decoder;
+    class Rows;
+    friend class Rows;
 
-    JpegPicture(std::vector<std::uint8_t> file, int width, int height, bool greyscale);
+    static std::unique_ptr<JpegPicture> Open(PictureFile file);
+    JpegPicture(PictureFile file, const JpegHeader& header);
+    // Clears the rows not decoded (yet), so that a draw shows them black.
+    void ClearUndecodedRows();
 
-    std::vector<std::uint8_t> file_;
-    int width_;
-    int height_;
-    bool greyscale_;
-    Dib dib_;
-    int rowsDecoded_ = 0;
+    PictureFile file_;
+    JpegHeader header_;
+    int scale_;
+    std::vector<std::uint8_t> info_;  // BITMAPINFOHEADER and colour table
+    PixelMemory bits_;
+    std::uint64_t dibStride_ = 0;
+    std::uint32_t dibHeight_ = 0;
+    std::uint32_t rowsDecoded_ = 0;
+    std::uint32_t clearFrom_ = 0;  // rows from here to the end are known to be zero
     bool decoded_ = false;
     bool failed_ = false;
     bool decoding_ = false;
-    bool greyscaleTo8Bit_ = false;
     RedrawRequest redraw_;
 };
+
+// The decoder's view of a picture file: its bytes, or reads from the start of a file
+// that stayed open.
+JpegInput JpegInputOf(PictureFile& file);
+
+// The decoder's options for a picture of this screen: 8-bit output on screens of 8
+// bits per pixel or fewer (and, with greyscaleTo8Bit, for greyscale pictures), no
+// progress reports.
+JpegDecodeOptions JpegOptionsForScreen(bool greyscale, bool greyscaleTo8Bit);
 
 }  // namespace graphics

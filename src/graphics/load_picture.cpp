@@ -25,7 +25,11 @@ std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path) {
     case PictureKind::Jpeg: return JpegPicture::LoadFromFile(path);
     case PictureKind::None: break;
     }
-    throw InvalidPictureError("Unknown picture file extension (." + FileExtension(path) + ")");
+    throw UnknownExtensionError(path);
+}
+
+InvalidPictureError UnknownExtensionError(const std::string& path) {
+    return InvalidPictureError("Unknown picture file extension (." + FileExtension(path) + ")");
 }
 
 }  // namespace graphics

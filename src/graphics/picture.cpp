@@ -2,12 +2,15 @@
 // and reading a picture file.
 #include "graphics/picture.h"
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
 #include <utility>
 
 #include "base/dib.h"
 #include "base/handles.h"
+#include "graphics/pixel_budget.h"
 
 namespace graphics {
 namespace {
@@ -38,107 +41,249 @@ void SetTickSource(TickSource source) { g_tickSource = std::move(source); }
 
 namespace {
 
-// Plain pixel stretching of a 24- or 32-bit picture, done here rather than by the
-// GDI: only the source pixels that land in the visible part of dest are read, so
-// shrinking a large picture costs what the window shows, not what the picture
-// holds. A destination pixel takes the source pixel under its centre.
-bool SampleTrueColour(HDC dc, const RECT& dest, const Dib& dib) {
-    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
-    if (header.biCompression != BI_RGB || (header.biBitCount != 24 && header.biBitCount != 32)) return false;
-    const int srcWidth = header.biWidth;
-    const int srcHeight = std::abs(header.biHeight);
-    const long long dstWidth = dest.right - dest.left;
-    const long long dstHeight = dest.bottom - dest.top;
-    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return true;
-    const std::size_t stride =
-        static_cast<std::size_t>(base::DibRowStride(static_cast<std::uint64_t>(srcWidth), header.biBitCount));
-    if (dib.bits.size() < stride * static_cast<std::size_t>(srcHeight)) return false;
+// A DIB's layout, checked against the bytes it comes with.
+struct SourceDib {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    bool bottomUp = true;
+    unsigned bitsPerPixel = 0;
+    bool bitFields = false;
+    std::uint64_t stride = 0;
+    const std::uint8_t* bits = nullptr;
+    const std::uint8_t* masks = nullptr;  // red, green, blue: 12 bytes, for bit fields
+    const std::uint8_t* table = nullptr;  // RGBQUAD entries, at 8 bits per pixel or fewer
+    std::uint32_t tableEntries = 0;
+};
 
-    RECT clip{};
-    if (GetClipBox(dc, &clip) == ERROR) clip = dest;
-    RECT visible{};
-    if (!IntersectRect(&visible, &clip, &dest)) return true;
-    const int outWidth = visible.right - visible.left;
-    const int outHeight = visible.bottom - visible.top;
-
-    std::vector<int> column(static_cast<std::size_t>(outWidth));
-    const int bytes = header.biBitCount / 8;
-    for (int x = 0; x < outWidth; ++x) {
-        long long dx = visible.left - dest.left + x;
-        column[static_cast<std::size_t>(x)] = static_cast<int>(((2 * dx + 1) * srcWidth) / (2 * dstWidth)) * bytes;
+bool Describe(const DibView& dib, SourceDib& out) {
+    if (dib.info.size() < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib.info.data(), sizeof h);
+    if (h.biSize < sizeof h || h.biSize > dib.info.size()) return false;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG_MIN) return false;
+    const unsigned bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    out.bitFields = h.biCompression == BI_BITFIELDS;
+    if (h.biCompression != BI_RGB && !(out.bitFields && (bpp == 16 || bpp == 32))) return false;
+    out.width = static_cast<std::uint64_t>(h.biWidth);
+    out.bottomUp = h.biHeight > 0;
+    out.height = static_cast<std::uint64_t>(out.bottomUp ? h.biHeight : -static_cast<std::int64_t>(h.biHeight));
+    out.bitsPerPixel = bpp;
+    out.stride = base::DibRowStride(out.width, bpp);
+    if (out.stride > dib.bits.size() / out.height) return false;
+    out.bits = dib.bits.data();
+    // Masks sit after a 40-byte header, or inside a larger one: at 40 either way.
+    if (out.bitFields) {
+        if (dib.info.size() < sizeof h + 12) return false;
+        out.masks = dib.info.data() + sizeof h;
     }
-    std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[static_cast<std::size_t>(outWidth) * outHeight]);
-    const bool bottomUp = header.biHeight > 0;
-    for (int y = 0; y < outHeight; ++y) {
-        long long dy = visible.top - dest.top + y;
-        int sy = static_cast<int>(((2 * dy + 1) * srcHeight) / (2 * dstHeight));
-        const std::uint8_t* row = dib.bits.data() + stride * static_cast<std::size_t>(bottomUp ? srcHeight - 1 - sy : sy);
-        std::uint32_t* target = out.get() + static_cast<std::size_t>(y) * outWidth;
-        for (int x = 0; x < outWidth; ++x) {
-            const std::uint8_t* p = row + column[static_cast<std::size_t>(x)];
-            target[x] = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-        }
+    if (bpp <= 8) {
+        const std::uint64_t offset = h.biSize + (out.bitFields && h.biSize == sizeof h ? 12 : 0);
+        const std::uint64_t wanted = h.biClrUsed ? std::min<std::uint64_t>(h.biClrUsed, 1u << bpp) : 1u << bpp;
+        const std::uint64_t held = dib.info.size() > offset ? (dib.info.size() - offset) / 4 : 0;
+        out.table = dib.info.data() + offset;
+        out.tableEntries = static_cast<std::uint32_t>(std::min(wanted, held));
     }
-    const BITMAPINFO info = base::TopDown32BitInfo(outWidth, outHeight);
-    SetDIBitsToDevice(dc, visible.left, visible.top, static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), 0, 0,
-                      0, static_cast<UINT>(outHeight), out.get(), &info, DIB_RGB_COLORS);
     return true;
+}
+
+// Source coordinate under the centre of target pixel d of count target pixels:
+// floor((d + 1/2) * source / count). d < count < 2^33 and source < 2^31, so the
+// product stays below 2^64.
+std::uint64_t Under(std::uint64_t d, std::uint64_t source, std::uint64_t count) {
+    return ((2 * d + 1) * source) / (2 * count);
+}
+
+// Sampled pixels, reused from paint to paint so that a repaint does not take fresh
+// memory from the system each time. It grows to the largest visible target drawn.
+std::vector<std::uint8_t>& Scratch() {
+    thread_local std::vector<std::uint8_t> scratch;
+    return scratch;
+}
+
+// Copies the pixels of one target row: column[x] is the source pixel of target pixel x.
+void SampleRow(const SourceDib& src, const std::uint8_t* row, const std::vector<std::uint32_t>& column,
+               std::uint8_t* out) {
+    const std::size_t n = column.size();
+    switch (src.bitsPerPixel) {
+        case 1:
+            for (std::size_t x = 0; x < n; ++x) {
+                const std::uint32_t sx = column[x];
+                out[x] = static_cast<std::uint8_t>((row[sx >> 3] >> (7 - (sx & 7))) & 1);
+            }
+            break;
+        case 4:
+            for (std::size_t x = 0; x < n; ++x) {
+                const std::uint32_t sx = column[x];
+                out[x] = static_cast<std::uint8_t>(sx & 1 ? row[sx >> 1] & 0x0F : row[sx >> 1] >> 4);
+            }
+            break;
+        case 8:
+            for (std::size_t x = 0; x < n; ++x) out[x] = row[column[x]];
+            break;
+        case 16:
+            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, row + 2 * std::size_t{column[x]}, 2);
+            break;
+        case 24: {
+            for (std::size_t x = 0; x < n; ++x) {
+                const std::uint8_t* p = row + 3 * std::size_t{column[x]};
+                const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+                std::memcpy(out + 4 * x, &pixel, 4);
+            }
+            break;
+        }
+        case 32:
+            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, row + 4 * std::size_t{column[x]}, 4);
+            break;
+    }
 }
 
 }  // namespace
 
-void StretchDib(HDC dc, const RECT& dest, const Dib& dib) {
+void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     if (dib.Empty() || dib.bits.empty()) return;
-    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
-    const int srcWidth = header.biWidth;
-    const int srcHeight = std::abs(header.biHeight);
+    SourceDib src;
+    if (!Describe(dib, src)) return;
 
-    // Plain pixel stretching, except that a picture deeper than a palette screen is
-    // halftoned there.
+    // The target and its visible part, in 64 bits: a RECT may be wider than an int.
+    const long long destWidth = static_cast<long long>(dest.right) - dest.left;
+    const long long destHeight = static_cast<long long>(dest.bottom) - dest.top;
+    if (destWidth <= 0 || destHeight <= 0) return;
+    RECT clip{};
+    if (GetClipBox(dc, &clip) == ERROR) clip = dest;
+    const long long left = std::max<long long>(dest.left, clip.left);
+    const long long top = std::max<long long>(dest.top, clip.top);
+    const long long right = std::min<long long>(dest.right, clip.right);
+    const long long bottom = std::min<long long>(dest.bottom, clip.bottom);
+    if (left >= right || top >= bottom) return;
+    const std::uint64_t outWidth = static_cast<std::uint64_t>(right - left);
+    const std::uint64_t outHeight = static_cast<std::uint64_t>(bottom - top);
+    // A visible part beyond any screen (a device without bounds) is not drawn.
+    if (!FitsPixelBudget(outWidth, outHeight, 32)) return;
+
+    // The sampled picture: 24-bit pixels widened to 32 bits, 1- and 4-bit indexes to
+    // 8 bits, every other format kept with its masks or colour table.
+    const unsigned outBits = src.bitsPerPixel == 24 ? 32 : std::max(src.bitsPerPixel, 8u);
+    const std::uint64_t outStride = base::DibRowStride(outWidth, outBits);
+    std::vector<std::uint8_t>& out = Scratch();
+    if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
+
+    std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
+    const std::uint64_t firstColumn = static_cast<std::uint64_t>(left - dest.left);
+    for (std::uint64_t x = 0; x < outWidth; ++x)
+        column[x] = static_cast<std::uint32_t>(Under(firstColumn + x, src.width, static_cast<std::uint64_t>(destWidth)));
+    const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
+    for (std::uint64_t y = 0; y < outHeight; ++y) {
+        const std::uint64_t sy = Under(firstRow + y, src.height, static_cast<std::uint64_t>(destHeight));
+        const std::uint8_t* row = src.bits + src.stride * (src.bottomUp ? src.height - 1 - sy : sy);
+        SampleRow(src, row, column, out.data() + outStride * y);
+    }
+
+    std::array<std::uint8_t, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)> infoBytes{};
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = static_cast<LONG>(outWidth);
+    header.biHeight = -static_cast<LONG>(outHeight);  // top-down
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(outBits);
+    header.biCompression = src.bitFields ? BI_BITFIELDS : BI_RGB;
+    header.biClrUsed = src.tableEntries;
+    std::memcpy(infoBytes.data(), &header, sizeof header);
+    if (src.bitFields) std::memcpy(infoBytes.data() + sizeof header, src.masks, 12);
+    if (src.tableEntries) std::memcpy(infoBytes.data() + sizeof header, src.table, 4 * std::size_t{src.tableEntries});
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBytes.data());
+    const int x = static_cast<int>(left), y = static_cast<int>(top);
+    const int w = static_cast<int>(outWidth), h = static_cast<int>(outHeight);
+
+    // A picture deeper than a palette screen is halftoned there, by GDI, 1:1.
     const int screenBits = ScreenBitsPerPixel();
-    const bool halftone = screenBits <= 8 && header.biBitCount > screenBits;
-    if (!halftone && SampleTrueColour(dc, dest, dib)) return;
-    const int oldMode = SetStretchBltMode(dc, halftone ? HALFTONE : COLORONCOLOR);
-    POINT oldOrigin{};
-    if (halftone) SetBrushOrgEx(dc, 0, 0, &oldOrigin);
-
-    StretchDIBits(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, 0, 0, srcWidth, srcHeight,
-                  dib.bits.data(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
-
-    if (halftone) SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-    if (oldMode) SetStretchBltMode(dc, oldMode);
+    if (screenBits <= 8 && static_cast<int>(src.bitsPerPixel) > screenBits) {
+        const int oldMode = SetStretchBltMode(dc, HALFTONE);
+        POINT oldOrigin{};
+        SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, out.data(), info, DIB_RGB_COLORS, SRCCOPY);
+        SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+        if (oldMode) SetStretchBltMode(dc, oldMode);
+        return;
+    }
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h), out.data(),
+                      info, DIB_RGB_COLORS);
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+namespace {
+
+// Opens a file for reading with writing by others shut out; base::FileOpenError.
+base::FileHandle OpenForReading(const std::string& path) {
     base::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) throw base::FileOpenError(path);
+    return file;
+}
 
-    std::vector<std::uint8_t> bytes;
-    bool ok = true;
+std::uint64_t SizeOf(const base::FileHandle& file, const std::string& path) {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-        static_cast<unsigned long long>(size.QuadPart) > bytes.max_size()) {
-        ok = false;
-    } else {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        // Read in pieces a DWORD can count; stop early if the file shrank meanwhile.
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const std::size_t left = bytes.size() - done;
-            const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-            DWORD got = 0;
-            if (!ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr)) {
-                ok = false;
-            } else if (got == 0) {
-                bytes.resize(done);
-            } else {
-                done += got;
-            }
-        }
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) throw base::FileOpenError(path);
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// Reads up to count bytes from where the file stands, in pieces a DWORD can count;
+// fewer when the file ends first. False on a read error.
+bool ReadUpTo(const base::FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    while (done < count) {
+        const std::size_t left = count - done;
+        const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer + done, want, &got, nullptr)) return false;
+        if (got == 0) break;
+        done += got;
     }
-    if (!ok) throw base::FileOpenError(path);
+    return true;
+}
+
+std::vector<std::uint8_t> ReadStart(const base::FileHandle& file, const std::string& path, std::uint64_t maxBytes) {
+    const std::uint64_t size = std::min(SizeOf(file, path), maxBytes);
+    std::vector<std::uint8_t> bytes;
+    if (size > bytes.max_size()) throw base::FileOpenError(path);
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    if (!ReadUpTo(file, bytes.data(), bytes.size(), done)) throw base::FileOpenError(path);
+    bytes.resize(done);  // the file shrank meanwhile
     return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) { return ReadFileStart(path, UINT64_MAX); }
+
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::uint64_t maxBytes) {
+    return ReadStart(OpenForReading(path), path, maxBytes);
+}
+
+PictureFile PictureFile::Open(const std::string& path) {
+    base::FileHandle file = OpenForReading(path);
+    PictureFile picture;
+    if (SizeOf(file, path) <= kWholeFileLimit)
+        picture.bytes_ = ReadStart(file, path, kWholeFileLimit);
+    else
+        picture.handle_ = std::move(file);
+    return picture;
+}
+
+void PictureFile::Rewind() {
+    if (handle_) SetFilePointerEx(handle_.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN);
+}
+
+std::size_t PictureFile::Read(std::uint8_t* buffer, std::size_t size) noexcept {
+    if (!handle_) return 0;
+    std::size_t done = 0;
+    ReadUpTo(handle_, buffer, size, done);
+    return done;
+}
+
+void PictureFile::Close() {
+    bytes_ = {};
+    handle_.Reset();
 }
 
 }  // namespace graphics

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/exception.h"
+#include "base/handles.h"
 
 namespace graphics {
 
@@ -40,6 +43,18 @@ struct Dib {
     bool Empty() const { return info.empty(); }
 };
 
+// The same for pixels held elsewhere (a decoded JPEG's rows).
+struct DibView {
+    std::span<const std::uint8_t> info;
+    std::span<const std::uint8_t> bits;
+
+    DibView() = default;
+    DibView(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits) : info(info), bits(bits) {}
+    DibView(const Dib& dib) : info(dib.info), bits(dib.bits) {}  // NOLINT: a Dib is a view of itself
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    bool Empty() const { return info.empty(); }
+};
+
 // Colour depth of the screen, read once at start-up (ReadScreenDepth); tests set it.
 int ScreenBitsPerPixel();
 void SetScreenBitsPerPixel(int bits);
@@ -50,13 +65,48 @@ using TickSource = std::function<DWORD()>;
 DWORD TickCount();
 void SetTickSource(TickSource source);  // empty: GetTickCount
 
-// Stretches the whole DIB into dest by plain pixel stretching; halftone only on
-// screens of 8 bits per pixel or fewer.
-void StretchDib(HDC dc, const RECT& dest, const Dib& dib);
+// Draws the whole DIB scaled into dest by plain pixel stretching: each target pixel
+// takes the source pixel under its centre. Only the source pixels under the visible
+// part of dest are read, and GDI gets a picture of that part's size, never the
+// source: the cost follows the window, not the picture. A picture deeper than a
+// screen of 8 bits per pixel or fewer is halftoned there by GDI, from the sampled
+// pixels. Any dest is taken, however wide or inverted (nothing is drawn for an empty
+// one); a DIB that is not well formed draws nothing.
+void StretchDib(HDC dc, const RECT& dest, const DibView& dib);
 
 // Reads a whole file, opened for reading with writing by others shut out.
 // Throws base::FileOpenError.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// The same, but of a file longer than maxBytes only its first maxBytes are read.
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::uint64_t maxBytes);
+
+// A picture file being read: opened for reading with writing by others shut out.
+// A file of up to kWholeFileLimit bytes is read into memory and closed at once; a
+// larger one stays open, and the reader pulls its bytes as it needs them (Rewind,
+// Read) until Close.
+class PictureFile {
+public:
+    static constexpr std::uint64_t kWholeFileLimit = std::uint64_t{64} << 20;
+
+    // Opens the file; throws base::FileOpenError.
+    static PictureFile Open(const std::string& path);
+    // A file already in memory.
+    explicit PictureFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    bool InMemory() const { return !handle_.Valid(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // Back to the start of a file that stayed open.
+    void Rewind();
+    // The next bytes of a file that stayed open; 0 at its end, or when it cannot be read.
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) noexcept;
+    // Lets go of the bytes and the file.
+    void Close();
+
+private:
+    PictureFile() = default;
+    std::vector<std::uint8_t> bytes_;
+    base::FileHandle handle_;
+};
 
 class Picture {
 public:
@@ -80,8 +130,11 @@ enum class PictureKind { None, Bitmap, Jpeg };
 PictureKind PictureKindOf(const std::string& path);
 inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) != PictureKind::None; }
 
+// "Unknown picture file extension (.%s)" for a path whose kind is none.
+InvalidPictureError UnknownExtensionError(const std::string& path);
+
 // Creates the picture kind the extension names (PictureKindOf) and reads the file
-// into it. Throws InvalidPictureError for another extension, and whatever the
+// into it. Throws UnknownExtensionError for another extension, and whatever the
 // reader throws.
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
 

@@ -66,7 +66,7 @@ Bytes EncodeJpeg(int width, int height, bool greyscale, const std::function<Rgb(
                 }
             }
         },
-        {options.quality, options.progressive, options.fullChroma});
+        {options.quality, options.progressive, options.fullChroma, {}});
 }
 
 // The 3 x 2 colour picture and its greyscale sibling.
@@ -165,7 +165,7 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
-const BITMAPINFOHEADER& Header(const graphics::Dib& dib) { return dib.Info()->bmiHeader; }
+const BITMAPINFOHEADER& Header(const graphics::DibView& dib) { return dib.Info()->bmiHeader; }
 
 // ---- the seams: a true-colour screen and the real clock unless a test says otherwise ----
 
@@ -309,7 +309,7 @@ TEST_F(JpegPictureTest, FirstDrawDecodesTo24BitsWithTheRightColours) {
         EXPECT_TRUE(picture->Decoded());
         EXPECT_FALSE(picture->DecodeFailed());
         EXPECT_EQ(picture->RowsDecoded(), 2);
-        const graphics::Dib& dib = picture->GetDib();
+        const graphics::DibView dib = picture->GetDib();
         ASSERT_FALSE(dib.Empty());
         EXPECT_EQ(Header(dib).biBitCount, 24);
         EXPECT_EQ(Header(dib).biWidth, 3);
@@ -332,23 +332,22 @@ TEST_F(JpegPictureTest, PaletteOutputHasAtMost236ColoursFromTheQuantiser) {
         const char* name;
         Bytes file;
         int screenBits;
-        bool greyscaleTo8Bit;
         bool greys;  // every colour table entry is a grey
     };
+    // (Greyscale pictures on a true-colour screen become 8 bits only in a BMP file:
+    // bmp_file_test.cpp.)
     const Case cases[] = {
-        {"colour on an 8-bit screen", Colour3x2(), 8, false, false},
-        {"greyscale on an 8-bit screen", Grey3x2(), 8, false, true},
-        {"greyscale on a 4-bit screen", Grey3x2(), 4, false, true},
-        {"greyscale to 8 bits on a true-colour screen", Grey3x2(), 32, true, true},
+        {"colour on an 8-bit screen", Colour3x2(), 8, false},
+        {"greyscale on an 8-bit screen", Grey3x2(), 8, true},
+        {"greyscale on a 4-bit screen", Grey3x2(), 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         graphics::SetScreenBitsPerPixel(c.screenBits);
         auto picture = JpegPicture::FromBytes(c.file);
-        picture->SetGreyscaleTo8Bit(c.greyscaleTo8Bit);
         picture->Decode();
 
-        const graphics::Dib& dib = picture->GetDib();
+        const graphics::DibView dib = picture->GetDib();
         ASSERT_FALSE(dib.Empty());
         const BITMAPINFOHEADER& header = Header(dib);
         EXPECT_EQ(header.biBitCount, 8);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,71 @@ TEST_F(PictureSeams, ShrinkingKeepsThePixelsUnderTheTargetCentres) {
     }
 }
 
+// Every pixel format is sampled by the program, palette ones included: shrunk and
+// enlarged, each target pixel shows the source pixel under its centre.
+TEST_F(PictureSeams, EveryFormatIsSampledUnderTheTargetCentres) {
+    const bmp_fixtures::Format formats[] = {
+        {"1-bit", 40, 1, BI_RGB},
+        {"4-bit", 40, 4, BI_RGB},
+        {"4-bit RLE", 40, 4, BI_RLE4},
+        {"8-bit", 40, 8, BI_RGB},
+        {"8-bit top-down", 40, 8, BI_RGB, true},
+        {"16-bit 5-5-5", 40, 16, BI_RGB},
+        {"16-bit bit fields 5-6-5", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}},
+        {"24-bit", 40, 24, BI_RGB},
+        {"32-bit bit fields", 40, 32, BI_BITFIELDS, false, {0x00FF0000, 0x0000FF00, 0x000000FF}},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        const Image source = bmp_fixtures::PatternImage(9, 7, bmp_fixtures::ColoursFor(format));
+        const auto bitmap = Bitmap::FromBytes(bmp_fixtures::MakeBmp(format, source));
+        struct Target {
+            RECT dest;
+            int canvasWidth, canvasHeight;
+        };
+        for (const Target& t : {Target{{1, 2, 1 + 4, 2 + 3}, 6, 6}, Target{{3, 1, 3 + 20, 1 + 15}, 25, 17}}) {
+            const Image drawn = Render(*bitmap, t.canvasWidth, t.canvasHeight, t.dest);
+            const int w = t.dest.right - t.dest.left, h = t.dest.bottom - t.dest.top;
+            for (int y = 0; y < t.canvasHeight; ++y)
+                for (int x = 0; x < t.canvasWidth; ++x) {
+                    const bool inside = x >= t.dest.left && x < t.dest.right && y >= t.dest.top && y < t.dest.bottom;
+                    const int dx = x - t.dest.left, dy = y - t.dest.top;
+                    const std::uint32_t expected = inside ? source.At((2 * dx + 1) * 9 / (2 * w), (2 * dy + 1) * 7 / (2 * h))
+                                                          : bmp_fixtures::kBackground;
+                    ASSERT_EQ(Hex(expected), Hex(drawn.At(x, y))) << "pixel " << x << "," << y << " into " << w << "x" << h;
+                }
+        }
+    }
+}
+
+// Targets beyond an int's width or height, or turned inside out: no overflow, the
+// visible part shows what lies under it, an empty target draws nothing.
+TEST_F(PictureSeams, TargetsOfAnySizeDrawWithoutOverflow) {
+    const bmp_fixtures::Format format{"8-bit", 40, 8, BI_RGB};
+    const Image source = bmp_fixtures::PatternImage(8, 6, bmp_fixtures::ColoursFor(format));
+    const auto bitmap = Bitmap::FromBytes(bmp_fixtures::MakeBmp(format, source));
+    struct Case {
+        const char* name;
+        RECT dest;
+        int column, row;  // the source pixel under the 6 x 6 canvas; -1: nothing drawn
+    };
+    // Around the canvas, 2^32 - 1 wide and high: the canvas lies just past the middle.
+    const Case cases[] = {
+        {"INT_MIN to INT_MAX", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 4, 3},
+        {"0 to INT_MAX", {0, 0, INT_MAX, INT_MAX}, 0, 0},
+        {"INT_MIN to 6", {INT_MIN, INT_MIN, 6, 6}, 7, 5},
+        {"inside out", {6, 6, 0, 0}, -1, -1},
+        {"INT_MAX to INT_MIN", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, -1, -1},
+        {"empty", {2, 2, 2, 5}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image drawn = Render(*bitmap, 6, 6, c.dest);
+        for (std::uint32_t pixel : drawn.pixels)
+            ASSERT_EQ(Hex(c.column < 0 ? bmp_fixtures::kBackground : source.At(c.column, c.row)), Hex(pixel));
+    }
+}
+
 // Only the part of the target inside the device's clip region is touched.
 TEST_F(PictureSeams, DrawingStaysInsideTheClipRegion) {
     const auto bitmap = Stripes24();
@@ -320,38 +386,43 @@ RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
     return recorded;
 }
 
-// Plain pixel stretching, except that a picture deeper than a palette screen is
-// halftoned. A true-colour picture on a true-colour screen is sampled by the
-// program and set 1:1 into the target; everything else goes to StretchDIBits.
-// (Wine's metafiles do not record the brush origin, so that part is seen only in
-// DrawingLeavesTheDeviceContextAsItWas.)
-TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
+// Plain pixel stretching done by the program for every picture: only the target's
+// pixels reach GDI, set 1:1. A picture deeper than a palette screen is halftoned
+// there by GDI, from the sampled pixels: a StretchDIBits whose source is the size of
+// the target. (Wine's metafiles do not record the brush origin, so that part is seen
+// only in DrawingLeavesTheDeviceContextAsItWas.)
+TEST_F(PictureSeams, EveryPictureIsSampledAndOnlyHalftoneGoesThroughAStretch) {
     struct Case {
         const char* name;
         int screenBits;
-        int pictureBits;
-        int mode;  // 0: sampled by the program
+        bmp_fixtures::Format format;
+        bool halftone;
     };
     const Case cases[] = {
-        {"24-bit picture, true-colour screen", 32, 24, 0},
-        {"24-bit picture, 16-bit screen", 16, 24, 0},
-        {"32-bit picture, true-colour screen", 32, 32, 0},
-        {"24-bit picture, 8-bit screen", 8, 24, HALFTONE},
-        {"24-bit picture, 4-bit screen", 4, 24, HALFTONE},
-        {"8-bit picture, 8-bit screen", 8, 8, COLORONCOLOR},
-        {"8-bit picture, true-colour screen", 32, 8, COLORONCOLOR},
-        {"8-bit picture, 4-bit screen", 4, 8, HALFTONE},
-        {"1-bit picture, 8-bit screen", 8, 1, COLORONCOLOR},
+        {"24-bit picture, true-colour screen", 32, {"", 40, 24, BI_RGB}, false},
+        {"24-bit picture, 16-bit screen", 16, {"", 40, 24, BI_RGB}, false},
+        {"32-bit picture, true-colour screen", 32, {"", 40, 32, BI_RGB}, false},
+        {"16-bit bit fields, true-colour screen", 32, {"", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}}, false},
+        {"8-bit picture, 8-bit screen", 8, {"", 40, 8, BI_RGB}, false},
+        {"8-bit picture, true-colour screen", 32, {"", 40, 8, BI_RGB}, false},
+        {"4-bit picture, true-colour screen", 32, {"", 40, 4, BI_RGB}, false},
+        {"1-bit picture, 8-bit screen", 8, {"", 40, 1, BI_RGB}, false},
+        {"24-bit picture, 8-bit screen", 8, {"", 40, 24, BI_RGB}, true},
+        {"24-bit picture, 4-bit screen", 4, {"", 40, 24, BI_RGB}, true},
+        {"16-bit bit fields, 8-bit screen", 8, {"", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}}, true},
+        {"8-bit picture, 4-bit screen", 4, {"", 40, 8, BI_RGB}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         graphics::SetScreenBitsPerPixel(c.screenBits);
-        const auto bitmap = Bitmap::FromBytes(bmp_fixtures::MakeBmp(
-            {"", 40, c.pictureBits, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})));
+        // A source larger than the target in one direction and smaller in the other.
+        const auto bitmap =
+            Bitmap::FromBytes(bmp_fixtures::MakeBmp(c.format, bmp_fixtures::PatternImage(64, 2, {0x000000, 0xFFFFFF})));
         const RecordedDraw recorded = RecordDraw(*bitmap, RECT{7, 9, 7 + 30, 9 + 20});
 
-        if (c.mode == 0) {
+        if (!c.halftone) {
             EXPECT_EQ(0, recorded.draws);
+            EXPECT_TRUE(recorded.modes.empty());
             ASSERT_EQ(1, recorded.sampledDraws);
             EXPECT_EQ(7, recorded.sampled.xDest);
             EXPECT_EQ(9, recorded.sampled.yDest);
@@ -361,7 +432,7 @@ TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
         }
         EXPECT_EQ(0, recorded.sampledDraws);
         ASSERT_EQ(1, recorded.draws);
-        EXPECT_EQ(c.mode, recorded.modeAtDraw);
+        EXPECT_EQ(HALFTONE, recorded.modeAtDraw);
         EXPECT_EQ(static_cast<DWORD>(BLACKONWHITE), recorded.modes.back());  // a new DC's mode, put back
         EXPECT_EQ(7, recorded.draw.xDest);
         EXPECT_EQ(9, recorded.draw.yDest);
@@ -369,8 +440,8 @@ TEST_F(PictureSeams, StretchModeFollowsScreenAndPictureDepth) {
         EXPECT_EQ(20, recorded.draw.cyDest);
         EXPECT_EQ(0, recorded.draw.xSrc);
         EXPECT_EQ(0, recorded.draw.ySrc);
-        EXPECT_EQ(4, recorded.draw.cxSrc);
-        EXPECT_EQ(2, recorded.draw.cySrc);
+        EXPECT_EQ(30, recorded.draw.cxSrc);  // the sampled target, not the 64 x 2 picture
+        EXPECT_EQ(20, recorded.draw.cySrc);
         EXPECT_EQ(static_cast<DWORD>(SRCCOPY), recorded.draw.dwRop);
         EXPECT_EQ(static_cast<DWORD>(DIB_RGB_COLORS), recorded.draw.iUsageSrc);
     }

@@ -26,6 +26,22 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
     if (options.fullChroma)
         for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     if (options.progressive) jpeg_simple_progression(&c);
+    std::vector<jpeg_scan_info> script;
+    for (const JpegScan& scan : options.scans) {
+        jpeg_scan_info info{};
+        info.comps_in_scan = static_cast<int>(scan.components.size());
+        for (std::size_t i = 0; i < scan.components.size() && i < MAX_COMPS_IN_SCAN; ++i)
+            info.component_index[i] = scan.components[i];
+        info.Ss = scan.Ss;
+        info.Se = scan.Se;
+        info.Ah = scan.Ah;
+        info.Al = scan.Al;
+        script.push_back(info);
+    }
+    if (!script.empty()) {
+        c.scan_info = script.data();
+        c.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
     while (c.next_scanline < c.image_height) {

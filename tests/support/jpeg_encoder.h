@@ -9,10 +9,18 @@
 
 namespace testing_support {
 
+// One scan of a progressive file: its components (indexes), its band of coefficients
+// (Ss to Se) and its successive approximation bits (Ah, Al), as libjpeg's jpeg_scan_info.
+struct JpegScan {
+    std::vector<int> components;
+    int Ss = 0, Se = 0, Ah = 0, Al = 0;
+};
+
 struct JpegOptions {
     int quality = 95;
     bool progressive = false;
     bool fullChroma = false;  // 1x1 sampling for every component; off: libjpeg's 2x2 chroma
+    std::vector<JpegScan> scans;  // a progressive file with exactly these scans; empty: libjpeg's own
 };
 
 // fillRow(y, row) writes row y: width × components samples (R, G, B or grey).

@@ -1,0 +1,29 @@
+// Pictures turned into BMP files, as desktop mode hands them to the system.
+#pragma once
+
+#include <string>
+
+namespace graphics {
+
+// Reads the picture at picturePath by its extension, as the window does
+// (PictureKindOf; the file opened for reading with writing by others shut out), and
+// writes it to bmpPath as a BMP file: a 14-byte file header, a 40-byte information
+// header with a positive height, the colour table, then the rows bottom-up, each
+// padded with zero bytes to 4. A JPEG decodes with the window's settings
+// (DecodeJpeg): to 24 bits per pixel, or to 8 bits with at most 236 colours from
+// libjpeg's quantiser when it is greyscale or the screen has 8 bits per pixel or
+// fewer; its rows go straight into the file. A BMP picture keeps its own pixel
+// format, masks and colour table (EncodeBmp).
+//
+// The file is written under a temporary name beside bmpPath and takes bmpPath's
+// place only once complete: after a failure the file that was there stays as it
+// was, and nothing half-written is left behind.
+//
+// Throws base::FileOpenError (picturePath), JpegError, InvalidPictureError, and
+// base::FileCreateError (bmpPath) when the BMP file cannot be created, written or put
+// in place. A bmpPath that names a folder, or lies in a folder where no file can be
+// created, is found after the picture's file and header are read but before its
+// pixels are decoded.
+void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath);
+
+}  // namespace graphics

@@ -1,0 +1,430 @@
+// Pictures converted to BMP files, as desktop mode makes them: the file's bytes, the
+// kinds of picture, and every failure, against the real file system.
+#include "graphics/bmp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "bmp_fixtures.h"
+#include "graphics/bitmap.h"
+#include "graphics/jpeg_decoder.h"
+#include "graphics/jpeg_picture.h"
+#include "graphics/picture.h"
+#include "jpeg_encoder.h"
+#include "support/test_support.h"
+
+namespace {
+
+using bmp_fixtures::Get16;
+using bmp_fixtures::Get32;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The 3 x 2 colour picture and a greyscale one, stored at quality 100.
+const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}}, {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
+const int kGrey[2][3] = {{10, 70, 130}, {160, 200, 245}};
+
+Bytes Colour3x2() {
+    return testing_support::EncodeJpeg(
+        3, 2, 3,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < 3; ++x) {
+                row[3 * x] = static_cast<unsigned char>(k3x2[y][x].r);
+                row[3 * x + 1] = static_cast<unsigned char>(k3x2[y][x].g);
+                row[3 * x + 2] = static_cast<unsigned char>(k3x2[y][x].b);
+            }
+        },
+        {100, false, true, {}});
+}
+
+Bytes Grey3x2() {
+    return testing_support::EncodeJpeg(
+        3, 2, 1,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < 3; ++x) row[x] = static_cast<unsigned char>(kGrey[y][x]);
+        },
+        {100, false, true, {}});
+}
+
+// A wide picture whose rows all differ, for the strips of rows a large file is
+// written in.
+constexpr int kTallWidth = 1001;   // rows of 3003 bytes and 1 byte of padding
+constexpr int kTallHeight = 1500;  // more than one strip
+Bytes Tall() {
+    return testing_support::EncodeJpeg(
+        kTallWidth, kTallHeight, 3,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < kTallWidth; ++x) {
+                row[3 * x] = static_cast<unsigned char>(y / 8 * 4);
+                row[3 * x + 1] = static_cast<unsigned char>(x / 8 * 2);
+                row[3 * x + 2] = 90;
+            }
+        },
+        {95, false, true, {}});
+}
+
+class BmpFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = graphics::ScreenBitsPerPixel();
+        graphics::SetScreenBitsPerPixel(32);
+    }
+    void TearDown() override { graphics::SetScreenBitsPerPixel(saved_); }
+
+    // Converts the picture; returns the message of what it threw ("" for nothing).
+    static std::string Convert(const std::string& picture, const std::string& bmp) {
+        try {
+            graphics::ConvertToBmpFile(picture, bmp);
+        } catch (const base::Error& e) {
+            return e.Message();
+        }
+        return "";
+    }
+
+    // The names in the folder, to see that nothing was left behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((dir_.Path() + "\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::string name = data.cFileName;
+            if (name != "." && name != "..") names.push_back(name);
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testing_support::TempDir dir_;
+
+private:
+    int saved_ = 0;
+};
+
+// ---- what the file holds ----
+
+// A colour JPEG of 3 x 2 on a true-colour screen: 78 bytes, byte by byte.
+TEST_F(BmpFileTest, ColourJpegThreeByTwoIsA78ByteFile) {
+    const std::string picture = dir_.AddFile("Картинка.jpg", Colour3x2());
+    const std::string bmp = dir_.Path() + "\\conv.bmp";
+    ASSERT_EQ("", Convert(picture, bmp));
+    const Bytes file = testing_support::ReadFileBytes(bmp);
+    ASSERT_EQ(78u, file.size());
+    EXPECT_EQ('B', file[0]);
+    EXPECT_EQ('M', file[1]);
+    EXPECT_EQ(78u, Get32(file, 2));   // file size
+    EXPECT_EQ(0u, Get32(file, 6));    // two reserved fields
+    EXPECT_EQ(54u, Get32(file, 10));  // pixel data offset
+    EXPECT_EQ(40u, Get32(file, 14));  // information header size
+    EXPECT_EQ(3u, Get32(file, 18));   // width
+    EXPECT_EQ(2u, Get32(file, 22));   // height, positive: bottom-up
+    EXPECT_EQ(1u, Get16(file, 26));   // planes
+    EXPECT_EQ(24u, Get16(file, 28));  // bits per pixel
+    EXPECT_EQ(0u, Get32(file, 30));   // no compression
+    EXPECT_EQ(24u, Get32(file, 34));  // size of the pixel data
+    EXPECT_EQ(0u, Get32(file, 38));   // pixels per metre
+    EXPECT_EQ(0u, Get32(file, 42));
+    EXPECT_EQ(0u, Get32(file, 46));   // colours used: no table
+    EXPECT_EQ(0u, Get32(file, 50));   // colours important
+    for (int fileRow = 0; fileRow < 2; ++fileRow) {
+        const int y = 1 - fileRow;  // the bottom row first
+        const std::size_t row = 54 + 12 * static_cast<std::size_t>(fileRow);
+        for (int x = 0; x < 3; ++x) {
+            const std::uint8_t* p = &file[row + 3 * static_cast<std::size_t>(x)];
+            EXPECT_TRUE(Near({p[2], p[1], p[0]}, k3x2[y][x], 6)) << "pixel " << x << "," << y;
+        }
+        for (std::size_t pad = 9; pad < 12; ++pad) EXPECT_EQ(0, file[row + pad]) << "padding of row " << y;
+    }
+}
+
+// 8-bit files: greyscale pictures on any screen, every picture on a palette screen.
+TEST_F(BmpFileTest, GreyscaleAndPaletteScreenJpegsAre8BitWithAtMost236Colours) {
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        int screenBits;
+        bool greys;
+    };
+    const Case cases[] = {
+        {"greyscale, true-colour screen", Grey3x2(), 32, true},
+        {"greyscale, 8-bit screen", Grey3x2(), 8, true},
+        {"colour, 8-bit screen", Colour3x2(), 8, false},
+        {"colour, 4-bit screen", Colour3x2(), 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetScreenBitsPerPixel(c.screenBits);
+        const std::string picture = dir_.AddFile("picture.jpeg", c.jpeg);
+        const std::string bmp = dir_.Path() + "\\conv.bmp";
+        ASSERT_EQ("", Convert(picture, bmp));
+        const Bytes file = testing_support::ReadFileBytes(bmp);
+        ASSERT_GE(file.size(), 54u);
+        EXPECT_EQ(8u, Get16(file, 28));
+        EXPECT_EQ(0u, Get32(file, 30));
+        const std::uint32_t colours = Get32(file, 46);
+        EXPECT_GT(colours, 0u);
+        EXPECT_LE(colours, 236u);
+        EXPECT_EQ(54 + 4 * colours, Get32(file, 10));
+        EXPECT_EQ(8u, Get32(file, 34));  // two rows of 3 indexes padded to 4
+        ASSERT_EQ(54 + 4 * colours + 8, file.size());
+        EXPECT_EQ(file.size(), Get32(file, 2));
+        for (std::uint32_t i = 0; i < colours; ++i) {
+            const std::uint8_t* entry = &file[54 + 4 * i];
+            EXPECT_EQ(0, entry[3]);
+            if (c.greys) {
+                EXPECT_EQ(entry[0], entry[1]) << "entry " << i;
+                EXPECT_EQ(entry[0], entry[2]) << "entry " << i;
+            }
+        }
+        const std::size_t pixels = 54 + 4 * colours;
+        for (int fileRow = 0; fileRow < 2; ++fileRow) {
+            const int y = 1 - fileRow;
+            for (int x = 0; x < 3; ++x) {
+                const std::uint8_t index = file[pixels + 4 * static_cast<std::size_t>(fileRow) + static_cast<std::size_t>(x)];
+                ASSERT_LT(index, colours);
+                const std::uint8_t* entry = &file[54 + 4 * std::size_t{index}];
+                const Rgb expected = c.greys ? Rgb{kGrey[y][x], kGrey[y][x], kGrey[y][x]} : k3x2[y][x];
+                EXPECT_TRUE(Near({entry[2], entry[1], entry[0]}, expected, 12)) << "pixel " << x << "," << y;
+            }
+            EXPECT_EQ(0, file[pixels + 4 * static_cast<std::size_t>(fileRow) + 3]);
+        }
+    }
+}
+
+// A large picture goes out in strips, each row at its place, bottom row first.
+TEST_F(BmpFileTest, LargeJpegRowsLandAtTheirPlaces) {
+    const Bytes jpeg = Tall();
+    const std::string picture = dir_.AddFile("tall.jpg", jpeg);
+    const std::string bmp = dir_.Path() + "\\conv.bmp";
+    ASSERT_EQ("", Convert(picture, bmp));
+    const Bytes file = testing_support::ReadFileBytes(bmp);
+    const std::size_t stride = 3004;
+    ASSERT_EQ(54 + stride * kTallHeight, file.size());
+
+    // The same picture decoded by the window, row for row.
+    auto window = graphics::JpegPicture::FromBytes(jpeg);
+    window->Decode();
+    const graphics::DibView dib = window->GetDib();
+    ASSERT_EQ(stride * kTallHeight, dib.bits.size());
+    for (std::size_t r = 0; r < kTallHeight; ++r) {
+        ASSERT_TRUE(std::equal(dib.bits.begin() + static_cast<std::ptrdiff_t>(r * stride),
+                               dib.bits.begin() + static_cast<std::ptrdiff_t>(r * stride + 3003),
+                               file.begin() + static_cast<std::ptrdiff_t>(54 + r * stride)))
+            << "file row " << r;
+        ASSERT_EQ(0, file[54 + r * stride + 3003]) << "padding of file row " << r;
+    }
+}
+
+// A BMP picture is written in its own pixel format, with its masks or colour table.
+TEST_F(BmpFileTest, BmpPicturesKeepTheirOwnFormat) {
+    const bmp_fixtures::Format formats[] = {
+        {"1-bit", 40, 1, BI_RGB},
+        {"4-bit", 40, 4, BI_RGB},
+        {"4-bit, RLE", 40, 4, BI_RLE4},
+        {"8-bit", 40, 8, BI_RGB},
+        {"8-bit, short table", 40, 8, BI_RGB, false, {}, 5},
+        {"16-bit bit fields", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}},
+        {"24-bit", 40, 24, BI_RGB},
+        {"24-bit, top-down", 40, 24, BI_RGB, true},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        const bmp_fixtures::Image image = bmp_fixtures::PatternImage(13, 5, bmp_fixtures::ColoursFor(format));
+        const Bytes source = bmp_fixtures::MakeBmp(format, image);
+        const std::string picture = dir_.AddFile("picture.BMP", source);
+        const std::string bmp = dir_.Path() + "\\conv.bmp";
+        ASSERT_EQ("", Convert(picture, bmp));
+        const Bytes file = testing_support::ReadFileBytes(bmp);
+
+        const auto original = graphics::Bitmap::FromBytes(source);
+        EXPECT_EQ(graphics::EncodeBmp(original->GetDib()), file);
+        EXPECT_EQ(static_cast<unsigned>(format.bpp), Get16(file, 28));
+        EXPECT_EQ(format.compression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB, Get32(file, 30));
+        EXPECT_GT(static_cast<std::int32_t>(Get32(file, 22)), 0);  // bottom-up
+        const auto again = graphics::Bitmap::FromBytes(file);
+        EXPECT_EQ(original->ColorTable().size(), again->ColorTable().size());
+        EXPECT_EQ(original->BitMasks(), again->BitMasks());
+        EXPECT_EQ(original->GetDib().bits, again->GetDib().bits);
+        const bmp_fixtures::Image drawn = bmp_fixtures::Render(*again);
+        EXPECT_EQ(image.pixels, drawn.pixels);
+    }
+}
+
+// The file is created anew, replacing what was there.
+TEST_F(BmpFileTest, AnExistingFileIsReplaced) {
+    const std::string bmp = dir_.AddFile("conv.bmp", Bytes(5000, 0x77));
+    const std::string picture = dir_.AddFile("a.jpg", Colour3x2());
+    ASSERT_EQ("", Convert(picture, bmp));
+    EXPECT_EQ(78u, testing_support::ReadFileBytes(bmp).size());
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "conv.bmp"}), Names());
+}
+
+// ---- failures ----
+
+// A process that holds a file open for writing (sharing reads) until it is ended.
+class WritingProcess {
+public:
+    explicit WritingProcess(const std::string& path) : path_(path) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE readEnd = nullptr;
+        CreatePipe(&readEnd, &input_, &inherit, 0);
+        SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = readEnd;
+        startup.hStdOutput = file;
+        startup.hStdError = file;
+        char command[] = "cmd.exe /c set /p line=";
+        started_ = CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process_) != 0;
+        // Only the child holds the file now.
+        CloseHandle(file);
+        CloseHandle(readEnd);
+    }
+    ~WritingProcess() {
+        CloseHandle(input_);  // its read ends, and so does it
+        if (!started_) return;
+        if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+        // Wine lets go of the child's handles a moment after the child has ended.
+        for (int i = 0; i < 100; ++i) {
+            HANDLE h = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                CloseHandle(h);
+                break;
+            }
+            Sleep(100);
+        }
+    }
+    bool Started() const { return started_; }
+
+private:
+    std::string path_;
+    HANDLE input_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+TEST_F(BmpFileTest, FailuresRaiseTheirMessagesAndLeaveNoFile) {
+    const std::string bmp = dir_.Path() + "\\conv.bmp";
+    Bytes brokenBmp = bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {0x102030}));
+    brokenBmp.resize(40);
+    struct Case {
+        const char* name;
+        std::string picture;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing file", dir_.Path() + "\\нет.jpg", "Cannot open file " + dir_.Path() + "\\нет.jpg"},
+        {"a .jpg that is not a JPEG", dir_.AddFile("text.jpg", std::string("not a picture")),
+         "JPEG error #" + std::to_string(JERR_NO_SOI)},
+        {"a broken BMP", dir_.AddFile("broken.bmp", brokenBmp), "Bitmap image is not valid"},
+        {"an unknown extension", dir_.AddFile("picture.gif", Colour3x2()), "Unknown picture file extension (.gif)"},
+        {"no extension", dir_.AddFile("picture", Colour3x2()), "Unknown picture file extension (.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.message, Convert(c.picture, bmp));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(bmp.c_str()));
+    }
+}
+
+TEST_F(BmpFileTest, APictureAnotherProcessHoldsForWritingCannotBeOpened) {
+    const std::string picture = dir_.AddFile("held.jpg", Colour3x2());
+    const std::string bmp = dir_.Path() + "\\conv.bmp";
+    {
+        WritingProcess writer(picture);
+        ASSERT_TRUE(writer.Started());
+        EXPECT_EQ("Cannot open file " + picture, Convert(picture, bmp));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(bmp.c_str()));
+    }
+    // Once it has let go, the same picture converts.
+    EXPECT_EQ("", Convert(picture, bmp));
+}
+
+// A target that cannot be created is "Cannot create file" with its path, found
+// before the picture's pixels are decoded: a picture whose decode would fail shows
+// the target's error, not the picture's. What was there stays.
+TEST_F(BmpFileTest, ATargetThatCannotBeCreatedIsFoundBeforeDecoding) {
+    // A greyscale picture whose decode fails at once: three codes of length 1 in its
+    // first Huffman table (the counts add up, but no prefix code has them).
+    Bytes failing = Grey3x2();
+    {
+        std::uint8_t* counts = &failing[std::string(failing.begin(), failing.end()).find("\xFF\xC4") + 5];
+        int total = 0;
+        for (int i = 0; i < 16; ++i) total += counts[i], counts[i] = 0;
+        counts[0] = 3;
+        counts[15] = static_cast<std::uint8_t>(total - 3);
+    }
+
+    const std::string folderTarget = dir_.AddDir("conv.bmp");
+    const std::string missingFolder = dir_.Path() + "\\нет\\conv.bmp";
+    const std::string readOnly = dir_.AddFile("readonly.bmp", Bytes(10, 1));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a folder named like the file", folderTarget},
+        {"a folder that does not exist", missingFolder},
+        {"a read-only file", readOnly},
+    };
+    const std::string good = dir_.AddFile("good.jpg", Colour3x2());
+    const std::string bad = dir_.AddFile("bad.jpg", failing);
+    const std::string bmpPicture =
+        dir_.AddFile("good.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {1, 2})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& picture : {good, bad, bmpPicture}) {
+            SCOPED_TRACE(picture);
+            EXPECT_EQ("Cannot create file " + c.target, Convert(picture, c.target));
+        }
+        // The picture's own errors come first.
+        EXPECT_EQ("Cannot open file " + dir_.Path() + "\\нет.jpg", Convert(dir_.Path() + "\\нет.jpg", c.target));
+    }
+    // The decode really fails when the target is fine.
+    EXPECT_EQ("JPEG error #" + std::to_string(JERR_BAD_HUFF_TABLE), Convert(bad, dir_.Path() + "\\out.bmp"));
+    EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY, GetFileAttributesA(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Bytes(10, 1), testing_support::ReadFileBytes(readOnly));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ((std::vector<std::string>{"bad.jpg", "conv.bmp", "good.bmp", "good.jpg", "readonly.bmp"}), Names());
+}
+
+// A decode that fails part way through leaves the file that was there as it was,
+// and nothing of the new one.
+TEST_F(BmpFileTest, AFailedDecodeLeavesThePreviousFile) {
+    Bytes jpeg = Tall();
+    // An undefined marker in the middle of the scan: rows decode up to there, then
+    // reading the markers after the image fails.
+    const std::size_t sos = std::string(jpeg.begin(), jpeg.end()).find("\xFF\xDA");
+    const std::size_t middle = sos + (jpeg.size() - sos) / 2;
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(middle), {0xFF, 0x02});
+    const Bytes previous(3000, 0x42);
+    const std::string bmp = dir_.AddFile("conv.bmp", previous);
+    const std::string picture = dir_.AddFile("damaged.jpg", jpeg);
+    EXPECT_EQ("JPEG error #" + std::to_string(JERR_UNKNOWN_MARKER), Convert(picture, bmp));
+    EXPECT_EQ(previous, testing_support::ReadFileBytes(bmp));
+    EXPECT_EQ((std::vector<std::string>{"conv.bmp", "damaged.jpg"}), Names());
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The crafted files that once crashed the program, froze it or made it ask for
+// gigabytes (fixtures/crafted, built into the tests): each is loaded and painted as
+// the window does, on a true-colour screen and with the screen depth seam at 8 bits,
+// and converted to a BMP file as desktop mode does; each ends in its error message
+// or in a picture within the budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "base/dib_row.h"
+#include "bmp_fixtures.h"
+#include "graphics/bmp_file.h"
+#include "graphics/jpeg_decoder.h"
+#include "graphics/jpeg_picture.h"
+#include "graphics/picture.h"
+#include "graphics/pixel_budget.h"
+#include "support/test_support.h"
+
+std::vector<std::uint8_t> Crafted_blowup1_bmp_rle8_23168x23168_eop_min();
+std::vector<std::uint8_t> Crafted_blowup1_bmp_rle8_fuzz_80bytes();
+std::vector<std::uint8_t> Crafted_blowup2_jpeg_65500x65500_header_only_min();
+std::vector<std::uint8_t> Crafted_crash1_jpeg_2components_palette_min();
+std::vector<std::uint8_t> Crafted_crash2_bmp_rle4_32768x32768_eop_60bytes();
+std::vector<std::uint8_t> Crafted_crash3_jpeg_32768x32768_grey_header_only();
+std::vector<std::uint8_t> Crafted_hang1_jpeg_32767x32768_fuzz();
+std::vector<std::uint8_t> Crafted_hang2_jpeg_4096x4096_2000scans();
+std::vector<std::uint8_t> Crafted_slow1_bmp_rle4_5x67108867_140bytes();
+
+namespace {
+
+const std::string kNotValid = "Bitmap image is not valid";
+std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
+
+// How the window fares with a file on one screen depth.
+struct InWindow {
+    std::string loadError;  // "": it loads
+    int scale = 0;          // the scale it decodes at
+    std::string drawError;  // "": it draws
+    int grey = -1;          // every pixel drawn is this grey (within 3); -1: not checked
+};
+
+// What the BMP file conversion makes of it.
+struct AsBmpFile {
+    std::string error;  // "": a BMP file of these
+    std::uint32_t width = 0, height = 0;
+    unsigned bitsPerPixel = 0;
+};
+
+struct Crafted {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    InWindow trueColour;
+    InWindow palette;  // the screen depth seam at 8 bits
+    AsBmpFile bmp;     // the same on either screen here
+};
+
+const InWindow kBitmapNotValid{kNotValid, 0, "", -1};
+const AsBmpFile kBmpNotValid{kNotValid, 0, 0, 0};
+
+// A 32-bit canvas in a memory DC, filled with a colour no picture here has.
+class Canvas {
+public:
+    static constexpr std::uint32_t kFill = 0x010203;
+    Canvas(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        std::fill(pixels_, pixels_ + static_cast<std::size_t>(width) * height, kFill);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC Dc() const { return dc_; }
+    std::vector<std::uint32_t> Pixels() const {
+        GdiFlush();
+        std::vector<std::uint32_t> out(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_);
+        for (auto& p : out) p &= 0xFFFFFF;
+        return out;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+};
+
+class CraftedFiles : public testing::Test {
+protected:
+    void SetUp() override { saved_ = graphics::ScreenBitsPerPixel(); }
+    void TearDown() override { graphics::SetScreenBitsPerPixel(saved_); }
+
+    void CheckWindow(const std::string& path, const InWindow& expected) {
+        std::unique_ptr<graphics::Picture> picture;
+        try {
+            picture = graphics::LoadPictureFromFile(path);
+        } catch (const base::Error& e) {
+            EXPECT_EQ(expected.loadError, e.Message());
+            return;
+        }
+        ASSERT_EQ(expected.loadError, "") << "loaded";
+        auto* jpeg = dynamic_cast<graphics::JpegPicture*>(picture.get());
+        ASSERT_NE(nullptr, jpeg);
+        EXPECT_EQ(expected.scale, jpeg->ScaleDenominator());
+
+        Canvas canvas(40, 30);
+        std::string error;
+        try {
+            picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30});
+        } catch (const base::Error& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(expected.drawError, error);
+        EXPECT_TRUE(jpeg->Decoded());
+        // Within the budget, at the scale it chose.
+        const BITMAPINFOHEADER& header = jpeg->GetDib().Info()->bmiHeader;
+        EXPECT_TRUE(graphics::FitsPixelBudget(static_cast<std::uint64_t>(header.biWidth),
+                                              static_cast<std::uint64_t>(header.biHeight), header.biBitCount));
+        EXPECT_EQ((picture->Width() + expected.scale - 1) / expected.scale, header.biWidth);
+        if (expected.grey >= 0)
+            for (std::uint32_t pixel : canvas.Pixels()) {
+                const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+                ASSERT_LE(std::abs(r - expected.grey) + std::abs(g - expected.grey) + std::abs(b - expected.grey), 9)
+                    << bmp_fixtures::Hex(pixel);
+            }
+        // Final: a second paint neither decodes again nor fails again.
+        EXPECT_NO_THROW(picture->Draw(canvas.Dc(), RECT{0, 0, 1, 1}));
+    }
+
+    void CheckBmpFile(const std::string& path, const AsBmpFile& expected) {
+        const std::string bmp = dir_.Path() + "\\conv.bmp";
+        std::string error;
+        try {
+            graphics::ConvertToBmpFile(path, bmp);
+        } catch (const base::Error& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(expected.error, error);
+        const DWORD attributes = GetFileAttributesA(bmp.c_str());
+        if (!expected.error.empty()) {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, attributes);
+            return;
+        }
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+        // The headers only: the file may be large.
+        HANDLE file = CreateFileA(bmp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        std::vector<std::uint8_t> head(54);
+        DWORD got = 0;
+        ReadFile(file, head.data(), 54, &got, nullptr);
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file, &size);
+        CloseHandle(file);
+        ASSERT_EQ(54u, got);
+        EXPECT_EQ(expected.width, bmp_fixtures::Get32(head, 18));
+        EXPECT_EQ(expected.height, bmp_fixtures::Get32(head, 22));
+        EXPECT_EQ(expected.bitsPerPixel, bmp_fixtures::Get16(head, 28));
+        EXPECT_EQ(static_cast<std::uint64_t>(size.QuadPart), bmp_fixtures::Get32(head, 2));
+        EXPECT_EQ(bmp_fixtures::Get32(head, 10) + base::DibRowStride(expected.width, expected.bitsPerPixel) *
+                                                     expected.height,
+                  static_cast<std::uint64_t>(size.QuadPart));
+        DeleteFileA(bmp.c_str());
+    }
+
+    testing_support::TempDir dir_;
+
+private:
+    int saved_ = 0;
+};
+
+TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
+    const Crafted files[] = {
+        {"blowup1_bmp_rle8_23168x23168_eop_min.bmp", Crafted_blowup1_bmp_rle8_23168x23168_eop_min, kBitmapNotValid,
+         kBitmapNotValid, kBmpNotValid},
+        {"blowup1_bmp_rle8_fuzz_80bytes.bmp", Crafted_blowup1_bmp_rle8_fuzz_80bytes, kBitmapNotValid, kBitmapNotValid,
+         kBmpNotValid},
+        // Nothing but a header: mid-grey all over, at 1/8 in 24 bits, at 1/4 in 8.
+        {"blowup2_jpeg_65500x65500_header_only_min.jpg", Crafted_blowup2_jpeg_65500x65500_header_only_min,
+         {"", 8, "", 128}, {"", 4, "", 128}, {"", 16375, 16375, 8}},
+        // Two components: nothing quantises them, nothing turns them into colour.
+        {"crash1_jpeg_2components_palette_min.jpg", Crafted_crash1_jpeg_2components_palette_min,
+         {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1}, {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1},
+         {JpegMessage(JERR_CONVERSION_NOTIMPL), 0, 0, 0}},
+        {"crash2_bmp_rle4_32768x32768_eop_60bytes.bmp", Crafted_crash2_bmp_rle4_32768x32768_eop_60bytes, kBitmapNotValid,
+         kBitmapNotValid, kBmpNotValid},
+        {"crash3_jpeg_32768x32768_grey_header_only.jpg", Crafted_crash3_jpeg_32768x32768_grey_header_only,
+         {"", 4, "", 128}, {"", 2, "", 128}, {"", 16384, 16384, 8}},
+        {"hang1_jpeg_32767x32768_fuzz.jpg", Crafted_hang1_jpeg_32767x32768_fuzz, {"", 4, "", -1}, {"", 2, "", -1},
+         {"", 16384, 16384, 8}},
+        // 2,002 scans: refused after the hundredth.
+        {"hang2_jpeg_4096x4096_2000scans.jpg", Crafted_hang2_jpeg_4096x4096_2000scans,
+         {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
+        {"slow1_bmp_rle4_5x67108867_140bytes.bmp", Crafted_slow1_bmp_rle4_5x67108867_140bytes, kBitmapNotValid,
+         kBitmapNotValid, kBmpNotValid},
+    };
+    for (const Crafted& c : files) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.AddFile(c.name, c.bytes());
+        for (int screenBits : {32, 8}) {
+            SCOPED_TRACE(screenBits);
+            graphics::SetScreenBitsPerPixel(screenBits);
+            CheckWindow(path, screenBits > 8 ? c.trueColour : c.palette);
+            CheckBmpFile(path, c.bmp);
+        }
+        graphics::PixelMemory::FreeKept();
+    }
+}
+
+}  // namespace

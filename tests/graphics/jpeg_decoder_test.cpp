@@ -1,0 +1,452 @@
+// The decoding driver and the JPEG picture against the real libjpeg: the budget and
+// the scale it chooses, the limit on scans, pictures that cannot be quantised, input
+// pulled from a file, the sink's calls, and running out of memory.
+#include "graphics/jpeg_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "graphics/jpeg_picture.h"
+#include "graphics/pixel_budget.h"
+#include "jpeg_encoder.h"
+#include "support/test_support.h"
+
+namespace {
+
+using graphics::JpegError;
+using graphics::JpegPicture;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Encode(int width, int height, int components, testing_support::JpegOptions options = {}) {
+    return testing_support::EncodeJpeg(
+        width, height, components,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < width * components; ++x) row[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+        },
+        options);
+}
+
+// Offset of the marker FF code; npos when there is none.
+std::size_t FindMarker(const Bytes& bytes, int code, std::size_t from = 0) {
+    for (std::size_t i = from; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == code) return i;
+    return std::string::npos;
+}
+
+// A small picture whose frame header claims another size: the data runs out early,
+// libjpeg warns and fills in the rest.
+Bytes Claiming(Bytes file, int width, int height) {
+    std::size_t sof = FindMarker(file, 0xC0);
+    if (sof == std::string::npos) sof = FindMarker(file, 0xC2);
+    file[sof + 5] = static_cast<std::uint8_t>(height >> 8);
+    file[sof + 6] = static_cast<std::uint8_t>(height);
+    file[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    file[sof + 8] = static_cast<std::uint8_t>(width);
+    return file;
+}
+
+// A progressive greyscale file of exactly `count` scans (count from 1 to 704): the
+// DC coefficient first, then single AC coefficients, each sent bit by bit
+// (successive approximation from Al = 10 down, the most libjpeg's compressor allows
+// for 8-bit samples).
+Bytes WithScans(int count) {
+    std::vector<testing_support::JpegScan> scans;
+    auto band = [&](int k, int scansOfBand) {
+        const int al = scansOfBand - 1;
+        scans.push_back({{0}, k, k, 0, al});
+        for (int a = al; a > 0; --a) scans.push_back({{0}, k, k, a, a - 1});
+    };
+    const int dc = std::min(count, 11);
+    band(0, dc);
+    int left = count - dc;
+    for (int k = 1; left > 0; ++k) {
+        const int n = std::min(left, 11);
+        band(k, n);
+        left -= n;
+    }
+    testing_support::JpegOptions options;
+    options.scans = scans;
+    return Encode(16, 16, 1, options);
+}
+
+class Seams : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = graphics::ScreenBitsPerPixel();
+        graphics::SetScreenBitsPerPixel(32);
+    }
+    void TearDown() override {
+        graphics::SetScreenBitsPerPixel(saved_);
+        graphics::SetTickSource({});
+    }
+
+private:
+    int saved_ = 0;
+};
+
+// Rows as the decoder hands them out, one at a time into one buffer, with the calls
+// in order.
+class RecordingSink : public graphics::JpegRowSink {
+public:
+    void Prepare(const graphics::JpegLayout& layout) override {
+        calls += "P";
+        this->layout = layout;
+        row.assign(layout.width * layout.bitsPerPixel / 8, 0);
+    }
+    void Start(std::span<const graphics::JpegColour> palette) override {
+        calls += "S";
+        colours = palette.size();
+    }
+    graphics::JpegRowSpace Space(std::uint32_t at) override {
+        EXPECT_EQ(at, delivered) << "rows are asked for in order";
+        return {row.data(), 0, 1};
+    }
+    void Decoded(std::uint32_t rows) override {
+        EXPECT_EQ(rows, delivered + 1) << "one row per call";
+        delivered = rows;
+        if (keep) pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+
+    std::string calls;
+    graphics::JpegLayout layout;
+    std::size_t colours = 0;
+    std::uint32_t delivered = 0;
+    bool keep = true;  // keep the rows in `pixels`
+    Bytes row;
+    Bytes pixels;
+};
+
+// ---- the budget and the scale ----
+
+// A picture is decoded at full size when its pixels fit the budget, else at the
+// largest of libjpeg's reduced scales that fits; the budget counts the output rows
+// (3 bytes a pixel, 1 on a palette screen) and, for a progressive file, libjpeg's
+// coefficients of the whole picture at full size (2 bytes a sample).
+TEST_F(Seams, TheScaleIsTheLargestThatFitsTheBudget) {
+    const Bytes grey = Encode(16, 16, 1);
+    const Bytes colour = Encode(16, 16, 3);
+    const Bytes progressiveColour = Encode(16, 16, 3, {90, true, false, {}});
+    const Bytes progressiveGrey = Encode(16, 16, 1, {90, true, false, {}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        int screenBits;
+        int scale;  // 0: JERR_IMAGE_TOO_BIG at load
+    };
+    const Case cases[] = {
+        {"24 MP colour", Claiming(colour, 6000, 4000), 32, 1},
+        {"12000 x 12000 colour: 412 MiB", Claiming(colour, 12000, 12000), 32, 1},
+        {"14000 x 14000 colour: 561 MiB", Claiming(colour, 14000, 14000), 32, 2},
+        {"16384 x 16384 grey: 2^28 pixels, 768 MiB at 24 bits", Claiming(grey, 16384, 16384), 32, 2},
+        {"16384 x 16384 grey on a palette screen: 2^28 pixels, 256 MiB", Claiming(grey, 16384, 16384), 8, 1},
+        {"16385 x 16384 grey on a palette screen: past 2^28 pixels", Claiming(grey, 16385, 16384), 8, 2},
+        {"32768 x 32768 grey", Claiming(grey, 32768, 32768), 32, 4},
+        {"32768 x 32768 grey on a palette screen", Claiming(grey, 32768, 32768), 8, 2},
+        {"65500 x 65500 grey", Claiming(grey, 65500, 65500), 32, 8},
+        {"65500 x 65500 grey on a palette screen", Claiming(grey, 65500, 65500), 8, 4},
+        {"10000 x 10000 colour on a palette screen, two passes", Claiming(colour, 10000, 10000), 8, 1},
+        {"12000 x 12000 colour on a palette screen, one pass", Claiming(colour, 12000, 12000), 8, 1},
+        {"65500 x 65500 colour on a palette screen, one pass", Claiming(colour, 65500, 65500), 8, 4},
+        {"progressive 9000 x 9000 colour: 232 MiB of coefficients", Claiming(progressiveColour, 9000, 9000), 32, 1},
+        {"progressive 10000 x 10000 colour: 286 MiB of coefficients", Claiming(progressiveColour, 10000, 10000), 32, 2},
+        {"progressive 16384 x 16384 grey: 512 MiB of coefficients", Claiming(progressiveGrey, 16384, 16384), 32, 0},
+        {"progressive 30000 x 30000 colour", Claiming(progressiveColour, 30000, 30000), 32, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetScreenBitsPerPixel(c.screenBits);
+        try {
+            auto picture = JpegPicture::FromBytes(c.file);
+            EXPECT_EQ(c.scale, picture->ScaleDenominator());
+            EXPECT_FALSE(picture->Decoded());
+        } catch (const JpegError& e) {
+            EXPECT_EQ(0, c.scale) << "refused";
+            EXPECT_EQ(JERR_IMAGE_TOO_BIG, e.Code());
+            EXPECT_EQ("JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG), e.Message());
+        }
+    }
+}
+
+// Decoded at a reduced scale, the rows are that scale's: the picture keeps its full
+// size for placing it.
+TEST_F(Seams, AReducedScaleDecodesFewerRows) {
+    const Bytes file = Claiming(Encode(16, 16, 1), 20000, 100);  // 2 M pixels claimed
+    graphics::JpegHeader header;
+    graphics::JpegInput input;
+    input.bytes = file;
+    ASSERT_EQ(0, graphics::ReadJpegHeader(input, {}, header));
+    EXPECT_EQ(20000u, header.width);
+    EXPECT_EQ(1, header.scaleDenominator);
+
+    // The same picture claimed much larger: 1/8 on a true-colour screen.
+    const Bytes large = Claiming(Encode(16, 16, 1), 64000, 44800);
+    input.bytes = large;
+    RecordingSink sink;
+    sink.keep = false;
+    EXPECT_EQ(0, graphics::DecodeJpeg(input, {}, sink));
+    EXPECT_EQ("PS", sink.calls);
+    EXPECT_EQ(8, sink.layout.scaleDenominator);
+    EXPECT_EQ(8000u, sink.layout.width);
+    EXPECT_EQ(5600u, sink.layout.height);
+    EXPECT_EQ(24u, sink.layout.bitsPerPixel);
+    EXPECT_EQ(5600u, sink.delivered);
+    EXPECT_FALSE(graphics::FitsPixelBudget(16000, 11200, 24));  // 1/4 would not have fitted
+}
+
+// ---- scans ----
+
+TEST_F(Seams, ProgressiveFilesStopAfterTheScanLimit) {
+    struct Case {
+        int scans;
+        int code;
+    };
+    for (const Case& c : {Case{10, 0}, Case{graphics::kJpegScanLimit, 0}, Case{graphics::kJpegScanLimit + 1, graphics::kJpegTooManyScans},
+                          Case{704, graphics::kJpegTooManyScans}}) {
+        SCOPED_TRACE(std::to_string(c.scans) + " scans");
+        const Bytes file = WithScans(c.scans);
+        std::size_t markers = 0;
+        for (std::size_t at = 0; (at = FindMarker(file, 0xDA, at)) != std::string::npos; at += 2) ++markers;
+        ASSERT_EQ(static_cast<std::size_t>(c.scans), markers);
+
+        auto picture = JpegPicture::FromBytes(file);  // the header alone is fine
+        int code = 0;
+        try {
+            picture->Decode();
+        } catch (const JpegError& e) {
+            code = e.Code();
+            EXPECT_EQ("JPEG error #" + std::to_string(code), e.Message());
+        }
+        EXPECT_EQ(c.code, code);
+        EXPECT_TRUE(picture->Decoded());
+        EXPECT_EQ(c.code == 0 ? 16 : 0, picture->RowsDecoded());
+    }
+    EXPECT_EQ(1000, graphics::kJpegTooManyScans);
+    EXPECT_GE(graphics::kJpegTooManyScans, JMSG_LASTMSGCODE);  // none of libjpeg's own
+}
+
+// ---- what can be quantised ----
+
+// Quantised output only for greyscale and colour pictures; anything else (two
+// components here, CMYK) fails with libjpeg's code for a conversion it does not do,
+// on a palette screen as on a true-colour one.
+TEST_F(Seams, OnlyGreyAndColourPicturesAreQuantised) {
+    // Two components: a greyscale file with a second component added to its frame
+    // and its scan (the scan data itself then runs short, which libjpeg only warns of).
+    Bytes twoComponents = Encode(8, 8, 1);
+    {
+        const std::size_t sof = FindMarker(twoComponents, 0xC0);
+        twoComponents[sof + 3] += 3;  // length
+        twoComponents[sof + 9] = 2;   // components
+        twoComponents.insert(twoComponents.begin() + static_cast<std::ptrdiff_t>(sof + 13), {2, 0x11, 0});
+        const std::size_t sos = FindMarker(twoComponents, 0xDA);
+        twoComponents[sos + 3] += 2;
+        twoComponents[sos + 4] = 2;
+        twoComponents.insert(twoComponents.begin() + static_cast<std::ptrdiff_t>(sos + 7), {2, 0x00});
+    }
+    struct Case {
+        const char* name;
+        Bytes file;
+        int screenBits;
+        int code;
+        int colours;  // table entries at 8 bits; 0 for 24 bits
+    };
+    const Case cases[] = {
+        {"two components, palette screen", twoComponents, 8, JERR_CONVERSION_NOTIMPL, 0},
+        {"two components, true-colour screen", twoComponents, 32, JERR_CONVERSION_NOTIMPL, 0},
+        {"greyscale, palette screen", Encode(8, 8, 1), 8, 0, -1},
+        {"colour, palette screen", Encode(8, 8, 3), 8, 0, -1},
+        {"colour, true-colour screen", Encode(8, 8, 3), 32, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetScreenBitsPerPixel(c.screenBits);
+        auto picture = JpegPicture::FromBytes(c.file);
+        int code = 0;
+        try {
+            picture->Decode();
+        } catch (const JpegError& e) {
+            code = e.Code();
+        }
+        EXPECT_EQ(c.code, code);
+        if (c.code != 0) continue;
+        const BITMAPINFOHEADER& header = picture->GetDib().Info()->bmiHeader;
+        if (c.colours == 0) {
+            EXPECT_EQ(24, header.biBitCount);
+        } else {
+            EXPECT_EQ(8, header.biBitCount);
+            EXPECT_GT(header.biClrUsed, 0u);
+            EXPECT_LE(header.biClrUsed, 236u);
+        }
+    }
+}
+
+// ---- the input ----
+
+// Pulled through `read` in small pieces, a file decodes to the same rows as from
+// memory; an empty one and a cut one fail and warn as libjpeg's own sources do.
+TEST_F(Seams, PulledInputDecodesLikeBytesInMemory) {
+    const Bytes file = Encode(37, 29, 3, {90, true, false, {}});
+    struct Pull {
+        const Bytes& bytes;
+        std::size_t at = 0;
+        std::size_t piece;
+        std::size_t operator()(std::uint8_t* buffer, std::size_t size) {
+            const std::size_t n = std::min({size, piece, bytes.size() - at});
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n),
+                      buffer);
+            at += n;
+            return n;
+        }
+    };
+    graphics::JpegInput memory;
+    memory.bytes = file;
+    RecordingSink expected;
+    ASSERT_EQ(0, graphics::DecodeJpeg(memory, {}, expected));
+    ASSERT_EQ(29u, expected.delivered);
+
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
+        SCOPED_TRACE(piece);
+        graphics::JpegInput pulled;
+        pulled.read = Pull{file, 0, piece};
+        RecordingSink sink;
+        EXPECT_EQ(0, graphics::DecodeJpeg(pulled, {}, sink));
+        EXPECT_EQ(expected.pixels, sink.pixels);
+    }
+
+    const Bytes empty;
+    graphics::JpegInput pulledEmpty;
+    pulledEmpty.read = Pull{empty, 0, 10};
+    RecordingSink none;
+    EXPECT_EQ(JERR_INPUT_EMPTY, graphics::DecodeJpeg(pulledEmpty, {}, none));
+    EXPECT_EQ("", none.calls);
+
+    const Bytes cut(file.begin(), file.end() - 300);
+    graphics::JpegInput pulledCut;
+    pulledCut.read = Pull{cut, 0, 64};
+    RecordingSink rest;
+    EXPECT_EQ(0, graphics::DecodeJpeg(pulledCut, {}, rest));  // a warning only
+    EXPECT_EQ(29u, rest.delivered);
+}
+
+// A file larger than what is read into memory stays open, shut to writers, until
+// its picture is decoded; then it is let go.
+TEST_F(Seams, ALargeFileIsReadAsDecodedAndHeldUntilThen) {
+    const Bytes jpeg = Encode(40, 24, 3);
+    Bytes file = jpeg;
+    file.resize(graphics::PictureFile::kWholeFileLimit + 4096, 0x5A);  // data after the end of the image
+    testing_support::TempDir dir;
+    const std::string path = dir.AddFile("большая.jpg", file);
+
+    auto writable = [&] {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    };
+    auto large = JpegPicture::LoadFromFile(path);
+    EXPECT_EQ(40, large->Width());
+    EXPECT_FALSE(writable());
+    large->Decode();
+    EXPECT_TRUE(writable());
+
+    auto small = JpegPicture::FromBytes(jpeg);
+    small->Decode();
+    const graphics::DibView a = large->GetDib(), b = small->GetDib();
+    ASSERT_EQ(a.bits.size(), b.bits.size());
+    EXPECT_TRUE(std::equal(a.bits.begin(), a.bits.end(), b.bits.begin()));
+    EXPECT_TRUE(std::equal(a.info.begin(), a.info.end(), b.info.begin(), b.info.end()));
+}
+
+// ---- the sink ----
+
+TEST_F(Seams, TheSinkHearsOfTheLayoutAndThePaletteBeforeTheRows) {
+    for (bool palette : {false, true}) {
+        SCOPED_TRACE(palette ? "palette" : "24 bits");
+        const Bytes file = Encode(21, 13, 3);
+        graphics::JpegInput input;
+        input.bytes = file;
+        graphics::JpegDecodeOptions options;
+        options.palette = palette;
+        RecordingSink sink;
+        ASSERT_EQ(0, graphics::DecodeJpeg(input, options, sink));
+        EXPECT_EQ("PS", sink.calls);
+        EXPECT_EQ(21u, sink.layout.width);
+        EXPECT_EQ(13u, sink.layout.height);
+        EXPECT_EQ(1, sink.layout.scaleDenominator);
+        EXPECT_EQ(palette ? 8u : 24u, sink.layout.bitsPerPixel);
+        EXPECT_EQ(13u, sink.delivered);
+        EXPECT_EQ(palette, sink.colours > 0);
+        EXPECT_LE(sink.colours, 236u);
+    }
+
+    // A sink that throws ends the decode; the exception goes on.
+    struct Refusing : RecordingSink {
+        void Prepare(const graphics::JpegLayout&) override { throw std::runtime_error("no room"); }
+    } refusing;
+    const Bytes file = Encode(8, 8, 3);
+    graphics::JpegInput input;
+    input.bytes = file;
+    EXPECT_THROW(graphics::DecodeJpeg(input, {}, refusing), std::runtime_error);
+}
+
+// ---- out of memory ----
+
+// Running out of memory while decoding (here: in the redraw a progress report asks
+// for) ends the decode for good: one JPEG error with libjpeg's code for it, the rows
+// decoded so far stay and are drawn, and later draws neither decode nor fail again.
+TEST_F(Seams, RunningOutOfMemoryIsFinal) {
+    auto picture = JpegPicture::FromBytes(Encode(480, 1600, 3));
+    DWORD now = 1000;
+    int reads = 0;
+    graphics::SetTickSource([&] {
+        ++reads;
+        return now += 200;
+    });
+    picture->SetIncrementalRedraw([] { throw std::bad_alloc(); });
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 48, -160, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, target);
+    HGDIOBJ old = SelectObject(dc, target);
+    std::fill_n(static_cast<std::uint32_t*>(bits), 48 * 160, 0x010203u);
+
+    int errors = 0;
+    for (int paint = 0; paint < 3; ++paint) {
+        try {
+            picture->Draw(dc, RECT{0, 0, 48, 160});
+        } catch (const JpegError& e) {
+            ++errors;
+            EXPECT_EQ(JERR_OUT_OF_MEMORY, e.Code());
+        }
+        if (paint == 0) reads = 0;
+    }
+    GdiFlush();
+    EXPECT_EQ(1, errors);
+    EXPECT_EQ(0, reads);  // no decode after the first
+    EXPECT_TRUE(picture->Decoded());
+    EXPECT_TRUE(picture->DecodeFailed());
+    const int rows = picture->RowsDecoded();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 1600);
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    EXPECT_NE(0x010203u, pixels[0]);                         // the decoded top is drawn
+    EXPECT_EQ(0u, pixels[159 * 48] & 0xFFFFFF);              // the rest black
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
+}  // namespace
