@@ -35,37 +35,6 @@ using bench::Now;
 
 std::string Describe(const std::exception& e) { return std::string("error \"") + e.what() + "\""; }
 
-HWND CreateViewWindow(int width, int height) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszClassName = L"ZorvaneCraftedBench";
-    RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"bench_crafted", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-    UpdateWindow(hwnd);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return hwnd;
-}
-
-// The view's placement, proportional and centred.
-RECT Place(long long w, long long h, int cw, int ch) {
-    if (w <= 0 || h <= 0) return {0, 0, cw, ch};
-    const double a = static_cast<double>(w) / static_cast<double>(h);
-    int W = cw, H = ch;
-    if (w > h) {
-        H = static_cast<int>(cw / a);
-        if (H > ch) H = ch, W = static_cast<int>(ch * a);
-    } else {
-        W = static_cast<int>(ch * a);
-        if (W > cw) W = cw, H = static_cast<int>(cw / a);
-    }
-    const int left = (cw - W) / 2, top = (ch - H) / 2;
-    return {left, top, left + W, top + H};
-}
-
 std::string Window(const std::string& path) {
     std::string out;
     const double t0 = Now();
@@ -82,9 +51,9 @@ std::string Window(const std::string& path) {
     std::snprintf(size, sizeof size, "%d x %d", picture->Width(), picture->Height());
     out = size;
 
-    HWND hwnd = CreateViewWindow(640, 480);
+    HWND hwnd = bench::CreateBenchWindow(L"bench_crafted", 640, 480);
     HDC dc = GetDC(hwnd);
-    const RECT dest = Place(picture->Width(), picture->Height(), 640, 480);
+    const RECT dest = bench::PlaceCentred(picture->Width(), picture->Height(), 640, 480);
     double times[3] = {};
     std::string errors[3];
     const RECT dests[3] = {dest, dest, {0, 0, 1, 1}};

@@ -12,7 +12,8 @@
 //   first      the first Draw of that picture into the window (decode + stretch)
 //   repaint    a second Draw of the same picture
 // and prints the medians and their ratios. Absolute times on a shared machine are
-// noise; the ratios are the figures.
+// noise; the ratios are the figures. djpeg runs from a helper process
+// (bench::ChildLauncher), so that starting it leaves this process's memory alone.
 #include <windows.h>
 
 #include "bench_support.h"
@@ -27,8 +28,8 @@
 #include <jpeglib.h>
 
 #include "graphics/jpeg_picture.h"
-#include "jpeg_encoder.h"
 #include "graphics/picture.h"
+#include "photo.h"
 
 #ifndef ZORVANE_DJPEG
 #define ZORVANE_DJPEG "djpeg.exe"
@@ -36,81 +37,22 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+constexpr int kWidth = bench::PhotoBench::kWidth;
+constexpr int kHeight = bench::PhotoBench::kHeight;
 constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
 using bench::Median;
 using bench::Now;
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "bench_jpeg: %s (error %lu)\n", what.c_str(), GetLastError());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { bench::Fail("bench_jpeg", what); }
 
-// A photograph stand-in: smooth colour fields (bilinear over a coarse random grid),
-// a few hard-edged shapes and fine grain, so that the file has the entropy of a
-// camera picture rather than of a flat test card.
-std::vector<std::uint8_t> EncodePhoto(int width, int height, int quality) {
-    std::uint32_t seed = 12345;
-    auto random = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-    constexpr int kCell = 250;
-    const int gw = width / kCell + 2, gh = height / kCell + 2;
-    std::vector<float> grid(static_cast<std::size_t>(gw) * gh * 3);
-    for (float& g : grid) g = static_cast<float>(random() % 256);
 
-    return testing_support::EncodeJpeg(
-        width, height, 3,
-        [&](int y, unsigned char* row) {
-            const int gy = y / kCell;
-            const float fy = static_cast<float>(y % kCell) / kCell;
-            for (int x = 0; x < width; ++x) {
-                const int gx = x / kCell;
-                const float fx = static_cast<float>(x % kCell) / kCell;
-                const bool shape = ((x / 370 + y / 290) % 5 == 0) && ((x + 2 * y) % 900 < 450);
-                const int grain = static_cast<int>(random() % 17) - 8;
-                for (int k = 0; k < 3; ++k) {
-                    auto at = [&](int cx, int cy) { return grid[(static_cast<std::size_t>(cy) * gw + cx) * 3 + k]; };
-                    float v = (at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx) * (1 - fy) +
-                              (at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx) * fy;
-                    if (shape) v = 255 - v;
-                    row[3 * static_cast<std::size_t>(x) + k] =
-                        static_cast<unsigned char>(std::clamp(static_cast<int>(v) + grain, 0, 255));
-                }
-            }
-        },
-        {quality, false, false, {}});
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) Fail("cannot create " + path);
-    DWORD written = 0;
-    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    if (!ok || written != bytes.size()) Fail("cannot write " + path);
-}
-
-// Runs djpeg.exe -dct float on the file with -outfile NUL; the time from the
-// process's creation to its end. (Its standard output redirected to NUL instead
-// makes it over ten times slower under Wine: 2.2 s against 0.18 s here.)
-double RunDjpeg(const std::string& djpeg, const std::string& file) {
-    std::string command = "\"" + djpeg + "\" -dct float -outfile NUL \"" + file + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const double start = Now();
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        Fail("cannot start " + command);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    const double elapsed = Now() - start;
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (code != 0) Fail(command + " exited with " + std::to_string(code));
-    return elapsed;
+// djpeg.exe -dct float on the file with -outfile NUL, from its start to its end.
+// (Its standard output redirected to NUL instead makes it over ten times slower under
+// Wine: 2.2 s against 0.18 s.)
+double RunDjpeg(bench::ChildLauncher& launcher, const std::string& djpeg, const std::string& file) {
+    return launcher.Run("\"" + djpeg + "\" -dct float -outfile NUL \"" + file + "\"");
 }
 
 // libjpeg alone with the picture's settings, one row buffer, nothing kept.
@@ -136,65 +78,24 @@ double DecodeAlone(const std::vector<std::uint8_t>& file) {
     return Now() - start;
 }
 
-// The picture view's placement: proportional, centred.
-RECT Place(int w, int h, int cw, int ch) {
-    const double a = static_cast<double>(w) / h;
-    int W, H;
-    if (w > h) {
-        W = cw;
-        H = static_cast<int>(cw / a);
-        if (H > ch) H = ch, W = static_cast<int>(ch * a);
-    } else {
-        H = ch;
-        W = static_cast<int>(ch * a);
-        if (W > cw) W = cw, H = static_cast<int>(cw / a);
-    }
-    const int left = (cw - W) / 2, top = (ch - H) / 2;
-    return {left, top, left + W, top + H};
-}
-
-HWND CreateBenchWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszClassName = L"ZorvaneJpegBench";
-    RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"bench_jpeg", WS_POPUP | WS_VISIBLE, 0, 0, kWindowWidth,
-                                kWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
-    if (!hwnd) Fail("cannot create the window");
-    UpdateWindow(hwnd);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return hwnd;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string djpeg = argc > 1 ? argv[1] : ZORVANE_DJPEG;
-    std::replace(djpeg.begin(), djpeg.end(), '/', '\\');
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    bench::ChildLauncher::ServeIfLauncher(argc, argv);
+    bench::ChildLauncher launcher;
+    const bench::PhotoBench files(argc, argv, "bench_jpeg", ZORVANE_DJPEG);
+    const std::string& djpeg = files.djpeg;
+    const std::string& photo = files.photo;
+    const std::string& tiny = files.tiny;
+    const std::vector<std::uint8_t>& bytes = files.bytes;
+    const int rounds = files.rounds;
     graphics::ReadScreenDepth();
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string dir = std::string(temp) + "zorvane-bench-jpeg-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string photo = dir + "\\photo.jpg";
-    const std::string tiny = dir + "\\tiny.jpg";
-
-    std::printf("bench_jpeg: making a %d x %d photo-like JPEG (quality 90) ...\n", kWidth, kHeight);
-    std::fflush(stdout);
-    const std::vector<std::uint8_t> bytes = EncodePhoto(kWidth, kHeight, 90);
-    WriteBytes(photo, bytes);
-    WriteBytes(tiny, EncodePhoto(8, 8, 90));
-    std::printf("  %s, %.1f MB; djpeg: %s\n", photo.c_str(), bytes.size() / 1048576.0, djpeg.c_str());
-
-    HWND hwnd = CreateBenchWindow();
+    HWND hwnd = bench::CreateBenchWindow(L"bench_jpeg", kWindowWidth, kWindowHeight);
+    if (!hwnd) Fail("cannot create the window");
     RECT client{};
     GetClientRect(hwnd, &client);
-    const RECT dest = Place(kWidth, kHeight, client.right, client.bottom);
+    const RECT dest = bench::PlaceCentred(kWidth, kHeight, client.right, client.bottom);
     std::printf("  window client %ld x %ld, picture placed at %ld,%ld-%ld,%ld; screen %d bits per pixel\n",
                 client.right, client.bottom, dest.left, dest.top, dest.right, dest.bottom,
                 graphics::ScreenBitsPerPixel());
@@ -203,8 +104,8 @@ int main(int argc, char** argv) {
     std::vector<double> djpegTimes, startupTimes, decodeTimes, loadTimes, firstTimes, repaintTimes;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
         const bool counted = round > 0;
-        const double tDjpeg = RunDjpeg(djpeg, photo);
-        const double tStartup = RunDjpeg(djpeg, tiny);
+        const double tDjpeg = RunDjpeg(launcher, djpeg, photo);
+        const double tStartup = RunDjpeg(launcher, djpeg, tiny);
         const double tDecode = DecodeAlone(bytes);
 
         double start = Now();
@@ -234,9 +135,6 @@ int main(int argc, char** argv) {
     }
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
-    DeleteFileA(photo.c_str());
-    DeleteFileA(tiny.c_str());
-    RemoveDirectoryA(dir.c_str());
 
     const double mDjpeg = Median(djpegTimes), mStartup = Median(startupTimes), mDecode = Median(decodeTimes);
     const double mLoad = Median(loadTimes), mFirst = Median(firstTimes), mRepaint = Median(repaintTimes);
@@ -249,15 +147,15 @@ int main(int argc, char** argv) {
     std::printf("  first paint (decode + stretch)         %8.1f ms\n", mFirst);
     std::printf("  repaint of the retained picture        %8.1f ms\n", mRepaint);
     std::printf("ratios:\n");
-    std::printf("  first paint / djpeg                    %8.3f   (goal <= 1.1)\n", mFirst / mDjpeg);
+    std::printf("  first paint / decode alone in process  %8.3f   (goal <= 1.1)\n", mFirst / mDecode);
+    std::printf("  repaint / first paint                  %8.4f   (goal < 0.05)\n", mRepaint / mFirst);
+    std::printf("  first paint / djpeg                    %8.3f\n", mFirst / mDjpeg);
     std::printf("  (load + first paint) / djpeg           %8.3f\n", (mLoad + mFirst) / mDjpeg);
     if (mDjpeg > mStartup)
         std::printf("  first paint / (djpeg - its start-up)   %8.3f\n", mFirst / (mDjpeg - mStartup));
-    std::printf("  first paint / decode alone in process  %8.3f\n", mFirst / mDecode);
     // The stretch of a retained picture is what a repaint costs; the rest of the
     // first paint is the decode into the picture's own rows.
     std::printf("  (first paint - repaint) / djpeg        %8.3f   (the decode into the picture)\n",
                 (mFirst - mRepaint) / mDjpeg);
-    std::printf("  repaint / first paint                  %8.4f\n", mRepaint / mFirst);
     return 0;
 }

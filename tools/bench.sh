@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg crafted walk"
+ALL="jpeg bmp_file crafted walk"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -33,6 +33,12 @@ for b in $BENCHES; do
       # size, so it runs in a virtual desktop of its own.
       $WINE explorer "/desktop=ZorvaneBench,1920x1080" \
         "$BUILD/bin/bench_jpeg.exe" "$(winpath "$ROOT/.deps/libjpeg-turbo/bin/djpeg.exe")"
+      ;;
+    bmp_file)
+      # A 24-megapixel JPEG to a BMP file as desktop mode converts it, against
+      # djpeg.exe -dct float -bmp on the same file; and the conversion's peak working
+      # set against the bytes of its output pixels.
+      $WINE "$BUILD/bin/bench_bmp_file.exe" "$(winpath "$ROOT/.deps/libjpeg-turbo/bin/djpeg.exe")"
       ;;
     crafted)
       # Every crafted picture through the window (true colour and the 8-bit seam) and
