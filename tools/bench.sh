@@ -49,7 +49,7 @@ for b in $BENCHES; do
       limit_s=${ZORVANE_CRAFTED_LIMIT_S:-120}
       echo "| file | way | outcome | peak MB | wall s |"
       echo "|---|---|---|---|---|"
-      for f in "$ROOT"/tests/graphics/fixtures/crafted/*; do
+      for f in ${ZORVANE_CRAFTED_FILES:-"$ROOT"/tests/graphics/fixtures/crafted/*}; do
         for way in ${ZORVANE_CRAFTED_WAYS:-window window8 wallpaper wallpaper8}; do
           out=$(mktemp) timing=$(mktemp)
           /usr/bin/time -f "%e %M" -o "$timing" $WINE "$BUILD/bin/bench_crafted.exe" "$(winpath "$f")" "$way" \
@@ -60,8 +60,8 @@ for b in $BENCHES; do
             if [ -z "$child" ]; then child=$(pgrep -P "$tpid" | head -n1 || true); fi
             if [ -n "$child" ]; then
               rss=$(awk '/^VmRSS/ {print $2}' "/proc/$child/status" 2>/dev/null || echo 0)
-              if [ "${rss:-0}" -gt "$cap_kb" ]; then stopped="stopped above ${ZORVANE_CRAFTED_CAP_MB:-4096} MB"; kill -9 "$child"; fi
-              if [ $((SECONDS - start)) -gt "$limit_s" ]; then stopped="stopped after $limit_s s"; kill -9 "$child"; fi
+              if [ "${rss:-0}" -gt "$cap_kb" ]; then stopped="stopped above ${ZORVANE_CRAFTED_CAP_MB:-4096} MB"; kill -9 "$child" 2>/dev/null || true; fi
+              if [ $((SECONDS - start)) -gt "$limit_s" ]; then stopped="stopped after $limit_s s"; kill -9 "$child" 2>/dev/null || true; fi
             fi
             sleep 0.05
           done
@@ -69,7 +69,10 @@ for b in $BENCHES; do
           read -r wall maxkb < <(tail -n1 "$timing")
           outcome=$(tr -d '\r' < "$out" | head -n1)
           if [ -n "$stopped" ]; then outcome="$stopped"; fi
-          if [ -z "$outcome" ]; then outcome="process ended without a word"; fi
+          if [ -z "$outcome" ]; then
+            # How the process ended, as time reports it ("Command terminated by signal 6").
+            outcome="process ended without a word: $(head -n1 "$timing" | grep -v '^[0-9.]* [0-9]*$' || true)"
+          fi
           printf '| %s | %s | %s | %d | %s |\n' "$(basename "$f")" "$way" "$outcome" $(( ${maxkb:-0} / 1024 )) "$wall"
           rm -f "$out" "$timing"
         done

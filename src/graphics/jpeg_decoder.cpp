@@ -295,6 +295,7 @@ void JpegDecoderRun::FillRest() {
     const std::size_t bytes = static_cast<std::size_t>(cinfo_.output_width) *
                               static_cast<std::size_t>(cinfo_.output_components);
     const std::vector<std::uint8_t> last(fillRow_, fillRow_ + bytes);
+    if (sink_->Repeat(rows_, last)) return;
     while (rows_ < cinfo_.output_height) {
         std::copy(last.begin(), last.end(), RowAt(rows_));
         --spaceLeft_;

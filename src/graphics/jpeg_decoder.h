@@ -100,6 +100,15 @@ public:
     virtual JpegRowSpace Space(std::uint32_t row) = 0;
     // Rows 0 to rows - 1 now hold their pixels.
     virtual void Decoded(std::uint32_t rows) = 0;
+    // Every row from `row` to the last is the same as `pixels` (the data of the file
+    // has run out, see DecodeJpeg). A sink that keeps them so returns true, and the
+    // decode is complete; by default (false) each is written through Space and
+    // Decoded as any other row.
+    virtual bool Repeat(std::uint32_t row, std::span<const std::uint8_t> pixels) {
+        (void)row;
+        (void)pixels;
+        return false;
+    }
 };
 
 // Decodes the whole picture into the sink: at the largest scale that fits the pixel
@@ -109,7 +118,7 @@ public:
 // colour quantiser; a palette picture for which those do not fit is quantised in one
 // pass instead). libjpeg's warnings are ignored. When the data of a single-scan file
 // ends before its last row, libjpeg makes every row after that the same; the decoder
-// then stops reading and repeats that row to the end.
+// then stops reading and hands that row to the sink for the rest (JpegRowSink::Repeat).
 // Returns 0 when the picture is complete, or the code of the error that ended the
 // decode: libjpeg's own; JERR_IMAGE_TOO_BIG when the picture does not fit even at
 // 1/8; JERR_CONVERSION_NOTIMPL for palette output of a picture that is neither

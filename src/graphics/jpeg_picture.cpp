@@ -1,6 +1,7 @@
 // The JPEG picture over the decoding driver: the rows go straight into the DIB.
 #include "graphics/jpeg_picture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -59,6 +60,8 @@ public:
         p.scale_ = layout.scaleDenominator;
         p.rowsDecoded_ = 0;
         p.clearFrom_ = layout.height;
+        p.repeatFrom_ = UINT32_MAX;
+        p.repeatRow_.clear();
         p.dibStride_ = stride_;
         p.dibHeight_ = height_;
     }
@@ -73,6 +76,17 @@ public:
         }
         const auto used = static_cast<DWORD>(palette.size());
         std::memcpy(info.data() + offsetof(BITMAPINFOHEADER, biClrUsed), &used, sizeof used);
+    }
+
+    bool Repeat(std::uint32_t row, std::span<const std::uint8_t> pixels) override {
+        // One row, padding included, stands for the rest: their memory is never touched.
+        JpegPicture& p = picture_;
+        p.repeatRow_.assign(static_cast<std::size_t>(stride_), 0);
+        std::copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(pixels.size(), used_)),
+                  p.repeatRow_.begin());
+        p.repeatFrom_ = row;
+        p.rowsDecoded_ = height_;
+        return true;
     }
 
     JpegRowSpace Space(std::uint32_t row) override {
@@ -120,7 +134,12 @@ std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path) 
 
 DibView JpegPicture::GetDib() const {
     if (info_.empty()) return {};
-    return DibView(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size()));
+    DibView view(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size()));
+    if (repeatFrom_ != UINT32_MAX) {
+        view.repeatRow = repeatRow_;
+        view.repeatFrom = repeatFrom_;
+    }
+    return view;
 }
 
 void JpegPicture::ClearUndecodedRows() {
@@ -150,6 +169,8 @@ void JpegPicture::Decode() {
         info_.clear();
         bits_.Release();
         rowsDecoded_ = 0;
+        repeatFrom_ = UINT32_MAX;
+        repeatRow_.clear();
         scale_ = header_.scaleDenominator;
         throw;
     }

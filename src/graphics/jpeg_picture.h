@@ -92,6 +92,10 @@ private:
     std::uint32_t dibHeight_ = 0;
     std::uint32_t rowsDecoded_ = 0;
     std::uint32_t clearFrom_ = 0;  // rows from here to the end are known to be zero
+    // Rows from repeatFrom_ to the end are all repeatRow_ (the file's data had run out),
+    // and are neither written nor held.
+    std::uint32_t repeatFrom_ = UINT32_MAX;
+    std::vector<std::uint8_t> repeatRow_;
     bool decoded_ = false;
     bool failed_ = false;
     bool decoding_ = false;

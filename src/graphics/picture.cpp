@@ -53,6 +53,8 @@ struct SourceDib {
     const std::uint8_t* masks = nullptr;  // red, green, blue: 12 bytes, for bit fields
     const std::uint8_t* table = nullptr;  // RGBQUAD entries, at 8 bits per pixel or fewer
     std::uint32_t tableEntries = 0;
+    const std::uint8_t* repeatRow = nullptr;  // the rows from repeatFrom on, from the top
+    std::uint64_t repeatFrom = UINT64_MAX;
 };
 
 bool Describe(const DibView& dib, SourceDib& out) {
@@ -72,6 +74,11 @@ bool Describe(const DibView& dib, SourceDib& out) {
     out.stride = base::DibRowStride(out.width, bpp);
     if (out.stride > dib.bits.size() / out.height) return false;
     out.bits = dib.bits.data();
+    if (dib.repeatFrom < out.height) {
+        if (dib.repeatRow.size() < out.stride) return false;
+        out.repeatRow = dib.repeatRow.data();
+        out.repeatFrom = dib.repeatFrom;
+    }
     // Masks sit after a 40-byte header, or inside a larger one: at 40 either way.
     if (out.bitFields) {
         if (dib.info.size() < sizeof h + 12) return false;
@@ -175,7 +182,8 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
     for (std::uint64_t y = 0; y < outHeight; ++y) {
         const std::uint64_t sy = Under(firstRow + y, src.height, static_cast<std::uint64_t>(destHeight));
-        const std::uint8_t* row = src.bits + src.stride * (src.bottomUp ? src.height - 1 - sy : sy);
+        const std::uint8_t* row = sy >= src.repeatFrom ? src.repeatRow
+                                                       : src.bits + src.stride * (src.bottomUp ? src.height - 1 - sy : sy);
         SampleRow(src, row, column, out.data() + outStride * y);
     }
 

@@ -43,10 +43,14 @@ struct Dib {
     bool Empty() const { return info.empty(); }
 };
 
-// The same for pixels held elsewhere (a decoded JPEG's rows).
+// The same for pixels held elsewhere (a decoded JPEG's rows). The rows from
+// repeatFrom (counted from the top) to the last are all repeatRow, whatever bits
+// holds there.
 struct DibView {
     std::span<const std::uint8_t> info;
     std::span<const std::uint8_t> bits;
+    std::span<const std::uint8_t> repeatRow;
+    std::uint64_t repeatFrom = UINT64_MAX;
 
     DibView() = default;
     DibView(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits) : info(info), bits(bits) {}

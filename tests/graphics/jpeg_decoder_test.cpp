@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <new>
@@ -200,6 +204,50 @@ TEST_F(Seams, AReducedScaleDecodesFewerRows) {
     EXPECT_EQ(24u, sink.layout.bitsPerPixel);
     EXPECT_EQ(5600u, sink.delivered);
     EXPECT_FALSE(graphics::FitsPixelBudget(16000, 11200, 24));  // 1/4 would not have fitted
+}
+
+// A file whose data ends long before its last row: the rows after it are all the
+// row the decode ended with, kept once and never written, so the picture costs the
+// memory of its real rows only; drawn, the rest shows that row.
+TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
+    graphics::SetScreenBitsPerPixel(8);
+    graphics::PixelMemory::FreeKept();
+    // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
+    auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384));
+    auto workingSet = [] {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+        return counters.WorkingSetSize;
+    };
+    const std::size_t before = workingSet();
+    picture->Decode();
+    const std::size_t grown = workingSet() - std::min(before, workingSet());
+    EXPECT_EQ(1, picture->ScaleDenominator());
+    EXPECT_EQ(16384, picture->RowsDecoded());
+    EXPECT_FALSE(picture->DecodeFailed());
+    EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, -64, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, target);
+    HGDIOBJ old = SelectObject(dc, target);
+    picture->Draw(dc, RECT{0, 0, 64, 64});
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int y = 1; y < 64; ++y)  // row 0 shows the picture's real top rows
+        for (int x = 0; x < 64; ++x) {
+            const std::uint32_t p = pixels[y * 64 + x];
+            ASSERT_NEAR(128, static_cast<int>(p & 0xFF), 3) << x << "," << y;
+            ASSERT_EQ(p & 0xFF, p >> 8 & 0xFF);
+            ASSERT_EQ(p & 0xFF, p >> 16 & 0xFF);
+        }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
 }
 
 // ---- scans ----

@@ -502,7 +502,7 @@ TEST_F(JpegPictureTest, DamagedImageDataDrawsWhatDecodedAndFailsOnlyAtTheFirstDr
                     }
                     break;
                 case kNothingDecoded:
-                    EXPECT_EQ(pixel, (Rgb{0, 0, 0}));  // the zero-filled DIB
+                    EXPECT_EQ(pixel, (Rgb{0, 0, 0}));  // rows never decoded are black
                     break;
             }
         }
