@@ -259,6 +259,16 @@ std::uint16_t Get16(const std::vector<std::uint8_t>& file, size_t offset) {
 }
 
 Image Render(graphics::Picture& picture, int width, int height, const RECT& dest) {
+    Canvas canvas(width, height, kBackground);
+    picture.Draw(canvas.Dc(), dest);
+    return Image{width, height, canvas.Pixels()};
+}
+
+Image Render(graphics::Picture& picture) {
+    return Render(picture, picture.Width(), picture.Height(), RECT{0, 0, picture.Width(), picture.Height()});
+}
+
+Canvas::Canvas(int width, int height, std::uint32_t fill) : width_(width), height_(height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -266,29 +276,31 @@ Image Render(graphics::Picture& picture, int width, int height, const RECT& dest
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) throw std::runtime_error("cannot make a DIB section");
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    auto* words = static_cast<std::uint32_t*>(bits);
-    std::fill(words, words + static_cast<size_t>(width) * height, kBackground);
-
-    picture.Draw(dc, dest);
-    GdiFlush();
-
-    Image image{width, height, {}};
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) image.pixels.push_back(words[i] & 0xFFFFFF);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return image;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc_ || !bitmap_ || !bits) throw std::runtime_error("cannot make a DIB section");
+    bits_ = static_cast<std::uint32_t*>(bits);
+    old_ = SelectObject(dc_, bitmap_);
+    std::fill(bits_, bits_ + static_cast<size_t>(width) * height, fill);
 }
 
-Image Render(graphics::Picture& picture) {
-    return Render(picture, picture.Width(), picture.Height(), RECT{0, 0, picture.Width(), picture.Height()});
+Canvas::~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+}
+
+std::uint32_t Canvas::At(int x, int y) const {
+    GdiFlush();
+    return bits_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+}
+
+std::vector<std::uint32_t> Canvas::Pixels() const {
+    GdiFlush();
+    std::vector<std::uint32_t> out(bits_, bits_ + static_cast<size_t>(width_) * height_);
+    for (auto& p : out) p &= 0xFFFFFF;
+    return out;
 }
 
 std::string Hex(std::uint32_t colour) {

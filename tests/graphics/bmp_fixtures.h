@@ -67,4 +67,25 @@ Image Render(graphics::Picture& picture);
 
 std::string Hex(std::uint32_t colour);
 
+// A 32-bit top-down DIB section of width × height selected into a memory DC, filled
+// with `fill` (0xRRGGBB), to draw into and read back.
+class Canvas {
+public:
+    Canvas(int width, int height, std::uint32_t fill = kBackground);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC Dc() const { return dc_; }
+    // The pixel at x, y as 0xRRGGBB (GDI's pending work flushed first).
+    std::uint32_t At(int x, int y) const;
+    std::vector<std::uint32_t> Pixels() const;
+
+private:
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
 }  // namespace bmp_fixtures

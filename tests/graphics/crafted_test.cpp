@@ -66,39 +66,6 @@ struct Crafted {
 const InWindow kBitmapNotValid{kNotValid, 0, "", -1};
 const AsBmpFile kBmpNotValid{kNotValid, 0, 0, 0};
 
-// A 32-bit canvas in a memory DC, filled with a colour no picture here has.
-class Canvas {
-public:
-    static constexpr std::uint32_t kFill = 0x010203;
-    Canvas(int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        std::fill(pixels_, pixels_ + static_cast<std::size_t>(width) * height, kFill);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC Dc() const { return dc_; }
-    std::vector<std::uint32_t> Pixels() const {
-        GdiFlush();
-        std::vector<std::uint32_t> out(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_);
-        for (auto& p : out) p &= 0xFFFFFF;
-        return out;
-    }
-
-private:
-    int width_, height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* pixels_ = nullptr;
-};
-
 class CraftedFiles : public testing::Test {
 protected:
     void SetUp() override { saved_ = graphics::ScreenBitsPerPixel(); }
@@ -117,7 +84,7 @@ protected:
         ASSERT_NE(nullptr, jpeg);
         EXPECT_EQ(expected.scale, jpeg->ScaleDenominator());
 
-        Canvas canvas(40, 30);
+        bmp_fixtures::Canvas canvas(40, 30, 0x010203);
         std::string error;
         try {
             picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30});

@@ -21,6 +21,7 @@
 
 #include "graphics/jpeg_picture.h"
 #include "graphics/pixel_budget.h"
+#include "bmp_fixtures.h"
 #include "jpeg_encoder.h"
 #include "support/test_support.h"
 
@@ -228,26 +229,15 @@ TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
     EXPECT_FALSE(picture->DecodeFailed());
     EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, -64, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(nullptr, target);
-    HGDIOBJ old = SelectObject(dc, target);
-    picture->Draw(dc, RECT{0, 0, 64, 64});
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    bmp_fixtures::Canvas canvas(64, 64);
+    picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
     for (int y = 1; y < 64; ++y)  // row 0 shows the picture's real top rows
         for (int x = 0; x < 64; ++x) {
-            const std::uint32_t p = pixels[y * 64 + x];
+            const std::uint32_t p = canvas.At(x, y);
             ASSERT_NEAR(128, static_cast<int>(p & 0xFF), 3) << x << "," << y;
             ASSERT_EQ(p & 0xFF, p >> 8 & 0xFF);
             ASSERT_EQ(p & 0xFF, p >> 16 & 0xFF);
         }
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
 }
 
 // ---- scans ----
@@ -462,26 +452,18 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     });
     picture->SetIncrementalRedraw([] { throw std::bad_alloc(); });
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 48, -160, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(nullptr, target);
-    HGDIOBJ old = SelectObject(dc, target);
-    std::fill_n(static_cast<std::uint32_t*>(bits), 48 * 160, 0x010203u);
+    bmp_fixtures::Canvas canvas(48, 160, 0x010203);
 
     int errors = 0;
     for (int paint = 0; paint < 3; ++paint) {
         try {
-            picture->Draw(dc, RECT{0, 0, 48, 160});
+            picture->Draw(canvas.Dc(), RECT{0, 0, 48, 160});
         } catch (const JpegError& e) {
             ++errors;
             EXPECT_EQ(JERR_OUT_OF_MEMORY, e.Code());
         }
         if (paint == 0) reads = 0;
     }
-    GdiFlush();
     EXPECT_EQ(1, errors);
     EXPECT_EQ(0, reads);  // no decode after the first
     EXPECT_TRUE(picture->Decoded());
@@ -489,12 +471,8 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     const int rows = picture->RowsDecoded();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 1600);
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    EXPECT_NE(0x010203u, pixels[0]);                         // the decoded top is drawn
-    EXPECT_EQ(0u, pixels[159 * 48] & 0xFFFFFF);              // the rest black
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
+    EXPECT_NE(0x010203u, canvas.At(0, 0));  // the decoded top is drawn
+    EXPECT_EQ(0u, canvas.At(0, 159));       // the rest black
 }
 
 }  // namespace
