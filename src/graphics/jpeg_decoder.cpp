@@ -272,7 +272,9 @@ void JpegDecoderRun::ReadRowsStep(JpegDecoderRun& d) {
         JSAMPROW rows[kRowsPerRead];
         d.RowAt(c.output_scanline);
         const std::uint32_t count = std::min(kRowsPerRead, d.spaceLeft_);
-        for (std::uint32_t i = 0; i < count; ++i) rows[i] = d.space_.first + static_cast<std::ptrdiff_t>(c.output_scanline - d.spaceRow_ + i) * d.space_.step;
+        const std::uint32_t first = c.output_scanline - d.spaceRow_;
+        for (std::uint32_t i = 0; i < count; ++i)
+            rows[i] = d.space_.first + static_cast<std::ptrdiff_t>(first + i) * d.space_.step;
         const JDIMENSION got = jpeg_read_scanlines(&c, rows, count);
         d.spaceLeft_ -= std::min<std::uint32_t>(got, d.spaceLeft_);
         d.rows_ = c.output_scanline;

@@ -82,8 +82,8 @@ public:
         // One row, padding included, stands for the rest: their memory is never touched.
         JpegPicture& p = picture_;
         p.repeatRow_.assign(static_cast<std::size_t>(stride_), 0);
-        std::copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(pixels.size(), used_)),
-                  p.repeatRow_.begin());
+        const auto n = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(pixels.size(), used_));
+        std::copy(pixels.begin(), pixels.begin() + n, p.repeatRow_.begin());
         p.repeatFrom_ = row;
         p.rowsDecoded_ = height_;
         return true;

@@ -178,12 +178,13 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
     const std::uint64_t firstColumn = static_cast<std::uint64_t>(left - dest.left);
     for (std::uint64_t x = 0; x < outWidth; ++x)
-        column[x] = static_cast<std::uint32_t>(Under(firstColumn + x, src.width, static_cast<std::uint64_t>(destWidth)));
+        column[x] =
+            static_cast<std::uint32_t>(Under(firstColumn + x, src.width, static_cast<std::uint64_t>(destWidth)));
     const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
     for (std::uint64_t y = 0; y < outHeight; ++y) {
         const std::uint64_t sy = Under(firstRow + y, src.height, static_cast<std::uint64_t>(destHeight));
-        const std::uint8_t* row = sy >= src.repeatFrom ? src.repeatRow
-                                                       : src.bits + src.stride * (src.bottomUp ? src.height - 1 - sy : sy);
+        const std::uint64_t stored = src.bottomUp ? src.height - 1 - sy : sy;
+        const std::uint8_t* row = sy >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
         SampleRow(src, row, column, out.data() + outStride * y);
     }
 

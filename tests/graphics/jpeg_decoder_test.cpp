@@ -247,8 +247,9 @@ TEST_F(Seams, ProgressiveFilesStopAfterTheScanLimit) {
         int scans;
         int code;
     };
-    for (const Case& c : {Case{10, 0}, Case{graphics::kJpegScanLimit, 0}, Case{graphics::kJpegScanLimit + 1, graphics::kJpegTooManyScans},
-                          Case{704, graphics::kJpegTooManyScans}}) {
+    const int limit = graphics::kJpegScanLimit;
+    const int tooMany = graphics::kJpegTooManyScans;
+    for (const Case& c : {Case{10, 0}, Case{limit, 0}, Case{limit + 1, tooMany}, Case{704, tooMany}}) {
         SCOPED_TRACE(std::to_string(c.scans) + " scans");
         const Bytes file = WithScans(c.scans);
         std::size_t markers = 0;
