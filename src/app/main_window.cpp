@@ -2,7 +2,6 @@
 
 #include "app/settings_window.h"
 
-#include <optional>
 #include <string>
 
 #include "app/startup_picture.h"
@@ -234,9 +233,7 @@ void MainWindow::ScanFolder(const std::string& folder) {
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
 }
 
-void MainWindow::CaptureWallpaper() {
-    if (std::optional<std::string> path = wallpaper::CaptureWallpaper()) savedWallpaper_ = *path;
-}
+void MainWindow::CaptureWallpaper() { savedWallpaper_ = wallpaper::CaptureWallpaper(); }
 
 void MainWindow::SetRestoreWallpaper(bool on) {
     restoreWallpaper_ = on;
