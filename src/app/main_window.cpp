@@ -136,7 +136,10 @@ void MainWindow::OnShown() { KeepOffTaskbar(); }
 // the program without one.
 void MainWindow::KeepOffTaskbar() { ShowWindow(ui::Application::Instance().Handle(), SW_HIDE); }
 
-void MainWindow::OnDestroying() { SaveGeometry(); }
+void MainWindow::OnDestroying() {
+    if (restoreWallpaper_) RestoreWallpaper();
+    SaveGeometry();
+}
 
 void MainWindow::SaveGeometry() {
     using namespace settings;
@@ -218,7 +221,11 @@ void MainWindow::ShowNextPicture() {
     if (n == 0) return;
     pictures_.SetItemIndex(slideshow::RandomBelow(n));
     currentPicture_ = pictures_.Text();
-    if (!desktopMode_) pictureView_.LoadFromFile(currentPicture_);
+    // A failure ends the change here: caption, hint and visibility stay as they were.
+    if (desktopMode_)
+        ApplyWallpaper();
+    else
+        pictureView_.LoadFromFile(currentPicture_);
     std::string tail = ListTail(n, currentPicture_);
     SetCaption(tail);
     folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
@@ -233,7 +240,11 @@ void MainWindow::ScanFolder(const std::string& folder) {
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
 }
 
+void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
+
 void MainWindow::CaptureWallpaper() { savedWallpaper_ = wallpaper::CaptureWallpaper(); }
+
+void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper_); }
 
 void MainWindow::SetRestoreWallpaper(bool on) {
     restoreWallpaper_ = on;

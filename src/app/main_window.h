@@ -54,10 +54,10 @@ public:
     int countdown_ = 4;         // ticks until the next change
     int intervalSeconds_ = 4;   // ticks between changes
     bool windowed_ = true;      // false in full screen
-    bool restoreWallpaper_ = false;
+    bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
     bool desktopMode_ = false;  // pictures go to the desktop, not the window
-    bool realSize_ = false;
-    std::string savedWallpaper_;
+    bool realSize_ = false;     // the wallpaper at its real size, not stretched
+    std::string savedWallpaper_;  // the wallpaper captured for the restore; empty: nothing captured
     // The geometry of start-up, returned to when leaving full screen.
     WindowGeometry windowedGeometry_;
     std::string pictureFolder_;
@@ -71,7 +71,8 @@ public:
     void OnCreated();
     // Every time the window is shown.
     void OnShown();
-    // At destruction: the geometry goes to the settings file.
+    // At destruction: the captured wallpaper comes back when restoring is on, then
+    // the geometry goes to the settings file.
     void OnDestroying();
     // Builds the settings window, hidden; the start-up runs it right after the main
     // window has been built.
@@ -90,8 +91,13 @@ public:
     void ScanFolder(const std::string& folder);
     bool Scanning() const { return scanDepth_ > 0; }
 
+    // The desktop-mode step of a change: the current picture becomes the wallpaper,
+    // stretched or at its real size. Throws what the picture or conv.bmp raises.
+    void ApplyWallpaper();
     // Keeps the wallpaper the desktop has now, for restoring it.
     void CaptureWallpaper();
+    // Puts the captured wallpaper back; does nothing when nothing was captured.
+    void RestoreWallpaper();
     // Switches restoring at exit on or off, as the settings window's Apply does.
     // Switched on with nothing captured (restoring was off at start-up, or the
     // desktop settings could not be read then), it captures the wallpaper now.

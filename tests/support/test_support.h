@@ -52,6 +52,23 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // Removes the folder and everything below it, paths of any length.
 void RemoveTree(const std::string& path);
 
+// Another process holding a file open for writing: a suspended child that inherited
+// a write handle to it, ended when the object goes.
+class HeldForWritingElsewhere {
+public:
+    explicit HeldForWritingElsewhere(const std::string& path);
+    ~HeldForWritingElsewhere();
+    HeldForWritingElsewhere(const HeldForWritingElsewhere&) = delete;
+    HeldForWritingElsewhere& operator=(const HeldForWritingElsewhere&) = delete;
+    // True when opening the file for reading with writers shut out now fails with a
+    // sharing violation, as it should while the other process holds it.
+    bool Holding() const;
+
+private:
+    std::string path_;
+    HANDLE process_ = nullptr;
+};
+
 // Dispatches messages for about the given time, as the application's loop does.
 void PumpMessagesFor(DWORD milliseconds);
 

@@ -28,49 +28,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// A suspended child process that inherited a handle opening the file for writing:
-// another process holds the file for writing until the object goes.
-class HeldForWritingElsewhere {
-public:
-    explicit HeldForWritingElsewhere(const std::string& path) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        char system[MAX_PATH] = {};
-        GetSystemDirectoryA(system, MAX_PATH);
-        std::string command = std::string(system) + "\\cmd.exe";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-                           nullptr, nullptr, &startup, &process)) {
-            process_ = process.hProcess;
-            CloseHandle(process.hThread);
-        }
-        CloseHandle(file);
-    }
-    ~HeldForWritingElsewhere() {
-        if (!process_) return;
-        TerminateProcess(process_, 0);
-        WaitForSingleObject(process_, 10000);
-        CloseHandle(process_);
-    }
-    HeldForWritingElsewhere(const HeldForWritingElsewhere&) = delete;
-    HeldForWritingElsewhere& operator=(const HeldForWritingElsewhere&) = delete;
-
-private:
-    HANDLE process_ = nullptr;
-};
-
-// True when the file can be opened for reading with writers shut out.
-bool ReadableExclusively(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
-
 bool IsFile(const std::string& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -163,8 +120,7 @@ TEST_F(WallpaperTest, ChangeReplacesAnEarlierConvBmp) {
 TEST_F(WallpaperTest, PictureFailuresLeaveTheNewStyleAndTheFormerWallpaper) {
     const std::string held = dir_.AddFile("held.jpg", SolidJpeg(4, 4, RGB(9, 9, 9)));
     HeldForWritingElsewhere holder(held);
-    ASSERT_FALSE(ReadableExclusively(held)) << "no other process holds the file";
-    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ASSERT_TRUE(holder.Holding()) << "no other process holds the file";
 
     struct Case {
         const char* what;

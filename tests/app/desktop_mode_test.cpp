@@ -1,0 +1,315 @@
+// Desktop mode, and the capture and restore of the wallpaper, on the real main window
+// with the real registry, files and SystemParametersInfo.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <functional>
+
+#include "desktop_values.h"
+#include "graphics/picture.h"
+#include "jpeg_encoder.h"
+#include "main_window_fixture.h"
+#include "slideshow/random_pick.h"
+
+namespace testing_support {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Each test starts from a known desktop: style "7" and tile "5" (values the program
+// never writes) and a former wallpaper of its own; the guard puts the real ones back.
+class DesktopModeTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        picture_ = pictureDir_.AddFile("закат.jpg", SolidJpeg(6, 4, RGB(230, 120, 20)));
+        former_ = elsewhere_.AddFile("прежние.bmp", SolidBmp(4, 4, RGB(20, 130, 210)));
+        WriteDesktopValue("WallpaperStyle", TextValue("7"));
+        WriteDesktopValue("TileWallpaper", TextValue("5"));
+        SetSystemWallpaper(former_);
+        ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+        slideshow::SetClock([] { return std::time_t(0); });
+    }
+    // The window goes (and restores what it restores) before the guard puts the
+    // desktop back.
+    void TearDown() override { Destroy(); }
+
+    MainWindow& BuildWith(const char* desktop, const char* restore, const char* realSize) {
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        for (SettingLine& l : lines) {
+            if (l.key == "desktop") l.value = desktop;
+            if (l.key == "restore") l.value = restore;
+            if (l.key == "strech") l.value = realSize;
+        }
+        WriteSettings(lines);
+        MainWindow& f = Build();
+        EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+        return f;
+    }
+    // The one picture of the list as the walk lists it (the stored folder ends with "\").
+    std::string ListedPicture() const { return pictureDir_.Path() + "\\\\закат.jpg"; }
+
+    void ExpectStyle(char digit) {
+        EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), (RegistryValue{REG_SZ, Bytes{static_cast<std::uint8_t>(digit), 0}}));
+    }
+    void ExpectDesktopUntouched() {
+        EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
+        EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+        EXPECT_EQ(SystemWallpaper(), former_);
+    }
+
+    DesktopGuard guard_;
+    TempDir elsewhere_;
+    std::string picture_, former_;
+};
+
+// The three ways a change comes, each through the window's own message handling.
+struct Caller {
+    const char* name;
+    std::function<void(MainWindow&)> change;
+};
+
+class DesktopModeCallers : public DesktopModeTest {
+protected:
+    std::vector<Caller> Callers() {
+        return {
+            {"countdown",
+             [](MainWindow& f) {
+                 f.countdown_ = 1;
+                 SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+             }},
+            {"tray click", [this](MainWindow&) { TrayAction(WM_LBUTTONUP); }},
+            {"right click", [this](MainWindow&) { RightClick(150, 150); }},
+        };
+    }
+};
+
+TEST_F(DesktopModeCallers, WindowModeTouchesNeitherTheRegistryNorConvBmp) {
+    MainWindow& f = BuildWith("0", "0", "1");
+    for (const Caller& c : Callers()) {
+        SCOPED_TRACE(c.name);
+        f.Hide();
+        f.pictureView_.SetPicture(nullptr);
+        c.change(f);
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
+        EXPECT_TRUE(f.Visible());
+        ASSERT_NE(f.pictureView_.Picture(), nullptr);
+        EXPECT_EQ(f.pictureView_.Picture()->Width(), 6);
+        ExpectDesktopUntouched();
+        EXPECT_FALSE(Exists(DesktopGuard::SystemFile()));
+        EXPECT_FALSE(Exists(DesktopGuard::UserFile()));
+    }
+}
+
+TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    for (bool realSize : {false, true})
+        for (const Caller& c : Callers()) {
+            SCOPED_TRACE(std::string(c.name) + (realSize ? ", real size" : ", stretched"));
+            f.realSize_ = realSize;
+            WriteDesktopValue("WallpaperStyle", TextValue("7"));
+            SetSystemWallpaper(former_);
+            testing_support::RemovePath(DesktopGuard::SystemFile());
+            f.Show();
+            f.SetCaption("kept");
+            graphics::Picture* before = f.pictureView_.Picture();
+
+            c.change(f);
+            EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+            ExpectStyle(realSize ? '0' : '2');
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+            EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+            EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
+            EXPECT_TRUE(Exists(DesktopGuard::SystemFile()));
+            EXPECT_EQ(f.currentPicture_, ListedPicture());
+            EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
+            EXPECT_EQ(f.folderButton_.Hint(), "Выбрать папку\n [1] " + ListedPicture());
+            EXPECT_FALSE(f.Visible());
+            EXPECT_EQ(f.pictureView_.Picture(), before);  // the view is not loaded
+        }
+}
+
+TEST_F(DesktopModeTest, WindowsDirectoryBlockedMakesThePerUserFileTheWallpaper) {
+    MainWindow& f = BuildWith("1", "0", "1");
+    ASSERT_TRUE(CreateDirectoryA(DesktopGuard::SystemFile().c_str(), nullptr));
+    f.Show();
+    TrayAction(WM_LBUTTONUP);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    ExpectStyle('0');
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::UserFile()));
+    EXPECT_TRUE(Exists(DesktopGuard::UserFile()));
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
+}
+
+// A change that fails in desktop mode: its message, the countdown re-armed, the new
+// style written, and the wallpaper, caption, hint and window as they were.
+TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    const std::string held = pictureDir_.AddFile("held.jpg", SolidJpeg(4, 4, 0));
+    HeldForWritingElsewhere holder(held);
+    ASSERT_TRUE(holder.Holding());
+    auto block = [] {
+        CreateDirectoryA(DesktopGuard::SystemFile().c_str(), nullptr);
+        CreateDirectoryA(DesktopGuard::UserFolder().c_str(), nullptr);
+        CreateDirectoryA(DesktopGuard::UserFile().c_str(), nullptr);
+    };
+    const std::string good = picture_;
+    struct Case {
+        const char* what;
+        std::string picture;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {"missing file", pictureDir_.Path() + "\\нет.jpg", [] {}, "Cannot open file " + pictureDir_.Path() + "\\нет.jpg."},
+        {"held for writing by another process", held, [] {}, "Cannot open file " + held + "."},
+        {"a .jpg that is not a JPEG", pictureDir_.AddFile("text.jpg", std::string("hello")), [] {},
+         "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
+        {"a broken BMP", pictureDir_.AddFile("broken.bmp", Bytes{'B', 'M', 1, 2}), [] {}, "Bitmap image is not valid."},
+        {"both places blocked", good, block, "Cannot create file " + DesktopGuard::SystemFile() + "."},
+    };
+    for (bool realSize : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (realSize ? ", real size" : ", stretched"));
+            f.realSize_ = realSize;
+            c.prepare();
+            WriteDesktopValue("WallpaperStyle", TextValue("7"));
+            f.pictures_.Clear();
+            f.pictures_.Add(c.picture);
+            f.Show();
+            f.SetCaption("kept");
+            f.folderButton_.SetHint("kept hint");
+            f.intervalSeconds_ = 5;
+            f.countdown_ = 1;
+            SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+
+            EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{c.message});
+            EXPECT_EQ(f.countdown_, 5);
+            ExpectStyle(realSize ? '0' : '2');
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+            EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+            EXPECT_EQ(SystemWallpaper(), former_);
+            EXPECT_EQ(f.currentPicture_, c.picture);
+            EXPECT_EQ(f.Caption(), "kept");
+            EXPECT_EQ(f.folderButton_.Hint(), "kept hint");
+            EXPECT_TRUE(f.Visible());
+        }
+}
+
+// What the exit puts back, by the restore option at start-up and the stored path.
+TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
+    struct Case {
+        const char* what;
+        const char* restore;
+        bool storedPath;      // "Wallpaper" holds the former path at start-up
+        bool desktopUsed;     // a change in desktop mode before the exit
+        bool restored;
+    } cases[] = {
+        {"restore 1, desktop mode used", "1", true, true, true},
+        {"restore 1, desktop mode never used", "1", true, false, true},
+        {"restore 0, desktop mode used", "0", true, true, false},
+        {"restore 0, desktop mode never used", "0", true, false, false},
+        {"restore 1, nothing captured, desktop mode used", "1", false, true, false},
+        {"restore 1, nothing captured, desktop mode never used", "1", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteDesktopValue("WallpaperStyle", TextValue("7"));
+        WriteDesktopValue("TileWallpaper", TextValue("5"));
+        SetSystemWallpaper(former_);
+        if (!c.storedPath) WriteDesktopValue("Wallpaper", std::nullopt);
+        MainWindow& f = BuildWith(c.desktopUsed ? "1" : "0", c.restore, "1");
+        EXPECT_EQ(f.restoreWallpaper_, c.restore[0] == '1');
+        // Restore 0: nothing is read at start-up.
+        EXPECT_EQ(f.savedWallpaper_, c.restore[0] == '1' && c.storedPath ? former_ : "");
+        if (c.desktopUsed) {
+            TrayAction(WM_LBUTTONUP);
+            ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+            ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+        }
+        const std::optional<RegistryValue> wallpaperBefore = ReadDesktopValue("Wallpaper");
+        const std::optional<RegistryValue> styleBefore = ReadDesktopValue("WallpaperStyle");
+        Destroy();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        if (c.restored) {
+            ExpectStyle('2');
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), (RegistryValue{REG_SZ, Bytes{'0', 0}}));
+            EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+            EXPECT_EQ(SystemWallpaper(), former_);
+        } else {
+            EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), styleBefore);
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+            EXPECT_EQ(ReadDesktopValue("Wallpaper"), wallpaperBefore);
+        }
+    }
+}
+
+// The restore comes first at exit: a geometry save that fails does not stop it.
+TEST_F(DesktopModeTest, RestoreComesBeforeTheGeometrySave) {
+    MainWindow& f = BuildWith("1", "1", "0");
+    TrayAction(WM_LBUTTONUP);
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    f.SetLeft(321);
+    const std::string settingsFile = settings::SettingsFilePath();
+    HANDLE lock = CreateFileA(settingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    Destroy();
+    CloseHandle(lock);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + settingsFile + "."});
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    ExpectStyle('2');
+    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("0"));
+}
+
+// The settings window's Apply switches restoring through SetRestoreWallpaper.
+TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
+    struct Case {
+        const char* what;
+        const char* restoreAtStart;
+    } cases[] = {{"off at start-up", "0"}, {"on at start-up", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemWallpaper(former_);
+        MainWindow& f = BuildWith("1", c.restoreAtStart, "0");
+        EXPECT_EQ(f.savedWallpaper_, c.restoreAtStart[0] == '1' ? former_ : "");
+
+        // Off, then on again after a change in desktop mode: with something captured
+        // at start-up that stays; with nothing, the wallpaper in force now is captured.
+        f.SetRestoreWallpaper(false);
+        EXPECT_FALSE(f.restoreWallpaper_);
+        TrayAction(WM_LBUTTONUP);
+        ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+        f.SetRestoreWallpaper(true);
+        EXPECT_TRUE(f.restoreWallpaper_);
+        const std::string expected = c.restoreAtStart[0] == '1' ? former_ : DesktopGuard::SystemFile();
+        EXPECT_EQ(f.savedWallpaper_, expected);
+        Destroy();
+        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(expected));
+        EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("0"));
+    }
+    // Switched on before any change: the former wallpaper is what comes back.
+    SetSystemWallpaper(former_);
+    MainWindow& f = BuildWith("1", "0", "0");
+    f.SetRestoreWallpaper(true);
+    EXPECT_EQ(f.savedWallpaper_, former_);
+    TrayAction(WM_LBUTTONUP);
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    Destroy();
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    // Switched off: nothing comes back at exit.
+    MainWindow& g = BuildWith("1", "1", "0");
+    TrayAction(WM_LBUTTONUP);
+    g.SetRestoreWallpaper(false);
+    WriteDesktopValue("TileWallpaper", TextValue("5"));
+    Destroy();
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+}
+
+}  // namespace
+}  // namespace testing_support
