@@ -278,4 +278,16 @@ void DismissBox(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CL
 
 std::wstring Wide(const std::string& cp1251) { return base::Widen(cp1251); }
 
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+bool NearColour(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 16 && std::abs(GetGValue(a) - GetGValue(b)) <= 16 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 16;
+}
+
 }  // namespace e2e

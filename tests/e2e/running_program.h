@@ -97,4 +97,9 @@ void DismissBox(HWND box);
 // return it.
 std::wstring Wide(const std::string& cp1251);
 
+// A pixel of the screen (of Wine's virtual desktop) as it shows now.
+COLORREF ScreenPixel(POINT at);
+// Colours within 16 of each other in every channel.
+bool NearColour(COLORREF a, COLORREF b);
+
 }  // namespace e2e

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
-#include <cstdlib>
 #include <map>
 
 #include "fixture_files.h"
@@ -17,18 +15,6 @@ namespace e2e {
 namespace {
 
 using testing_support::TempDir;
-
-COLORREF ScreenPixel(POINT at) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
-
-bool Near(COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) <= 16 && std::abs(GetGValue(a) - GetGValue(b)) <= 16 &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= 16;
-}
 
 class TrayIcon : public ::testing::Test {
 protected:
@@ -99,7 +85,7 @@ TEST_F(TrayIcon, ClickShowsARandomPictureOfTheListWithItsPathInTheCaption) {
     POINT centre{client.cx / 2, client.cy / 2};
     ClientToScreen(main, &centre);
     COLORREF seen = 0;
-    EXPECT_TRUE(program.WaitUntil([&] { return Near(seen = ScreenPixel(centre), shown->second); }))
+    EXPECT_TRUE(program.WaitUntil([&] { return NearColour(seen = ScreenPixel(centre), shown->second); }))
         << "pixel at the view's centre is " << std::hex << seen << ", expected near " << shown->second;
     EXPECT_TRUE(program.ErrorBoxes().empty());
 
