@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "desktop_values.h"
 #include "graphics/picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
@@ -21,7 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Each test starts from a known desktop: style "7" and tile "5" (values the program
-// never writes) and a former wallpaper of its own; the guard puts the real ones back.
+// never writes) and a former wallpaper of its own; the fixture's guard puts the real
+// ones back.
 class DesktopModeTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -33,10 +33,6 @@ protected:
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
         slideshow::SetClock([] { return std::time_t(0); });
     }
-    // The window goes (and restores what it restores) before the guard puts the
-    // desktop back.
-    void TearDown() override { Destroy(); }
-
     MainWindow& BuildWith(const char* desktop, const char* restore, const char* realSize) {
         std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
         for (SettingLine& l : lines) {
@@ -62,7 +58,6 @@ protected:
         EXPECT_EQ(SystemWallpaper(), former_);
     }
 
-    DesktopGuard guard_;
     TempDir elsewhere_;
     std::string picture_, former_;
 };

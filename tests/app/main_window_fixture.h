@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "desktop_values.h"
 #include "settings/ini_file.h"
 #include "test_support.h"
 #include "ui/application.h"
@@ -48,6 +49,9 @@ protected:
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
 
+    // A change in desktop mode and the restore at exit reach the real desktop
+    // settings: they are put back when the test ends, after the window has gone.
+    DesktopGuard desktop_;
     TempDir pictureDir_;  // the picture folder the settings name
     std::unique_ptr<MainWindow> form_;
     std::vector<std::string> createBoxes_;

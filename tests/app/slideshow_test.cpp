@@ -3,7 +3,6 @@
 
 #include <climits>
 
-#include "desktop_values.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_picture.h"
 #include "jpeg_encoder.h"
@@ -87,7 +86,6 @@ TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
 }
 
 TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
-    DesktopGuard desktop;  // the change sets the wallpaper for real
     form_->Show();
     graphics::Picture* before = form_->pictureView_.Picture();
     form_->desktopMode_ = true;
