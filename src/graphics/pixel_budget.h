@@ -1,0 +1,32 @@
+// The one limit every decoded picture is held to, whatever its kind and whether it
+// goes to the window or to the wallpaper: at most 512 MiB of pixel data and at most
+// 2^28 pixels. Plain C++: the readers that build on the host include it too.
+#pragma once
+
+#include <cstdint>
+
+namespace graphics {
+
+// Pixel data of one decoded picture, in bytes: rows padded to 4 bytes, as a DIB
+// holds them.
+inline constexpr std::uint64_t kPixelBudgetBytes = std::uint64_t{512} << 20;
+// Pixels of one decoded picture, whatever their depth.
+inline constexpr std::uint64_t kPixelBudgetPixels = std::uint64_t{1} << 28;
+
+// Bytes of one row of `width` pixels at `bitsPerPixel`, padded to 4 bytes.
+// Exact for width < 2^58 and bitsPerPixel <= 32.
+constexpr std::uint64_t DibRowBytes(std::uint64_t width, unsigned bitsPerPixel) noexcept {
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+// True when a picture of width × height pixels at bitsPerPixel (1 to 32), its rows
+// padded to 4 bytes, keeps within both limits. Any 64-bit width and height may be
+// asked: nothing overflows. A picture without pixels (a zero side) fits.
+constexpr bool FitsPixelBudget(std::uint64_t width, std::uint64_t height, unsigned bitsPerPixel) noexcept {
+    if (width == 0 || height == 0) return true;
+    if (width > kPixelBudgetPixels || height > kPixelBudgetPixels) return false;
+    if (width > kPixelBudgetPixels / height) return false;
+    return DibRowBytes(width, bitsPerPixel) <= kPixelBudgetBytes / height;
+}
+
+}  // namespace graphics
