@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
 
-// Compression values of the information header.
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-constexpr std::uint32_t kBitFields = 3;
-
 [[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
 // Little-endian reads that refuse to leave the buffer.
@@ -78,7 +72,7 @@ struct HeaderFields {
     std::int64_t height = 0;  // negative: top-down rows
     unsigned planes = 0;
     unsigned bpp = 0;
-    std::uint32_t compression = kRgb;
+    std::uint32_t compression = kBmpRgb;
     std::uint32_t sizeImage = 0;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
@@ -112,7 +106,7 @@ HeaderFields ReadHeader(const Bytes& file) {
     h.clrUsed = file.U32(base + 32);
     if (s >= 52) {
         for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(base + 40 + 4 * i);
-    } else if (h.compression == kBitFields) {
+    } else if (h.compression == kBmpBitFields) {
         // After a 40-byte header the masks follow it.
         for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(base + s + 4 * i);
     }
@@ -198,13 +192,13 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
     if (height > INT32_MAX) Invalid();
 
     switch (h.compression) {
-        case kRgb:
+        case kBmpRgb:
             break;
-        case kRle8:
-        case kRle4:
-            if (topDown || h.bpp != (h.compression == kRle8 ? 8u : 4u)) Invalid();
+        case kBmpRle8:
+        case kBmpRle4:
+            if (topDown || h.bpp != (h.compression == kBmpRle8 ? 8u : 4u)) Invalid();
             break;
-        case kBitFields:
+        case kBmpBitFields:
             if ((h.bpp != 16 && h.bpp != 32) || !UsableMasks(h.masks, h.bpp)) Invalid();
             break;
         default:  // JPEG, PNG and whatever else
@@ -214,7 +208,7 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
     // Colour table: right after the header (and the masks a 40-byte header is
     // followed by), ending at the latest where the pixels begin.
     std::uint64_t tableOffset = kBmpFileHeaderSize + h.size;
-    if (h.compression == kBitFields && h.size == kBmpInfoHeaderSize) tableOffset += kBmpMaskBytes;
+    if (h.compression == kBmpBitFields && h.size == kBmpInfoHeaderSize) tableOffset += kBmpMaskBytes;
     std::uint64_t tableCount = h.clrUsed;
     if (h.bpp <= 8) {
         const std::uint64_t full = 1ull << h.bpp;
@@ -230,7 +224,7 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
     const std::uint64_t stride = DibRowBytes(width, h.bpp);
     const std::uint64_t pixelBytes = stride * height;
     BmpImage image;
-    if (h.compression == kRle8 || h.compression == kRle4) {
+    if (h.compression == kBmpRle8 || h.compression == kBmpRle4) {
         const std::uint64_t available = file.Size() - offBits;
         if (h.sizeImage > available) Invalid();
         const std::uint64_t length = h.sizeImage ? h.sizeImage : available;
@@ -248,7 +242,7 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
     image.width = static_cast<std::uint32_t>(width);
     image.height = static_cast<std::uint32_t>(height);
     image.bitsPerPixel = h.bpp;
-    image.bitFields = h.compression == kBitFields;
+    image.bitFields = h.compression == kBmpBitFields;
     if (image.bitFields) image.masks = h.masks;
     image.xPelsPerMeter = h.xPelsPerMeter;
     image.yPelsPerMeter = h.yPelsPerMeter;

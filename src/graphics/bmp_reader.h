@@ -18,6 +18,12 @@ inline constexpr std::uint32_t kBmpFileHeaderSize = 14;
 inline constexpr std::uint32_t kBmpInfoHeaderSize = 40;
 inline constexpr std::uint32_t kBmpMaskBytes = 12;  // red, green, blue
 
+// Compression values of the information header the reader takes.
+inline constexpr std::uint32_t kBmpRgb = 0;
+inline constexpr std::uint32_t kBmpRle8 = 1;
+inline constexpr std::uint32_t kBmpRle4 = 2;
+inline constexpr std::uint32_t kBmpBitFields = 3;
+
 // 1, 4, 8, 16, 24 and 32 bits per pixel.
 bool BmpDepthSupported(unsigned bitsPerPixel);
 
