@@ -13,6 +13,12 @@
 
 namespace {
 
+// The fuzz budget: far below the program's, so that a small file claiming a large
+// picture costs microseconds, not the zero-filling of hundreds of megabytes. What
+// lies between the two is the same code with larger numbers; the program's own
+// budget is tested in tests/graphics.
+constexpr graphics::PixelBudget kFuzzBudget{std::uint64_t{4} << 20, std::uint64_t{1} << 20};
+
 void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "bmp_fuzzer: broken promise: %s\n", what);
@@ -28,7 +34,7 @@ void Check(const graphics::BmpImage& image) {
     Require(graphics::BmpDepthSupported(image.bitsPerPixel), "a supported depth");
     Require(image.width >= 1 && image.width <= INT32_MAX, "width in 1 .. 2^31 - 1");
     Require(image.height >= 1 && image.height <= INT32_MAX, "height in 1 .. 2^31 - 1");
-    Require(graphics::FitsPixelBudget(image.width, image.height, image.bitsPerPixel), "within the pixel budget");
+    Require(graphics::FitsPixelBudget(image.width, image.height, image.bitsPerPixel, kFuzzBudget), "within the budget");
     Require(image.pixels.size() == graphics::DibRowBytes(image.width, image.bitsPerPixel) * image.height,
             "rows of the padded size");
     if (image.bitsPerPixel <= 8) {
@@ -51,7 +57,7 @@ void Check(const graphics::BmpImage& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        Check(graphics::ReadBmp(std::span<const std::uint8_t>(data, size)));
+        Check(graphics::ReadBmp(std::span<const std::uint8_t>(data, size), kFuzzBudget));
     } catch (const graphics::InvalidPictureError& e) {
         Require(std::strcmp(e.what(), graphics::kInvalidBitmapMessage) == 0, "only \"Bitmap image is not valid\"");
     }

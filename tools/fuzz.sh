@@ -29,7 +29,7 @@ build() {
 # -max_len keeps the inputs short (libFuzzer would take the largest corpus file).
 options() {
   case "$1" in
-    bmp)  echo "-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=640 -max_len=8192" ;;
+    bmp)  echo "-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=8192" ;;
     jpeg) echo "-timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=640 -max_len=32768" ;;
   esac
 }

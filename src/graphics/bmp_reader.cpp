@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
 
 namespace graphics {
 namespace {
@@ -177,7 +176,7 @@ bool BmpDepthSupported(unsigned bpp) {
     return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
+BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget) {
     const Bytes file(bytes.data(), bytes.size());
     if (file.Size() < kBmpFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') Invalid();
     const std::uint64_t offBits = file.U32(10);
@@ -220,7 +219,7 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes) {
     if (tableEnd > offBits || offBits > file.Size()) Invalid();
 
     // Pixel data.
-    if (!FitsPixelBudget(width, height, h.bpp)) Invalid();
+    if (!FitsPixelBudget(width, height, h.bpp, budget)) Invalid();
     const std::uint64_t stride = DibRowBytes(width, h.bpp);
     const std::uint64_t pixelBytes = stride * height;
     BmpImage image;

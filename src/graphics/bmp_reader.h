@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "graphics/pixel_budget.h"
+
 namespace graphics {
 
 // What every malformed bitmap raises.
@@ -56,9 +58,10 @@ struct BmpImage {
 // Reads a BMP file held in memory. Accepted: the 12-byte core header and the
 // information headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32 bits
 // per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down rows;
-// a decoded picture within the pixel budget (FitsPixelBudget). Throws
-// InvalidPictureError("Bitmap image is not valid") for anything else. Every size, offset
-// and count in the file is checked against the bytes at hand before it is used.
-BmpImage ReadBmp(std::span<const std::uint8_t> file);
+// a decoded picture within the budget (FitsPixelBudget). Throws
+// InvalidPictureError("Bitmap image is not valid") for anything else. Every size,
+// offset and count in the file is checked against the bytes at hand before it is
+// used.
+BmpImage ReadBmp(std::span<const std::uint8_t> file, const PixelBudget& budget = kPixelBudget);
 
 }  // namespace graphics

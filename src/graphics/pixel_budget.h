@@ -13,6 +13,15 @@ inline constexpr std::uint64_t kPixelBudgetBytes = std::uint64_t{512} << 20;
 // Pixels of one decoded picture, whatever their depth.
 inline constexpr std::uint64_t kPixelBudgetPixels = std::uint64_t{1} << 28;
 
+// A limit of that kind. The program holds every picture to kPixelBudget; the fuzz
+// targets pass a smaller one, so that a small file claiming a large picture costs
+// them little time.
+struct PixelBudget {
+    std::uint64_t bytes = kPixelBudgetBytes;
+    std::uint64_t pixels = kPixelBudgetPixels;
+};
+inline constexpr PixelBudget kPixelBudget{};
+
 // Bytes of one row of `width` pixels at `bitsPerPixel`, padded to 4 bytes.
 // Exact for width < 2^58 and bitsPerPixel <= 32.
 constexpr std::uint64_t DibRowBytes(std::uint64_t width, unsigned bitsPerPixel) noexcept {
@@ -20,13 +29,15 @@ constexpr std::uint64_t DibRowBytes(std::uint64_t width, unsigned bitsPerPixel) 
 }
 
 // True when a picture of width × height pixels at bitsPerPixel (1 to 32), its rows
-// padded to 4 bytes, keeps within both limits. Any 64-bit width and height may be
-// asked: nothing overflows. A picture without pixels (a zero side) fits.
-constexpr bool FitsPixelBudget(std::uint64_t width, std::uint64_t height, unsigned bitsPerPixel) noexcept {
+// padded to 4 bytes, keeps within both limits of the budget. Any 64-bit width and
+// height may be asked: nothing overflows. A picture without pixels (a zero side)
+// fits.
+constexpr bool FitsPixelBudget(std::uint64_t width, std::uint64_t height, unsigned bitsPerPixel,
+                               const PixelBudget& budget = kPixelBudget) noexcept {
     if (width == 0 || height == 0) return true;
-    if (width > kPixelBudgetPixels || height > kPixelBudgetPixels) return false;
-    if (width > kPixelBudgetPixels / height) return false;
-    return DibRowBytes(width, bitsPerPixel) <= kPixelBudgetBytes / height;
+    if (width > budget.pixels || height > budget.pixels) return false;
+    if (width > budget.pixels / height) return false;
+    return DibRowBytes(width, bitsPerPixel) <= budget.bytes / height;
 }
 
 }  // namespace graphics
