@@ -57,7 +57,7 @@ bool UsableMasks(const std::array<std::uint32_t, 3>& masks, unsigned bpp) {
         if (mask & seen) return false;
         seen |= mask;
         if (mask != 0) {
-            const std::uint32_t run = mask >> std::countr_zero(mask);
+            const std::uint64_t run = mask >> std::countr_zero(mask);
             if ((run & (run + 1)) != 0) return false;
         }
     }
