@@ -13,6 +13,10 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 FUZZ_BUILD=${ZORVANE_FUZZ_BUILD:-${ZORVANE_BUILD:-$ROOT/build}-fuzz}
 CORPUS="$ROOT/fuzz/corpus"
+# Reports with function names and lines.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 
 usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
@@ -23,14 +27,16 @@ build() {
   cmake --build "$FUZZ_BUILD" "$@"
 }
 
-# Limits that make a blow-up a finding: a run longer than -timeout seconds, a
-# process above -rss_limit_mb, one allocation above -malloc_limit_mb. The decoded
-# pixels of one picture stay within 512 MiB; the reader's own buffers come on top.
-# -max_len keeps the inputs short (libFuzzer would take the largest corpus file).
+# Limits that make a blow-up a finding: one input taking longer than -timeout
+# seconds, the process above -rss_limit_mb, one allocation above -malloc_limit_mb.
+# The targets decode within a budget of 4 MiB and 2^20 pixels (see the targets), so
+# anything far above that was asked for outside the budget. -max_len keeps the
+# inputs short (libFuzzer would take the largest corpus file); a JPEG needs room
+# for hundreds of scans.
 options() {
   case "$1" in
     bmp)  echo "-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=8192" ;;
-    jpeg) echo "-timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=640 -max_len=32768" ;;
+    jpeg) echo "-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=64 -max_len=32768" ;;
   esac
 }
 
@@ -56,6 +62,10 @@ run() {
   # shellcheck disable=SC2046
   "$FUZZ_BUILD/${reader}_fuzzer" $(options "$reader") -use_value_profile=1 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$CORPUS/$reader" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 72 ]; then  # libFuzzer's code for an interrupted run
+    echo "fuzz: $reader: interrupted after $(executions "$log") executions, no finding" >&2
+    return 1
+  fi
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$log" >&2
     echo "fuzz: $reader: FINDING after $(executions "$log") executions; input in $findings/ (log: $log)" >&2
