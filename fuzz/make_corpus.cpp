@@ -85,7 +85,8 @@ Bytes Jpeg(int components, testing_support::JpegOptions options, int width = 16,
         [&](int y, unsigned char* row) {
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < components; ++c)
-                    row[x * components + c] = static_cast<unsigned char>(x > y ? 16 * x + 40 * c : 255 - 12 * y - 30 * c);
+                    row[x * components + c] =
+                        static_cast<unsigned char>(x > y ? 16 * x + 40 * c : 255 - 12 * y - 30 * c);
         },
         options);
 }

@@ -239,6 +239,16 @@ struct Malformed {
     std::function<Bytes()> make;
 };
 
+void ExpectNotValid(const Malformed& c) {
+    SCOPED_TRACE(c.name);
+    try {
+        Bitmap::FromBytes(c.make());
+        ADD_FAILURE() << "read without complaint";
+    } catch (const InvalidPictureError& e) {
+        EXPECT_STREQ("Bitmap image is not valid", e.what());
+    }
+}
+
 TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
     const Malformed cases[] = {
         {"empty file", [] { return Bytes{}; }},
@@ -399,15 +409,7 @@ TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
              return Rle8(60000, 60000, {0, 1});
          }},
     };
-    for (const Malformed& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            Bitmap::FromBytes(c.make());
-            ADD_FAILURE() << "read without complaint";
-        } catch (const InvalidPictureError& e) {
-            EXPECT_STREQ("Bitmap image is not valid", e.what());
-        }
-    }
+    for (const Malformed& c : cases) ExpectNotValid(c);
 }
 
 // The bases the malformed cases start from are themselves sound, so each case fails
@@ -529,15 +531,7 @@ TEST(BitmapBudget, PicturesBeyondTheBudgetAreInvalid) {
              });
          }},
     };
-    for (const Malformed& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            Bitmap::FromBytes(c.make());
-            ADD_FAILURE() << "read without complaint";
-        } catch (const InvalidPictureError& e) {
-            EXPECT_STREQ("Bitmap image is not valid", e.what());
-        }
-    }
+    for (const Malformed& c : cases) ExpectNotValid(c);
 }
 
 TEST(BitmapBudget, LargestRlePictureInsideTheBudgetIsRead) {
