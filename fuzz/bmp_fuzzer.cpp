@@ -23,7 +23,7 @@ void Check(const graphics::BmpImage& image) {
     fuzz::Require(image.height >= 1 && image.height <= INT32_MAX, "height in 1 .. 2^31 - 1");
     fuzz::Require(graphics::FitsPixelBudget(image.width, image.height, image.bitsPerPixel, fuzz::kBudget),
                   "within the budget");
-    fuzz::Require(image.pixels.size() == graphics::DibRowBytes(image.width, image.bitsPerPixel) * image.height,
+    fuzz::Require(image.pixels.size() == base::DibRowStride(image.width, image.bitsPerPixel) * image.height,
                   "rows of the padded size");
     if (image.bitsPerPixel <= 8) {
         fuzz::Require(!image.colours.empty() && image.colours.size() <= (1u << image.bitsPerPixel),

@@ -6,13 +6,9 @@
 
 #include <cstdint>
 
-namespace base {
+#include "base/dib_row.h"
 
-// Bytes in one row of a DIB: width × bits per pixel, rounded up to whole 32-bit words.
-// In 64 bits, so sizes read from a file cannot overflow it.
-constexpr std::uint64_t DibRowStride(std::uint64_t width, unsigned bitsPerPixel) {
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+namespace base {
 
 // The header of an uncompressed 32-bit DIB of width × height pixels whose first row
 // is the top one.

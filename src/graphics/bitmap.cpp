@@ -118,7 +118,7 @@ std::vector<std::uint8_t> EncodeBmp(const Dib& dib) {
     const std::uint64_t height =
         static_cast<std::uint64_t>(topDown ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight);
     if (!FitsPixelBudget(width, height, h.biBitCount)) Invalid();
-    const std::uint64_t stride = DibRowBytes(width, h.biBitCount);
+    const std::uint64_t stride = base::DibRowStride(width, h.biBitCount);
     const std::uint64_t pixelBytes = stride * height;
     if (dib.bits.size() < pixelBytes) Invalid();
 

@@ -220,7 +220,7 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget)
 
     // Pixel data.
     if (!FitsPixelBudget(width, height, h.bpp, budget)) Invalid();
-    const std::uint64_t stride = DibRowBytes(width, h.bpp);
+    const std::uint64_t stride = base::DibRowStride(width, h.bpp);
     const std::uint64_t pixelBytes = stride * height;
     BmpImage image;
     if (h.compression == kBmpRle8 || h.compression == kBmpRle4) {

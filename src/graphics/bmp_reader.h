@@ -51,7 +51,7 @@ struct BmpImage {
     // The file's table (its used entries only) at 8 bits per pixel or fewer; empty
     // above.
     std::vector<BmpColour> colours;
-    // height rows of DibRowBytes(width, bitsPerPixel) bytes.
+    // height rows of base::DibRowStride(width, bitsPerPixel) bytes.
     std::vector<std::uint8_t> pixels;
 };
 

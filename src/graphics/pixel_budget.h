@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/dib_row.h"
+
 namespace graphics {
 
 // Pixel data of one decoded picture, in bytes: rows padded to 4 bytes, as a DIB
@@ -22,12 +24,6 @@ struct PixelBudget {
 };
 inline constexpr PixelBudget kPixelBudget{};
 
-// Bytes of one row of `width` pixels at `bitsPerPixel`, padded to 4 bytes.
-// Exact for width < 2^58 and bitsPerPixel <= 32.
-constexpr std::uint64_t DibRowBytes(std::uint64_t width, unsigned bitsPerPixel) noexcept {
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
-
 // True when a picture of width × height pixels at bitsPerPixel (1 to 32), its rows
 // padded to 4 bytes, keeps within both limits of the budget. Any 64-bit width and
 // height may be asked: nothing overflows. A picture without pixels (a zero side)
@@ -37,7 +33,7 @@ constexpr bool FitsPixelBudget(std::uint64_t width, std::uint64_t height, unsign
     if (width == 0 || height == 0) return true;
     if (width > budget.pixels || height > budget.pixels) return false;
     if (width > budget.pixels / height) return false;
-    return DibRowBytes(width, bitsPerPixel) <= budget.bytes / height;
+    return base::DibRowStride(width, bitsPerPixel) <= budget.bytes / height;
 }
 
 }  // namespace graphics

@@ -95,7 +95,7 @@ TEST(PixelBudget, RowBytesArePaddedToFourBytes) {
                              {5, 8, 8},  {1, 16, 4},  {3, 16, 8},  {1, 24, 4},  {3, 24, 12},   {5, 24, 16},
                              {1, 32, 4}, {11585, 32, 46340}, {13378, 24, 40136}, {0, 24, 0}};
     for (const RowCase& c : cases)
-        EXPECT_EQ(c.bytes, graphics::DibRowBytes(c.width, c.bpp)) << c.width << " pixels at " << c.bpp << " bits";
+        EXPECT_EQ(c.bytes, base::DibRowStride(c.width, c.bpp)) << c.width << " pixels at " << c.bpp << " bits";
 }
 
 }  // namespace
