@@ -21,7 +21,7 @@ void Check(const graphics::BmpImage& image) {
     fuzz::Require(graphics::BmpDepthSupported(image.bitsPerPixel), "a supported depth");
     fuzz::Require(image.width >= 1 && image.width <= INT32_MAX, "width in 1 .. 2^31 - 1");
     fuzz::Require(image.height >= 1 && image.height <= INT32_MAX, "height in 1 .. 2^31 - 1");
-    fuzz::Require(graphics::FitsPixelBudget(image.width, image.height, image.bitsPerPixel, fuzz::kBudget),
+    fuzz::Require(graphics::FitsPixelBudget(image.width, image.height, image.bitsPerPixel, fuzz::kBmpBudget),
                   "within the budget");
     fuzz::Require(image.pixels.size() == base::DibRowStride(image.width, image.bitsPerPixel) * image.height,
                   "rows of the padded size");
@@ -46,7 +46,7 @@ void Check(const graphics::BmpImage& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        Check(graphics::ReadBmp(std::span<const std::uint8_t>(data, size), fuzz::kBudget));
+        Check(graphics::ReadBmp(std::span<const std::uint8_t>(data, size), fuzz::kBmpBudget));
     } catch (const graphics::InvalidPictureError& e) {
         fuzz::Require(std::strcmp(e.what(), graphics::kInvalidBitmapMessage) == 0,
                       "only \"Bitmap image is not valid\"");

@@ -1,5 +1,5 @@
 // Writes the seed files of the fuzz corpus: small valid files of every kind the
-// readers take. The files are committed; this program makes them again.
+// readers take, and a few large flat JPEGs that decode at a reduced scale. The files are committed; this program makes them again.
 //   make_corpus BMP_FOLDER JPEG_FOLDER
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +91,17 @@ Bytes Jpeg(int components, testing_support::JpegOptions options, int width = 16,
         options);
 }
 
+// A large picture of two flat halves: a few kilobytes that the JPEG fuzz budget
+// (1 MiB, 2^18 pixels) only admits at a reduced scale.
+Bytes LargeJpeg(int components, testing_support::JpegOptions options, int width, int height) {
+    return testing_support::EncodeJpeg(
+        width, height, components,
+        [&](int y, unsigned char* row) {
+            for (int i = 0; i < width * components; ++i) row[i] = static_cast<unsigned char>(y < height / 2 ? 60 : 200);
+        },
+        options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +154,10 @@ int main(int argc, char** argv) {
         {"arithmetic_420", Jpeg(3, arithmetic)},
         {"arithmetic_progressive", Jpeg(3, progressiveArithmetic)},
         {"cmyk_adobe", Jpeg(4, full)},
+        {"arithmetic_grey_1024x1024_scaled", LargeJpeg(1, arithmetic, 1024, 1024)},
+        {"arithmetic_420_768x768_scaled", LargeJpeg(3, arithmetic, 768, 768)},
+        {"progressive_grey_512x512_scaled", LargeJpeg(1, progressive, 512, 512)},
+        {"progressive_444_384x384_scaled", LargeJpeg(3, progressiveFull, 384, 384)},
     };
     for (const JpegSeed& seed : seeds) ok = Write(jpeg + "seed_" + seed.name + ".jpg", seed.bytes) && ok;
 

@@ -3,7 +3,8 @@
 # AddressSanitizer, UndefinedBehaviorSanitizer); see fuzz/CMakeLists.txt.
 #   tools/fuzz.sh bmp|jpeg SECONDS   fuzzes one reader that long (the long runs, by hand)
 #   tools/fuzz.sh check [SECONDS]    every committed corpus file through its reader, then a
-#                                    bounded run of each (default 5 s): the test suite's part
+#                                    bounded run of each from that corpus (default 5 s): the
+#                                    test suite's part
 #   tools/fuzz.sh corpus             writes the seed files of fuzz/corpus/ again
 # The host build is ZORVANE_FUZZ_BUILD, by default the target build's folder with
 # "-fuzz" appended (build-fuzz). A run's new inputs stay in the build
@@ -18,7 +19,7 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symboliz
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 
-usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build() {
   "$ROOT/tools/setup.sh" >/dev/null
@@ -29,7 +30,7 @@ build() {
 
 # Limits that make a blow-up a finding: one input taking longer than -timeout
 # seconds, the process above -rss_limit_mb, one allocation above -malloc_limit_mb.
-# The targets decode within a budget of 4 MiB and 2^20 pixels (see the targets), so
+# The targets decode within budgets of a few MiB (fuzz_support.h), so
 # anything far above that was asked for outside the budget. -max_len keeps the
 # inputs short (libFuzzer would take the largest corpus file); a JPEG needs room
 # for hundreds of scans.
@@ -54,11 +55,12 @@ regress() {
 }
 
 # Fuzzes a reader for the given seconds from its committed corpus and what earlier
-# runs added, and prints the executions reached.
+# runs left in the work folder (default corpus-<reader>), and prints the executions
+# reached.
 run() {
-  local reader=$1 seconds=$2 work="$FUZZ_BUILD/corpus-$1" findings="$FUZZ_BUILD/findings/$1" log status=0
+  local reader=$1 seconds=$2 work=${3:-$FUZZ_BUILD/corpus-$1} findings="$FUZZ_BUILD/findings/$1" log status=0
   mkdir -p "$work" "$findings"
-  log="$FUZZ_BUILD/fuzz-$reader.log"
+  log="$work.log"
   # shellcheck disable=SC2046
   "$FUZZ_BUILD/${reader}_fuzzer" $(options "$reader") -use_value_profile=1 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$CORPUS/$reader" >"$log" 2>&1 || status=$?
@@ -89,7 +91,9 @@ case "${1:-}" in
     failed=0
     for reader in bmp jpeg; do
       regress "$reader" || failed=1
-      run "$reader" "$seconds" || failed=1
+      # From the committed corpus alone, so that the check does the same each time.
+      rm -rf "$FUZZ_BUILD/check-$reader"
+      run "$reader" "$seconds" "$FUZZ_BUILD/check-$reader" || failed=1
     done
     exit $failed
     ;;
