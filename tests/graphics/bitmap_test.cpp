@@ -509,6 +509,22 @@ TEST(EncodeBmp, RefusesDibsItCannotWrite) {
     }
 }
 
+// A mask of all 32 bits is one run of bits, the one mask where the single-run check
+// reaches 2^32 (its 32-bit arithmetic wrapped there, which the fuzz run's integer
+// checks reported; it now counts in 64 bits).
+TEST(BitmapMasks, MaskOfAllThirtyTwoBitsIsOneRun) {
+    const Bytes file = MakeBmp({"", 40, 32, BI_BITFIELDS, false, {0xFFFFFFFF, 0, 0}},
+                               bmp_fixtures::PatternImage(4, 2, {0xFF0000, 0x000000}));
+    const auto bitmap = Bitmap::FromBytes(file);
+    const auto masks = bitmap->BitMasks();
+    EXPECT_EQ(0xFFFFFFFFu, masks[0]);
+    EXPECT_EQ(0u, masks[1]);
+    EXPECT_EQ(0u, masks[2]);
+    // Next to a mask of every bit no other mask has room.
+    const Bytes overlapping = Changed(file, [](Bytes& f) { Set32(f, kMasksAfter40 + 4, 1); });
+    ExpectNotValid({"all 32 bits and one more", [&] { return overlapping; }});
+}
+
 // The pixel budget: a file that claims more than 512 MiB of pixel data or more than
 // 2^28 pixels is invalid before anything of that size is allocated, however little
 // data it holds; the largest pictures inside the budget are read.
