@@ -2,9 +2,10 @@
 # Fuzzing of the readers of outside data in a host build (clang, libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer); see fuzz/CMakeLists.txt.
 #   tools/fuzz.sh bmp|jpeg SECONDS   fuzzes one reader that long (the long runs, by hand)
-#   tools/fuzz.sh check [SECONDS]    every committed corpus file through its reader, then a
-#                                    bounded run of each from that corpus (default 5 s): the
-#                                    test suite's part
+#   tools/fuzz.sh check [SECONDS]    the seed files as make_corpus writes them, every
+#                                    committed corpus file through its reader, then a bounded
+#                                    run of each from that corpus (default 5 s): the test
+#                                    suite's part
 #   tools/fuzz.sh corpus             writes the seed files of fuzz/corpus/ again
 # The host build is ZORVANE_FUZZ_BUILD, by default the target build's folder with
 # "-fuzz" appended (build-fuzz). A run's new inputs stay in the build
@@ -19,7 +20,7 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symboliz
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 
-usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build() {
   "$ROOT/tools/setup.sh" >/dev/null
@@ -78,6 +79,22 @@ run() {
 
 executions() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n1; }
 
+# The committed seed files are what make_corpus writes.
+seeds_current() {
+  local fresh="$FUZZ_BUILD/seeds" reader file stale=0
+  rm -rf "$fresh" && mkdir -p "$fresh/bmp" "$fresh/jpeg"
+  "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg"
+  for reader in bmp jpeg; do
+    for file in "$fresh/$reader"/*; do
+      if ! cmp -s "$file" "$CORPUS/$reader/$(basename "$file")"; then
+        echo "fuzz: fuzz/corpus/$reader/$(basename "$file") is not what make_corpus writes (tools/fuzz.sh corpus)" >&2
+        stale=1
+      fi
+    done
+  done
+  return $stale
+}
+
 case "${1:-}" in
   bmp|jpeg)
     [ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
@@ -87,8 +104,9 @@ case "${1:-}" in
   check)
     seconds=${2:-5}
     [[ $seconds =~ ^[0-9]+$ ]] || usage
-    build --target bmp_fuzzer --target jpeg_fuzzer
+    build --target bmp_fuzzer --target jpeg_fuzzer --target make_corpus
     failed=0
+    seeds_current || failed=1
     for reader in bmp jpeg; do
       regress "$reader" || failed=1
       # From the committed corpus alone, so that the check does the same each time.
