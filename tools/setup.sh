@@ -2,11 +2,14 @@
 # Installs everything the build, the program and the tests need, and builds the
 # target libraries. Idempotent: every step is skipped when its result is there.
 #   tools/setup.sh            packages, locale, libjpeg-turbo for the target
+# The host fuzz build (tools/fuzz.sh) takes clang with its sanitizer and fuzzer
+# runtimes, llvm-14's symbolizer for readable reports, and the host's libjpeg-turbo.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS="$ROOT/.deps"
 PACKAGES=(wine64 xvfb g++-mingw-w64-x86-64-posix nasm cmake ninja-build googletest
-          dpkg-dev xdotool x11-utils imagemagick locales procps python3 zip)
+          dpkg-dev xdotool x11-utils imagemagick locales procps python3 zip
+          clang libclang-rt-14-dev llvm-14 libjpeg62-turbo-dev)  # the host fuzz build
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

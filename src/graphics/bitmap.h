@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/bmp_reader.h"
 #include "graphics/picture.h"
 
 namespace graphics {
-
-// What every malformed bitmap raises.
-inline constexpr const char* kInvalidBitmapMessage = "Bitmap image is not valid";
 
 class Bitmap : public Picture {
 public:
@@ -25,12 +23,10 @@ public:
     // colour table of biClrUsed entries, rows of biSizeImage bytes.
     explicit Bitmap(Dib dib);
 
-    // Reads a BMP file held in memory. Accepted: the 12-byte core header and the
-    // information headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32
-    // bits per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and
-    // top-down rows. The result is always an uncompressed bottom-up DIB of the
-    // file's own bit depth, with its colour table (RGBQUAD entries) or bit masks.
-    // Throws InvalidPictureError("Bitmap image is not valid") for anything else.
+    // Reads a BMP file held in memory with ReadBmp (which says what is accepted).
+    // The result is always an uncompressed bottom-up DIB of the file's own bit
+    // depth, with its colour table (RGBQUAD entries) or bit masks. Throws
+    // InvalidPictureError("Bitmap image is not valid") for anything else.
     static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file);
 
     // Reads the whole file (ReadWholeFile: base::FileOpenError) and then FromBytes.

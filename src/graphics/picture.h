@@ -11,27 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/exception.h"
 #include "base/handles.h"
+#include "graphics/picture_error.h"
 
 namespace graphics {
-
-// A damaged or unsupported picture: "Bitmap image is not valid",
-// "Unknown picture file extension (.%s)".
-class InvalidPictureError : public base::Error {
-public:
-    using base::Error::Error;
-};
-
-// A fatal libjpeg error: "JPEG error #%d" with libjpeg's message code.
-class JpegError : public base::Error {
-public:
-    explicit JpegError(int code) : base::Error("JPEG error #" + std::to_string(code)), code_(code) {}
-    int Code() const noexcept { return code_; }
-
-private:
-    int code_;
-};
 
 // Pixels in the form GDI takes them: a BITMAPINFO (header, then bit masks or colour
 // table, exactly as the bits need them) and the pixel rows, each padded to 4 bytes.

@@ -239,6 +239,16 @@ struct Malformed {
     std::function<Bytes()> make;
 };
 
+void ExpectNotValid(const Malformed& c) {
+    SCOPED_TRACE(c.name);
+    try {
+        Bitmap::FromBytes(c.make());
+        ADD_FAILURE() << "read without complaint";
+    } catch (const InvalidPictureError& e) {
+        EXPECT_STREQ("Bitmap image is not valid", e.what());
+    }
+}
+
 TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
     const Malformed cases[] = {
         {"empty file", [] { return Bytes{}; }},
@@ -399,15 +409,7 @@ TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
              return Rle8(60000, 60000, {0, 1});
          }},
     };
-    for (const Malformed& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            Bitmap::FromBytes(c.make());
-            ADD_FAILURE() << "read without complaint";
-        } catch (const InvalidPictureError& e) {
-            EXPECT_STREQ("Bitmap image is not valid", e.what());
-        }
-    }
+    for (const Malformed& c : cases) ExpectNotValid(c);
 }
 
 // The bases the malformed cases start from are themselves sound, so each case fails
@@ -504,6 +506,79 @@ TEST(EncodeBmp, RefusesDibsItCannotWrite) {
         graphics::Dib dib = TopDown24();
         c.change(dib);
         EXPECT_THROW(graphics::EncodeBmp(dib), InvalidPictureError);
+    }
+}
+
+// A mask of all 32 bits is one run of bits, the one mask where the single-run check
+// reaches 2^32 (its 32-bit arithmetic wrapped there, which the fuzz run's integer
+// checks reported; it now counts in 64 bits).
+TEST(BitmapMasks, MaskOfAllThirtyTwoBitsIsOneRun) {
+    const Bytes file = MakeBmp({"", 40, 32, BI_BITFIELDS, false, {0xFFFFFFFF, 0, 0}},
+                               bmp_fixtures::PatternImage(4, 2, {0xFF0000, 0x000000}));
+    const auto bitmap = Bitmap::FromBytes(file);
+    const auto masks = bitmap->BitMasks();
+    EXPECT_EQ(0xFFFFFFFFu, masks[0]);
+    EXPECT_EQ(0u, masks[1]);
+    EXPECT_EQ(0u, masks[2]);
+    // Next to a mask of every bit no other mask has room.
+    const Bytes overlapping = Changed(file, [](Bytes& f) { Set32(f, kMasksAfter40 + 4, 1); });
+    ExpectNotValid({"all 32 bits and one more", [&] { return overlapping; }});
+}
+
+// The pixel budget: a file that claims more than 512 MiB of pixel data or more than
+// 2^28 pixels is invalid before anything of that size is allocated, however little
+// data it holds; the largest pictures inside the budget are read.
+TEST(BitmapBudget, PicturesBeyondTheBudgetAreInvalid) {
+    const Bytes endOfPicture = {0, 1};
+    const Malformed cases[] = {
+        {"RLE4 32,768 squared: exactly 512 MiB, but 2^30 pixels",
+         [&] { return MakeRleBmp(4, 32768, 32768, kRlePalette, endOfPicture); }},
+        {"RLE8 23,168 squared: under 512 MiB, 2^29 pixels",
+         [&] { return MakeRleBmp(8, 23168, 23168, kRlePalette, endOfPicture); }},
+        {"RLE8 14,483,240 x 30", [&] { return MakeRleBmp(8, 14483240, 30, kRlePalette, endOfPicture); }},
+        {"RLE4 5 x 67,108,867", [&] { return MakeRleBmp(4, 5, 67108867, kRlePalette, endOfPicture); }},
+        {"RLE4 one row more than 2^28 pixels (128 MiB)",
+         [&] { return MakeRleBmp(4, 16384, 16385, kRlePalette, endOfPicture); }},
+        {"32 bits, one column more than 512 MiB",
+         [] {
+             return Changed(Base32(), [](Bytes& f) {
+                 Set32(f, kWidth, 11586);
+                 Set32(f, kHeight, 11585);
+             });
+         }},
+    };
+    for (const Malformed& c : cases) ExpectNotValid(c);
+}
+
+TEST(BitmapBudget, LargestRlePictureInsideTheBudgetIsRead) {
+    // 2^28 pixels at 4 bits: 128 MiB. One run of four pixels in the bottom row.
+    const auto bitmap = Bitmap::FromBytes(MakeRleBmp(4, 16384, 16384, kRlePalette, {4, 0x12, 0, 1}));
+    EXPECT_EQ(16384, bitmap->Width());
+    EXPECT_EQ(16384, bitmap->Height());
+    const graphics::Dib& dib = bitmap->GetDib();
+    ASSERT_EQ(size_t{8192} * 16384, dib.bits.size());
+    EXPECT_EQ(0x12, dib.bits[0]);
+    EXPECT_EQ(0x12, dib.bits[1]);
+    EXPECT_EQ(0x00, dib.bits[2]);
+    EXPECT_EQ(0x00, dib.bits.back());
+}
+
+// The reader holds a file to the budget it is given: the 4 x 2 picture at 8 bits
+// (8 pixels, rows of 4 bytes) fits 8 pixels and 8 bytes, and nothing less.
+TEST(BitmapBudget, ReaderTakesTheBudgetItIsGiven) {
+    const Bytes file = Base8();
+    const graphics::BmpImage image = graphics::ReadBmp(file, graphics::PixelBudget{8, 8});
+    EXPECT_EQ(4u, image.width);
+    EXPECT_EQ(2u, image.height);
+    EXPECT_EQ(8u, image.pixels.size());
+    EXPECT_EQ(4u, image.colours.size());
+    for (const graphics::PixelBudget budget : {graphics::PixelBudget{7, 8}, graphics::PixelBudget{8, 7}}) {
+        try {
+            graphics::ReadBmp(file, budget);
+            ADD_FAILURE() << "read within " << budget.bytes << " bytes and " << budget.pixels << " pixels";
+        } catch (const InvalidPictureError& e) {
+            EXPECT_STREQ("Bitmap image is not valid", e.what());
+        }
     }
 }
 

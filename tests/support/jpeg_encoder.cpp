@@ -20,7 +20,7 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
     c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, options.quality, TRUE);
     if (options.fullChroma)
@@ -42,6 +42,8 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
         c.scan_info = script.data();
         c.num_scans = static_cast<int>(script.size());
     }
+    c.restart_in_rows = options.restartRows;
+    c.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
     while (c.next_scanline < c.image_height) {
@@ -56,12 +58,12 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
     return bytes;
 }
 
-std::vector<std::uint8_t> SolidJpeg(int width, int height, COLORREF colour) {
+std::vector<std::uint8_t> SolidJpeg(int width, int height, std::uint32_t colour) {
     return EncodeJpeg(width, height, 3, [&](int, unsigned char* row) {
         for (int x = 0; x < width; ++x) {
-            row[3 * x] = GetRValue(colour);
-            row[3 * x + 1] = GetGValue(colour);
-            row[3 * x + 2] = GetBValue(colour);
+            row[3 * x] = static_cast<unsigned char>(colour);
+            row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);
+            row[3 * x + 2] = static_cast<unsigned char>(colour >> 16);
         }
     });
 }

@@ -1,7 +1,6 @@
-// JPEG files made in memory with libjpeg's compressor, for tests and benchmarks.
+// JPEG files made in memory with libjpeg's compressor, for tests, benchmarks and the
+// fuzz corpus. Plain C++: the host build that writes the fuzz corpus uses it too.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,14 +20,17 @@ struct JpegOptions {
     bool progressive = false;
     bool fullChroma = false;  // 1x1 sampling for every component; off: libjpeg's 2x2 chroma
     std::vector<JpegScan> scans;  // a progressive file with exactly these scans; empty: libjpeg's own
+    int restartRows = 0;      // a restart marker after every this many MCU rows; 0: none
+    bool arithmetic = false;  // arithmetic coding instead of Huffman
 };
 
-// fillRow(y, row) writes row y: width × components samples (R, G, B or grey).
+// fillRow(y, row) writes row y: width × components samples (R, G, B; grey; or C, M,
+// Y, K for 4 components, written with an Adobe marker).
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
                                      const std::function<void(int y, unsigned char* row)>& fillRow,
                                      JpegOptions options = {});
 
-// A colour JPEG of one colour.
-std::vector<std::uint8_t> SolidJpeg(int width, int height, COLORREF colour);
+// A colour JPEG of one colour, given as 0x00BBGGRR (a COLORREF).
+std::vector<std::uint8_t> SolidJpeg(int width, int height, std::uint32_t colour);
 
 }  // namespace testing_support
