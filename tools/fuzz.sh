@@ -11,16 +11,20 @@
 # "-fuzz" appended (build-fuzz). A run's new inputs stay in the build
 # (corpus-<reader>/); what it finds goes to findings/<reader>/. Every finding, once
 # fixed, is copied into fuzz/corpus/<reader>/ under a name that says what it did.
+# The check works in check-work/, made afresh each time and marked .zorvane-fuzz; a
+# check-work/ without the marker is refused, never emptied.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/tools/own-folders.sh"
 FUZZ_BUILD=${ZORVANE_FUZZ_BUILD:-${ZORVANE_BUILD:-$ROOT/build}-fuzz}
 CORPUS="$ROOT/fuzz/corpus"
+CHECK_WORK="$FUZZ_BUILD/check-work"
 # Reports with function names and lines.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 
-usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build() {
   "$ROOT/tools/setup.sh" >/dev/null
@@ -81,8 +85,8 @@ executions() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n1;
 
 # The committed seed files are what make_corpus writes.
 seeds_current() {
-  local fresh="$FUZZ_BUILD/seeds" reader file stale=0
-  rm -rf "$fresh" && mkdir -p "$fresh/bmp" "$fresh/jpeg"
+  local fresh="$CHECK_WORK/seeds" reader file stale=0
+  mkdir -p "$fresh/bmp" "$fresh/jpeg"
   "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg"
   for reader in bmp jpeg; do
     for file in "$fresh/$reader"/*; do
@@ -104,14 +108,15 @@ case "${1:-}" in
   check)
     seconds=${2:-5}
     [[ $seconds =~ ^[0-9]+$ ]] || usage
+    # From the committed corpus alone, so that the check does the same each time.
+    own_folder_fresh "$CHECK_WORK" .zorvane-fuzz \
+      "Made by tools/fuzz.sh check, which deletes and makes this folder again at each check." || exit 1
     build --target bmp_fuzzer --target jpeg_fuzzer --target make_corpus
     failed=0
     seeds_current || failed=1
     for reader in bmp jpeg; do
       regress "$reader" || failed=1
-      # From the committed corpus alone, so that the check does the same each time.
-      rm -rf "$FUZZ_BUILD/check-$reader"
-      run "$reader" "$seconds" "$FUZZ_BUILD/check-$reader" || failed=1
+      run "$reader" "$seconds" "$CHECK_WORK/corpus-$reader" || failed=1
     done
     exit $failed
     ;;

@@ -3,13 +3,18 @@
 # yet, makes a demo folder of a dozen pictures with ImageMagick and writes a
 # settings.ini that points at it, holding every key the program reads. An existing
 # settings.ini is never touched (and no pictures are made then).
+# The demo folder holds a marker file, .zorvane-demo: a DEMO_DIR that exists without
+# it (a folder of someone's pictures, a link, a file) is refused and left as it is,
+# and no settings.ini is written; an empty folder is filled.
 #   tools/seed-demo.sh [BIN_DIR [DEMO_DIR]]      default: build/bin and build/demo
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/tools/own-folders.sh"
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
 BIN=${1:-$BUILD/bin}
-DEMO=${2:-$BUILD/demo}
+DEMO=$(own_folder_path "${2:-$BUILD/demo}")
 SETTINGS="$BIN/settings.ini"
+MARKER=.zorvane-demo
 
 if [ -e "$SETTINGS" ] || [ -L "$SETTINGS" ]; then
   echo "seed-demo: $SETTINGS exists; left as it is"
@@ -41,11 +46,21 @@ make_pictures() {
   convert -size 400x300 pattern:hexagons +level-colors navy,lightskyblue -quality 90 "$d/Узоры/соты.jpg"
 }
 
-# The demo folder is made afresh beside its final place, then moved there.
-rm -rf "$DEMO.new"
-make_pictures "$DEMO.new"
-rm -rf "$DEMO"
-mv "$DEMO.new" "$DEMO"
+# Refused before any picture is made.
+own_folder_free "$DEMO" "$MARKER" || { echo "seed-demo: no settings.ini written" >&2; exit 1; }
+
+# The demo folder is made afresh in a folder of its own beside its final place, then
+# moved there.
+mkdir -p "$(dirname "$DEMO")"
+fresh=$(mktemp -d "$(dirname "$DEMO")/.seed-demo.XXXXXX")
+trap 'rm -rf "$fresh"' EXIT
+chmod "$(umask -S)" "$fresh"  # as mkdir would make it, not mktemp's owner-only mode
+make_pictures "$fresh"
+own_folder_mark "$fresh" "$MARKER" \
+  "Made by tools/seed-demo.sh, which deletes and makes this folder again when the program's folder has no settings.ini."
+own_folder_remove "$DEMO" "$MARKER" || { echo "seed-demo: no settings.ini written" >&2; exit 1; }
+mv -T "$fresh" "$DEMO"
+trap - EXIT
 
 # The folder as the program sees it under Wine: drive Z: is the Unix root.
 demo_abs=$(cd "$DEMO" && pwd)
@@ -64,5 +79,5 @@ mkdir -p "$BIN"
   printf '[autorun]\non=0\n'
 } | iconv -f UTF-8 -t CP1251 | LC_ALL=C sed 's/$/\r/' > "$SETTINGS.new"
 mv "$SETTINGS.new" "$SETTINGS"
-count=$(find "$DEMO" -type f | wc -l)
+count=$(find "$DEMO" -type f ! -name "$MARKER" | wc -l)
 echo "seed-demo: wrote $SETTINGS: $count demo pictures in $DEMO, a change every 5 seconds"

@@ -45,7 +45,12 @@ if [ ! -f "$JPEG/lib/libjpeg.a" ] || [ ! -f "$JPEG/bin/djpeg.exe" ]; then
     printf '%s\n' "$entry" | as_root tee /etc/apt/sources.list.d/zorvane-src.sources >/dev/null
     as_root apt-get update -q
   fi
-  rm -rf "$DEPS/src" && mkdir -p "$DEPS/src"
+  # Both work folders carry a marker: a folder of those names that setup did not
+  # make is refused, not emptied.
+  source "$ROOT/tools/own-folders.sh"
+  made="Made by tools/setup.sh for the libjpeg-turbo build; deleted when the build is installed."
+  own_folder_fresh "$DEPS/src" .zorvane-deps "$made"
+  own_folder_fresh "$DEPS/build-jpeg" .zorvane-deps "$made"
   (cd "$DEPS/src" && apt-get source -q libjpeg-turbo)
   srcdir=$(find "$DEPS/src" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
   cmake -S "$srcdir" -B "$DEPS/build-jpeg" -G Ninja \
@@ -55,6 +60,7 @@ if [ ! -f "$JPEG/lib/libjpeg.a" ] || [ ! -f "$JPEG/bin/djpeg.exe" ]; then
     -DWITH_TURBOJPEG=OFF -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
   cmake --build "$DEPS/build-jpeg" -j"$(nproc)"
   cmake --install "$DEPS/build-jpeg" >/dev/null
-  rm -rf "$DEPS/build-jpeg" "$DEPS/src"
+  own_folder_remove "$DEPS/build-jpeg" .zorvane-deps
+  own_folder_remove "$DEPS/src" .zorvane-deps
 fi
 echo "setup: ready"

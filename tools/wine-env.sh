@@ -2,6 +2,7 @@
 # private Wine prefix with a virtual desktop, Russian locale (ANSI code page 1251).
 # Needs ROOT and BUILD set by the caller.
 WINE=/usr/lib/wine/wine64
+source "$ROOT/tools/own-folders.sh"
 
 # The environment every Wine process of the run gets. Called once the build is
 # prepared: the Russian locale exists only after setup.
@@ -25,22 +26,60 @@ prepare_build() {
   fi
 }
 
-# Starts Xvfb on the first free display number unless ZORVANE_DISPLAY names one.
+# Starts Xvfb on the first free display number from :90 unless ZORVANE_DISPLAY names
+# one. Another run may be picking a number at the same moment, so a free-looking
+# number proves nothing: our Xvfb claims it by binding the display's abstract socket,
+# which only one process can hold, and reports through -displayfd once it listens
+# (with -displayfd it takes no lock file, so a stale lock misleads nobody). A start
+# that loses the number ends with "server already running", and the next is tried.
 start_xvfb() {
   if [ -n "${ZORVANE_DISPLAY:-}" ]; then export DISPLAY=$ZORVANE_DISPLAY; return; fi
-  local n=90
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n+1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  local n pid lock_pid ready log listening
+  ready=$(mktemp) log=$(mktemp)
+  for n in $(seq 90 289); do
+    # A server started the classic way holds its lock before its sockets: skip it
+    # rather than race it for its own number.
+    lock_pid=""
+    if [ -f "/tmp/.X$n-lock" ]; then lock_pid=$(tr -dc 0-9 < "/tmp/.X$n-lock" || true); fi
+    if [ -n "$lock_pid" ] && [ -d "/proc/$lock_pid" ]; then continue; fi
+    : > "$ready"
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$ready" </dev/null >"$log" 2>&1 &
+    pid=$!
+    listening=""
+    for _ in $(seq 600); do
+      listening=$(tr -dc 0-9 < "$ready")
+      if [ -n "$listening" ] || ! kill -0 "$pid" 2>/dev/null; then break; fi
+      sleep 0.05
+    done
+    if [ "$listening" = "$n" ] && kill -0 "$pid" 2>/dev/null; then
+      XVFB_PID=$pid
+      export DISPLAY=":$n"
+      rm -f "$ready" "$log"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if ! grep -q 'already running' "$log"; then
+      cat "$log" >&2
+      echo "wine-env: Xvfb did not start on :$n (its output above)" >&2
+      rm -f "$ready" "$log"
+      return 1
+    fi
+  done
+  echo "wine-env: no free X display from :90 to :289" >&2
+  rm -f "$ready" "$log"
+  return 1
 }
 
 # Creates the prefix once; a virtual desktop gives frames and captions and keeps
-# hiding a window cheap.
+# hiding a window cheap. The prefix is marked as this script's from its first moment,
+# so that one left unfinished is made again; a "wine" folder of the caller's in the
+# build folder is refused and left as it is.
 ensure_prefix() {
   if [ ! -f "$WINEPREFIX/.zorvane-ready" ]; then
-    rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
+    own_folder_fresh "$WINEPREFIX" .zorvane-prefix \
+      "Made by tools/wine-env.sh, which deletes and makes this Wine prefix again while it lacks .zorvane-ready." \
+      || return 1
     $WINE wineboot -i >/dev/null 2>&1 || true
     $WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     $WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1

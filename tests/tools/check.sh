@@ -10,3 +10,19 @@ finish() {
   if [ "$FAILURES" -gt 0 ]; then echo "$FAILURES check(s) failed" >&2; exit 1; fi
   echo "all checks passed"
 }
+
+# tree_state PATH: what is at PATH, to compare before and after a script ran: a link's
+# target, then every entry below a folder (type, mode, size, time, link target) and
+# every file's SHA-256; a file's own.
+tree_state() {
+  local path=$1
+  if [ -L "$path" ]; then echo "link to $(readlink "$path")"; fi
+  if [ -d "$path" ]; then
+    (cd "$path" && find . -printf '%y %m %s %T@ %l %p\n' | LC_ALL=C sort \
+       && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+  elif [ -e "$path" ]; then
+    stat -c '%F %a %s %Y' "$path" && sha256sum < "$path"
+  else
+    echo "nothing"
+  fi
+}
