@@ -7,7 +7,9 @@ source "$ROOT/tools/own-folders.sh"
 # The environment every Wine process of the run gets. Called once the build is
 # prepared: the Russian locale exists only after setup.
 wine_environment() {
-  export WINEPREFIX="$BUILD/wine"
+  # Wine takes only a full path for its prefix; BUILD may be relative.
+  WINEPREFIX="$(cd "$BUILD" && pwd)/wine"
+  export WINEPREFIX
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LC_ALL=ru_RU.UTF-8
