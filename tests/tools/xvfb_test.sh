@@ -21,15 +21,17 @@ cleanup() {
 trap cleanup EXIT
 
 # Each run: waits for the start signal, starts its Xvfb, says which display and
-# which process, then keeps the Xvfb until the test is done and stops it as the
-# scripts do.
+# which process, then keeps the Xvfb until the test is done (or gone, stopped by a
+# timeout) and stops it as the scripts do.
+test_pid=$$
+test_alive() { [ -d "$work" ] && kill -0 "$test_pid" 2>/dev/null; }
 for i in $(seq "$RUNS"); do
   (
     source "$ROOT/tools/wine-env.sh"
     unset ZORVANE_DISPLAY
-    while [ ! -e "$work/go" ]; do sleep 0.005; done
+    while [ ! -e "$work/go" ] && test_alive; do sleep 0.005; done
     if start_xvfb 2>"$work/err.$i"; then echo "$DISPLAY $XVFB_PID" > "$work/run.$i"; else echo failed > "$work/run.$i"; fi
-    while [ ! -e "$work/stop" ]; do sleep 0.05; done
+    while [ ! -e "$work/stop" ] && test_alive; do sleep 0.05; done
     if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID"; wait "$XVFB_PID" || true; fi
   ) &
   runs+=($!)
