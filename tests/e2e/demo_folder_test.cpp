@@ -31,7 +31,8 @@ std::string Environment(const char* name) {
     return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-// Every file below the folder, with its full path.
+// Every file below the folder, with its full path, but for the seeding script's
+// marker, which names the folder as one the script made and may make again.
 std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> files;
     std::function<void(const std::string&)> walk = [&](const std::string& dir) {
@@ -40,7 +41,7 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
         if (find == INVALID_HANDLE_VALUE) return;
         do {
             std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == ".." || name == ".zorvane-demo") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 walk(dir + "\\" + name);
             else
