@@ -76,13 +76,16 @@ MainWindow::MainWindow()
 
     OnCreate = [this] { OnCreated(); };
     OnShow = [this] { OnShown(); };
+    OnClose = [this](ui::CloseAction&) { BeginExit(); };
     OnDestroy = [this] { OnDestroying(); };
+    ui::Application::Instance().OnEndSession = [this] { EndSession(); };
 
     DoCreate();
 }
 
 // The settings window goes first, without its close event.
 MainWindow::~MainWindow() {
+    ui::Application::Instance().OnEndSession = nullptr;
     settingsWindow_.reset();
     BeginDestroy();
 }
@@ -137,8 +140,34 @@ void MainWindow::OnShown() { KeepOffTaskbar(); }
 void MainWindow::KeepOffTaskbar() { ShowWindow(ui::Application::Instance().Handle(), SW_HIDE); }
 
 void MainWindow::OnDestroying() {
+    BeginExit();
+    RunExitSteps();
+}
+
+// A box opened by a failing exit step dispatches messages; with the timer stopped
+// and every command inert nothing can change the wallpaper just put back.
+void MainWindow::BeginExit() {
+    if (exiting_) return;
+    exiting_ = true;
+    slideTimer_.SetEnabled(false);
+    trayIcon_.SetEnabled(false);
+    if (settingsWindow_) settingsWindow_->Hide();
+}
+
+void MainWindow::RunExitSteps() {
+    if (exitStepsDone_) return;
+    exitStepsDone_ = true;
     if (restoreWallpaper_) RestoreWallpaper();
     SaveGeometry();
+}
+
+// Nobody is left to read a box: a failing step is dropped.
+void MainWindow::EndSession() {
+    BeginExit();
+    try {
+        RunExitSteps();
+    } catch (...) {
+    }
 }
 
 void MainWindow::SaveGeometry() {
@@ -173,9 +202,15 @@ void MainWindow::TogglePause() {
     pauseLabel_.SetCaption(slideTimer_.Enabled() ? "" : kPauseText);
 }
 
+// An open settings window is only brought forward: its show would load the stored
+// options over the edits not yet applied. The system hides it while the application
+// is minimized; the restore brings it back.
 void MainWindow::ShowSettingsWindow() {
-    if (!settingsWindow_) return;
-    settingsWindow_->Show();
+    if (!settingsWindow_ || exiting_) return;
+    if (!settingsWindow_->Open())
+        settingsWindow_->Show();
+    else if (ui::Application::Instance().Minimized())
+        ui::Application::Instance().Restore();
     SetForegroundWindow(settingsWindow_->Handle());
     BringWindowToTop(settingsWindow_->Handle());
 }
@@ -184,7 +219,7 @@ void MainWindow::Exit() { Close(); }
 
 void MainWindow::ChooseFolder() {
     // A walk in progress lets clicks through; a second walk would mix two lists.
-    if (Scanning()) return;
+    if (Scanning() || exiting_) return;
     HWND owner = ui::Application::Instance().Handle();
     std::optional<std::string> chosen;
     {
@@ -215,6 +250,7 @@ void MainWindow::OnSlideTick() {
 }
 
 void MainWindow::ShowNextPicture() {
+    if (exiting_) return;
     slideshow::ReseedFromClock();
     int n = pictures_.Count();
     // Nothing to show: no load, no message, everything stays as it is.
@@ -229,7 +265,17 @@ void MainWindow::ShowNextPicture() {
     std::string tail = ListTail(n, currentPicture_);
     SetCaption(tail);
     folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
-    SetVisible(!desktopMode_);
+    ShowAfterChange();
+}
+
+void MainWindow::ShowAfterChange() {
+    ui::Application& app = ui::Application::Instance();
+    if (app.Minimized())
+        app.ShowMainFormOnRestore(!desktopMode_);
+    else if (desktopMode_)
+        Hide();
+    else
+        ShowInactive();
 }
 
 // The walk dispatches pending messages after each folder, so the window answers

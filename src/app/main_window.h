@@ -71,9 +71,17 @@ public:
     void OnCreated();
     // Every time the window is shown.
     void OnShown();
-    // At destruction: the captured wallpaper comes back when restoring is on, then
-    // the geometry goes to the settings file.
+    // At destruction: the exit begins (when nothing began it before), then the exit
+    // steps run unless the end of the session ran them already.
     void OnDestroying();
+    // The first step of every exit (the menu, the close button, the end of the
+    // session): the timer stops, and changes, the tray icon, the folder button and the
+    // settings window do nothing from here on. Runs once.
+    void BeginExit();
+    bool Exiting() const { return exiting_; }
+    // The session ends: the exit begins and its steps run now, at once and without a
+    // box, since the process may be ended as soon as this returns.
+    void EndSession();
     // Builds the settings window, hidden; the start-up runs it right after the main
     // window has been built.
     void CreateSettingsWindow();
@@ -98,6 +106,15 @@ public:
     void CaptureWallpaper();
     // Puts the captured wallpaper back; does nothing when nothing was captured.
     void RestoreWallpaper();
+    // The options the settings window's Apply puts into force.
+    void SetDesktopMode(bool on) { desktopMode_ = on; }
+    void SetRealSize(bool on) { realSize_ = on; }
+    // The interval and the countdown together: the next change comes a whole
+    // interval from now.
+    void SetInterval(int seconds) {
+        intervalSeconds_ = seconds;
+        countdown_ = seconds;
+    }
     // Switches restoring at exit on or off, as the settings window's Apply does.
     // Switched on with nothing captured (restoring was off at start-up, or the
     // desktop settings could not be read then), it captures the wallpaper now.
@@ -112,7 +129,15 @@ private:
     void LoadSettings();
     void KeepOffTaskbar();
     void SaveGeometry();
+    // The captured wallpaper back when restoring is on, then the geometry stored.
+    // Runs once; a failure ends it at that step.
+    void RunExitSteps();
+    // After a change: the window shown (without taking the focus) or, in desktop
+    // mode, hidden; while the application is minimized only the restore shows it.
+    void ShowAfterChange();
     int scanDepth_ = 0;
+    bool exiting_ = false;
+    bool exitStepsDone_ = false;
 };
 
 }  // namespace app

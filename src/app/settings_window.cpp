@@ -2,7 +2,11 @@
 
 #include <shellapi.h>
 
+#include <exception>
+#include <optional>
 #include <utility>
+
+#include "base/handles.h"
 
 #include "app/main_window.h"
 #include "settings/autostart.h"
@@ -11,6 +15,18 @@
 
 namespace app {
 namespace {
+
+// TEMPORARY stand-in until the batch writer lands.
+class SettingsUpdate {
+public:
+    explicit SettingsUpdate(std::string path) : ini_(std::move(path)) {}
+    void WriteBool(const std::string& s, const std::string& k, bool v) { ini_.WriteBool(s, k, v); }
+    void WriteInteger(const std::string& s, const std::string& k, int v) { ini_.WriteInteger(s, k, v); }
+    void Commit() {}
+
+private:
+    settings::IniFile ini_;
+};
 
 ShellExecuteFunction& ShellExecuteSeam() {
     static ShellExecuteFunction function;
@@ -51,7 +67,8 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
       stayOnTopBox_(imageGroup_, {8, 196, 233, 17}, "Поверх окон"),
       autostartBox_(imageGroup_, {8, 220, 129, 17}, "Загружать с Windows"),
       applyButton_(imageGroup_, {160, 223, 75, 17}, "Применить"),
-      main_(mainWindow) {
+      main_(mainWindow),
+      shown_(CurrentOptions()) {
     SetColor(GetSysColor(COLOR_BTNFACE));
 
     // The order Tab visits the controls in; the bevels and the label take no focus.
@@ -108,6 +125,8 @@ void SettingsWindow::KeepAboveMainWindow() {
 // boxes after it as they were.
 void SettingsWindow::LoadStoredOptions() {
     using namespace settings;
+    loadedAll_ = false;
+    base::ScopeExit noteShown([this] { shown_ = CurrentOptions(); });
     IniFile ini(SettingsFilePath());
     proportionalBox_.SetChecked(ini.ReadInteger(kImageSection, kProportionalKey) == 1);
     centerBox_.SetChecked(ini.ReadInteger(kImageSection, kCenterKey) == 1);
@@ -121,6 +140,20 @@ void SettingsWindow::LoadStoredOptions() {
     realSizeBox_.SetEnabled(desktop);
     restoreBox_.SetChecked(ini.ReadInteger(kImageSection, kRestoreKey) == 1);
     realSizeBox_.SetChecked(ini.ReadInteger(kImageSection, kStrechKey) == 1);
+    loadedAll_ = true;
+}
+
+SettingsWindow::Options SettingsWindow::CurrentOptions() const {
+    Options o;
+    o.proportional = proportionalBox_.Checked();
+    o.center = centerBox_.Checked();
+    o.incremental = incrementalBox_.Checked();
+    o.stayOnTop = stayOnTopBox_.Checked();
+    o.desktop = desktopBox_.Checked();
+    o.restore = restoreBox_.Checked();
+    o.realSize = realSizeBox_.Checked();
+    o.interval = intervalEdit_.Text();
+    return o;
 }
 
 void SettingsWindow::RevertPreviews() {
@@ -130,21 +163,40 @@ void SettingsWindow::RevertPreviews() {
 
 void SettingsWindow::Apply() {
     using namespace settings;
-    IniFile ini(SettingsFilePath());
-    ini.WriteBool(kImageSection, kProportionalKey, proportionalBox_.Checked());
-    ini.WriteBool(kImageSection, kCenterKey, centerBox_.Checked());
-    ini.WriteBool(kImageSection, kIncrementalDisplayKey, incrementalBox_.Checked());
-    ini.WriteBool(kImageSection, kStayOnTopKey, stayOnTopBox_.Checked());
-    ini.WriteBool(kImageSection, kDesktopKey, desktopBox_.Checked());
-    main_.desktopMode_ = desktopBox_.Checked();
-    ini.WriteBool(kImageSection, kRestoreKey, restoreBox_.Checked());
-    main_.SetRestoreWallpaper(restoreBox_.Checked());
-    ini.WriteBool(kImageSection, kStrechKey, realSizeBox_.Checked());
-    main_.realSize_ = realSizeBox_.Checked();
-    int interval = StrToInt(intervalEdit_.Text());
-    ini.WriteInteger(kImageSection, kIntervalKey, interval);
-    main_.intervalSeconds_ = interval;
-    main_.countdown_ = interval;
+    const Options now = CurrentOptions();
+    // Every value after a complete show; after an incomplete one only the changed.
+    auto store = [this](auto current, auto shown) { return loadedAll_ || current != shown; };
+    SettingsUpdate update(SettingsFilePath());
+    struct Flag {
+        bool current, shown;
+        const char* key;
+    };
+    for (const Flag& f : {Flag{now.proportional, shown_.proportional, kProportionalKey},
+                          Flag{now.center, shown_.center, kCenterKey},
+                          Flag{now.incremental, shown_.incremental, kIncrementalDisplayKey},
+                          Flag{now.stayOnTop, shown_.stayOnTop, kStayOnTopKey},
+                          Flag{now.desktop, shown_.desktop, kDesktopKey},
+                          Flag{now.restore, shown_.restore, kRestoreKey},
+                          Flag{now.realSize, shown_.realSize, kStrechKey}})
+        if (store(f.current, f.shown)) update.WriteBool(kImageSection, f.key, f.current);
+    // The flags are stored even when the interval is not a number.
+    std::optional<int> interval;
+    std::exception_ptr badInterval;
+    if (store(now.interval, shown_.interval)) {
+        try {
+            interval = StrToInt(now.interval);
+            update.WriteInteger(kImageSection, kIntervalKey, *interval);
+        } catch (const ConversionError&) {
+            badInterval = std::current_exception();
+        }
+    }
+    update.Commit();
+
+    if (store(now.desktop, shown_.desktop)) main_.SetDesktopMode(now.desktop);
+    if (store(now.restore, shown_.restore)) main_.SetRestoreWallpaper(now.restore);
+    if (store(now.realSize, shown_.realSize)) main_.SetRealSize(now.realSize);
+    if (badInterval) std::rethrow_exception(badInterval);
+    if (interval) main_.SetInterval(*interval);
 }
 
 // The centring box means something only for a proportional picture; its state and

@@ -66,9 +66,10 @@ public:
     // Close event: the previewed options, the interval and the countdown back to
     // what is stored. The window hides afterwards whatever this throws.
     void RevertPreviews();
-    // Stores the seven flags and the interval, and puts the wallpaper options, the
-    // interval and the countdown into force. An interval that is not a number stops
-    // it after the flags.
+    // Stores the seven flags and the interval in one save, then puts the wallpaper
+    // options, the interval and the countdown into force. An interval that is not a
+    // number is neither stored nor put into force, and raises its error after the
+    // flags. A save that fails changes nothing.
     void Apply();
 
     // Box handlers.
@@ -86,11 +87,25 @@ public:
     void ResetLinkColours();
 
 private:
+    // The options as the controls hold them.
+    struct Options {
+        bool proportional = false, center = false, incremental = false, stayOnTop = false;
+        bool desktop = false, restore = false, realSize = false;
+        std::string interval;
+    };
+    Options CurrentOptions() const;
+
     // A stay-on-top main window would cover this one; it keeps the same band.
     void KeepAboveMainWindow();
     void OpenLink(const std::string& address);
 
     MainWindow& main_;
+    // What the last show put into the controls, and whether it got through every
+    // stored value. A show that stopped at a value it could not convert left the
+    // controls after it as they were built: Apply then stores only what the user
+    // changed since that show, not those controls.
+    Options shown_;
+    bool loadedAll_ = false;
 };
 
 }  // namespace app

@@ -97,10 +97,9 @@ void Application::Run(int showCommand) {
     if (mainForm_) {
         if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE) {
             minimized_ = true;
-            if (mainForm_->Visible()) {
-                hiddenByMinimize_ = true;
-                mainForm_->Hide();
-            }
+            // The minimize stands in for the first show: the restore shows the form.
+            hiddenByMinimize_ = true;
+            if (mainForm_->Visible()) mainForm_->Hide();
             ShowWindow(handle_, SW_SHOWMINNOACTIVE);
         } else {
             if (!mainForm_->Visible()) ShowWindow(handle_, SW_SHOWNOACTIVATE);
@@ -117,6 +116,9 @@ void Application::Run(int showCommand) {
         }
         Dispatch(msg);
     }
+    // The quit request the loop ended on is taken now: left pending, it would close
+    // at once every box the exit opens (a save that fails) before anyone read it.
+    PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 void Application::Terminate() {
@@ -197,10 +199,8 @@ void Application::ShowException(const std::string& message) noexcept {
 void Application::Minimize() {
     if (minimized_) return;
     minimized_ = true;
-    if (mainForm_ && mainForm_->Visible()) {
-        hiddenByMinimize_ = true;
-        mainForm_->Hide();
-    }
+    hiddenByMinimize_ = mainForm_ && mainForm_->Visible();
+    if (hiddenByMinimize_) mainForm_->Hide();
     ShowWindow(handle_, SW_MINIMIZE);
     if (OnMinimize) OnMinimize();
 }
@@ -209,7 +209,7 @@ void Application::Restore() {
     if (!minimized_) return;
     minimized_ = false;
     ShowWindow(handle_, SW_RESTORE);
-    if (mainForm_ && (hiddenByMinimize_ || !mainForm_->Visible())) mainForm_->Show();
+    if (mainForm_ && hiddenByMinimize_) mainForm_->Show();
     hiddenByMinimize_ = false;
     if (OnRestore) OnRestore();
 }
@@ -250,6 +250,15 @@ LRESULT Application::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_CLOSE:
         if (mainForm_) mainForm_->Close();
+        return 0;
+    // Nothing here objects to the end of the session; the exit work runs when it
+    // really ends.
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+        if (wp) {
+            if (OnEndSession) OnEndSession();
+            Terminate();
+        }
         return 0;
     }
     return DefWindowProcW(handle_, msg, wp, lp);

@@ -61,16 +61,25 @@ public:
     using ErrorBox = std::function<void(const std::string& text, const std::string& caption)>;
     void SetErrorBox(ErrorBox box) { errorBox_ = std::move(box); }
 
-    // Minimize and restore as the taskbar entry gives them.
+    // Minimize and restore as the taskbar entry gives them. A restore shows the main
+    // form again only when the minimize hid it (or a change while minimized asked for
+    // it, ShowMainFormOnRestore).
     void Minimize();
     void Restore();
     bool Minimized() const { return minimized_; }
+    // While minimized: whether the restore is to show the main form. A change made
+    // while minimized decides what the restore shows instead of showing it now.
+    void ShowMainFormOnRestore(bool show) { hiddenByMinimize_ = show; }
     // Brings the application's active window (or the application window) forward.
     void BringToFront();
     // The window of this application that was active last, or null.
     HWND ActiveWindow() const;
     std::function<void()> OnMinimize;
     std::function<void()> OnRestore;
+    // The session ends (log-off, shutdown): runs once the system has said the
+    // session really ends, and must finish its work before returning, since the
+    // process may be ended right after. The message loop ends after it.
+    std::function<void()> OnEndSession;
 
 private:
     Application() = default;

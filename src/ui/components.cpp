@@ -145,6 +145,7 @@ void TrayIcon::ShowMenu() {
 
 LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kCallbackMessage) {
+        if (!enabled_) return 0;
         switch (static_cast<UINT>(lp)) {
         case WM_LBUTTONUP:
             if (OnClick) Guarded([&] { OnClick(); });

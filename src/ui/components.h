@@ -97,6 +97,8 @@ public:
     NotifyEvent OnClick;
     // Whether the shell holds the icon, as far as the icon last heard from it.
     bool Added() const { return added_; }
+    // A disabled icon stays in the notification area and answers no mouse action.
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -108,6 +110,7 @@ private:
     base::IconHandle icon_;
     PopupMenu* menu_;
     bool added_ = false;
+    bool enabled_ = true;
     UINT taskbarCreated_;
 };
 

@@ -223,6 +223,10 @@ void Form::SetVisible(bool visible) {
     }
 }
 
+void Form::ShowInactive() {
+    if (!Visible()) ShowWindow(Handle(), SW_SHOWNA);
+}
+
 void Form::Close() {
     CloseAction action = CloseAction::Hide;
     if (OnClose) Guarded([&] { OnClose(action); });
@@ -425,12 +429,16 @@ void Form::OnDoubleClick(POINT pos) {
     c->DblClick();
 }
 
-void Form::OnContextMenu(LPARAM lp) {
+// True when the request was the client area's; one on the caption or the frame goes
+// on to the system, which opens the window menu there.
+bool Form::OnContextMenu(LPARAM lp) {
     // The keyboard's context key sends no position: it is not a request on a control.
-    if (lp == -1) return;
+    if (lp == -1) return true;
     POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (SendMessageW(Handle(), WM_NCHITTEST, 0, lp) != HTCLIENT) return false;
     ScreenToClient(Handle(), &pos);
     if (Control* c = ControlAt(pos)) c->ContextPopup(pos);
+    return true;
 }
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -442,7 +450,12 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_SIZE: OnSize(); break;
     case WM_SHOWWINDOW:
-        if (wp && lp == 0) DoShow();
+        // lp is 0 when the program shows or hides the form; the system's hiding and
+        // showing with a minimized owner leaves the form open.
+        if (lp == 0) {
+            open_ = wp != 0;
+            if (open_) DoShow();
+        }
         break;
     case WM_CLOSE: Close(); return 0;
     case WM_ACTIVATE: OnActivate(wp); break;
@@ -457,7 +470,9 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN: OnButtonDown(pos); return 0;
     case WM_LBUTTONUP: OnButtonUp(pos); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(pos); return 0;
-    case WM_CONTEXTMENU: OnContextMenu(lp); return 0;
+    case WM_CONTEXTMENU:
+        if (OnContextMenu(lp)) return 0;
+        break;
     case WM_CANCELMODE:
         pressed_ = nullptr;
         break;

@@ -77,6 +77,13 @@ public:
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
+    // Shows the form as it stands (size, place, maximized) without activating it, so
+    // the keyboard stays with whatever program the user is typing in.
+    void ShowInactive();
+    // Shown by the program and not hidden or closed since. The system hides the
+    // forms of a minimized application and shows them again at its restore: such a
+    // form is not visible but still open.
+    bool Open() const { return open_; }
     // Runs the close event under the guard; then, unless the handler answered
     // CloseAction::None, the main form ends the application and another form hides.
     // A handler that throws leaves the action as it stood.
@@ -124,7 +131,7 @@ private:
     void OnButtonDown(POINT pos);
     void OnButtonUp(POINT pos);
     void OnDoubleClick(POINT pos);
-    void OnContextMenu(LPARAM lp);
+    bool OnContextMenu(LPARAM lp);
     void EnsureTooltip();
     void OnActivate(WPARAM wp);
     void OnSetFocus();
@@ -139,6 +146,7 @@ private:
     COLORREF color_ = kSilver;
     mutable base::GdiObject<HBRUSH> backgroundBrush_;
     bool destroying_ = false;
+    bool open_ = false;
     // Set once a child control sits on the form: keyboard navigation among them.
     bool hostsControls_ = false;
     // The child control that had the focus when the form was last deactivated.

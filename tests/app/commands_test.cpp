@@ -317,5 +317,89 @@ TEST_F(CommandsTest, LeavingFullScreenAfterAFailedLoadGoesToTheOrigin) {
     EXPECT_LT(form_->ClientHeight(), 245);
 }
 
+// A change shows the window without taking the focus from the program the user is
+// typing in; while the application is minimized it shows nothing, and the restore
+// shows what the change asked for.
+TEST_F(CommandsTest, ChangeNeverTakesTheFocus) {
+    ui::Form other("другая программа", 200, 100);
+    other.Show();
+    SetForegroundWindow(other.Handle());
+    SetActiveWindow(other.Handle());
+    PumpMessagesFor(50);
+    ASSERT_EQ(GetActiveWindow(), other.Handle());
+    form_->Hide();
+    EXPECT_TRUE(Changed([&] { TrayAction(WM_LBUTTONUP); }));
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(GetActiveWindow(), other.Handle());
+    EXPECT_EQ(GetFocus(), other.Handle());
+}
+
+TEST_F(CommandsTest, ChangeWhileMinimizedWaitsForTheRestore) {
+    ui::Application& app = ui::Application::Instance();
+    struct Case {
+        const char* what;
+        bool desktopMode;
+        bool shownAtRestore;
+    } cases[] = {{"window mode", false, true}, {"desktop mode", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form_->Show();
+        SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(app.Minimized());
+        ASSERT_FALSE(form_->Visible());
+        form_->SetDesktopMode(c.desktopMode);
+        // The desktop-mode change reaches the real wallpaper: restored when the test ends.
+        EXPECT_TRUE(Changed([&] { TrayAction(WM_LBUTTONUP); }));
+        EXPECT_FALSE(form_->Visible());
+        SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_FALSE(app.Minimized());
+        EXPECT_EQ(form_->Visible(), c.shownAtRestore);
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    }
+    form_->SetDesktopMode(false);
+}
+
+// A window hidden by a change in desktop mode stays hidden when the application
+// comes back from a minimize: the restore shows only what the minimize hid.
+TEST_F(CommandsTest, RestoreShowsOnlyWhatTheMinimizeHid) {
+    ui::Application& app = ui::Application::Instance();
+    form_->Hide();
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(form_->Visible());
+    form_->Show();
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(form_->Visible());
+}
+
+// A right click on the caption opens the system's window menu, as on any window;
+// only a right click on the picture is "next".
+TEST_F(CommandsTest, RightClickOnTheCaptionOpensTheWindowMenu) {
+    RECT window, client;
+    GetWindowRect(form_->Handle(), &window);
+    GetClientRect(form_->Handle(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(form_->Handle(), &origin);
+    ASSERT_GT(origin.y, window.top + 2) << "the window has no caption";
+    const POINT caption{(window.left + window.right) / 2, (window.top + origin.y) / 2};
+    ASSERT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+    // The menu runs its own loop: a timer inside it notes the menu and closes it.
+    static bool menuSeen;
+    menuSeen = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (menu && IsWindowVisible(menu)) menuSeen = true;
+        EndMenu();
+        KillTimer(nullptr, id);
+    });
+    EXPECT_FALSE(Changed([&] { SendMessageW(form_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form_->Handle()),
+                                            MAKELPARAM(caption.x, caption.y)); }));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(menuSeen);
+    // The picture's own right click is still "next".
+    EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
+}
+
 }  // namespace
 }  // namespace testing_support

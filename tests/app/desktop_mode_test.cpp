@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "app/settings_window.h"
 #include "graphics/picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
@@ -304,6 +305,102 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
     Destroy();
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+}
+
+// ---- the end of the program ---------------------------------------------------
+
+// The end of the session runs the exit steps at once and without a box; the exit
+// that follows runs none of them again.
+TEST_F(DesktopModeTest, EndOfSessionRestoresAndSavesOnceWithoutABox) {
+    for (bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "the settings file locked" : "the settings file writable");
+        MainWindow& f = BuildWith("1", "1", "0");
+        TrayAction(WM_LBUTTONUP);
+        ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+        f.SetLeft(321);
+        const std::string settingsFile = settings::SettingsFilePath();
+        const std::vector<std::uint8_t> before = ReadFileBytes(settingsFile);
+        base::FileHandle lock;
+        if (saveFails) lock = LockFile(settingsFile);
+
+        ui::Application& app = ui::Application::Instance();
+        app.ResetTerminated();
+        EXPECT_EQ(SendMessageW(app.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        SendMessageW(app.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        lock = base::FileHandle();
+        EXPECT_TRUE(app.Terminated());
+        EXPECT_FALSE(f.slideTimer_.Enabled());
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+        EXPECT_EQ(SystemWallpaper(), former_);
+        if (saveFails)
+            EXPECT_EQ(ReadFileBytes(settingsFile), before);
+        else
+            EXPECT_EQ(settings::IniFile(settingsFile).ReadString("WindowPosition", "Left"), "321");
+
+        // What changes afterwards is left alone by the exit.
+        const std::string later = elsewhere_.AddFile("позже.bmp", SolidBmp(2, 2, RGB(1, 2, 3)));
+        SetSystemWallpaper(later);
+        f.SetLeft(333);
+        const std::vector<std::uint8_t> saved = ReadFileBytes(settingsFile);
+        Destroy();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(SystemWallpaper(), later);
+        EXPECT_EQ(ReadFileBytes(settingsFile), saved);
+        SetSystemWallpaper(former_);
+        app.ResetTerminated();
+    }
+}
+
+// A failing save at exit opens the box, which dispatches messages while it is open:
+// with a change due every second, none may come, or the wallpaper just put back
+// would be replaced for good.
+TEST_F(DesktopModeTest, BoxAtExitDispatchingMessagesChangesNothing) {
+    MainWindow& f = BuildWith("1", "1", "0");
+    f.SetInterval(1);
+    TrayAction(WM_LBUTTONUP);
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    ui::Application& app = ui::Application::Instance();
+    std::vector<std::string> boxes;
+    const HWND tray = f.trayIcon_.Handle();
+    app.SetErrorBox([&](const std::string& text, const std::string&) {
+        boxes.push_back(text);
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 2500) {
+            app.ProcessMessages();
+            // What a user could do while the box is open: a click on the tray icon.
+            SendMessageW(tray, ui::TrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
+            Sleep(20);
+        }
+    });
+    const std::string settingsFile = settings::SettingsFilePath();
+    {
+        base::FileHandle lock = LockFile(settingsFile);
+        Destroy();
+    }
+    InstallErrorBoxRecorder();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unable to write to " + settingsFile + "."});
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    EXPECT_EQ(SystemWallpaper(), former_);
+}
+
+// Once the exit has begun, no command changes anything.
+TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    f.CreateSettingsWindow();
+    f.Close();
+    EXPECT_TRUE(f.Exiting());
+    EXPECT_FALSE(f.slideTimer_.Enabled());
+    f.countdown_ = 1;
+    SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+    TrayAction(WM_LBUTTONUP);
+    TrayAction(WM_LBUTTONDBLCLK);
+    f.ShowNextPicture();
+    f.settingsItem_.OnClick();
+    EXPECT_FALSE(f.settingsWindow_->Visible());
+    EXPECT_EQ(f.currentPicture_, "");
+    ExpectDesktopUntouched();
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1050,5 +1050,81 @@ TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
     EXPECT_NE(Stored("WindowPosition", "Left"), "");  // the exit save ran
 }
 
+// A show that stopped at a value it could not convert left the boxes after it as
+// they were built: Apply stores what the user changed in that show and leaves the
+// rest as stored, in the file and on the main window.
+TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChanged) {
+    Restart(WithGeometry(WithValue(WithValue(StoredOptions("1", "x", "0"), "restore", "0"), "Proportional", "0")));
+    const bool desktopBefore = form_->desktopMode_, restoreBefore = form_->restoreWallpaper_;
+    const bool realSizeBefore = form_->realSize_;
+    TakeErrorBoxes();
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'x' is not a valid integer value."});
+    // The boxes after the interval kept their state at creation.
+    ASSERT_FALSE(w.desktopBox_.Checked());
+    ASSERT_TRUE(w.restoreBox_.Checked());
+    ASSERT_FALSE(w.realSizeBox_.Checked());
+    const std::vector<std::uint8_t> before = ReadFileBytes(settings::SettingsFilePath());
+
+    // Nothing changed: nothing written.
+    w.Show();
+    Click(w.applyButton_);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
+
+    Click(w.proportionalBox_);
+    Type(w.intervalEdit_, "5");
+    Click(w.applyButton_);
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(Stored("Image", "Proportional"), "1");
+    EXPECT_EQ(Stored("Image", "Interval"), "5");
+    for (const char* key : {"Center", "IncrementalDisplay", "StayOnTop", "desktop", "strech"})
+        EXPECT_EQ(Stored("Image", key), "1") << key;
+    EXPECT_EQ(Stored("Image", "restore"), "0");
+    EXPECT_EQ(form_->desktopMode_, desktopBefore);
+    EXPECT_EQ(form_->restoreWallpaper_, restoreBefore);
+    EXPECT_EQ(form_->realSize_, realSizeBefore);
+    EXPECT_EQ(form_->intervalSeconds_, 5);
+
+    // A box the user did change is stored, though the show never loaded it.
+    Click(w.desktopBox_);
+    Click(w.applyButton_);
+    EXPECT_EQ(Stored("Image", "desktop"), "1");  // checked now, as stored
+    EXPECT_TRUE(form_->desktopMode_);
+    EXPECT_EQ(Stored("Image", "restore"), "0");
+
+    // A complete show: every value is stored again.
+    CloseSettings();
+    ShowSettings();
+    ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    w.restoreBox_.SetChecked(true);
+    Click(w.applyButton_);
+    EXPECT_EQ(Stored("Image", "restore"), "1");
+}
+
+// While the application is minimized the system hides the open settings window; the
+// settings command then brings it back as it was, without a new show.
+TEST_F(SettingsWindowTest, SettingsCommandWhileMinimizedKeepsTheEdits) {
+    WriteSettings(StoredOptions("0", "9", "0"));
+    ShowSettings();
+    SettingsWindow& w = *window_;
+    Click(w.incrementalBox_);
+    Type(w.intervalEdit_, "3");
+    ui::Application& app = ui::Application::Instance();
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpMessagesFor(30);
+    ASSERT_TRUE(app.Minimized());
+    RecordHandlers();
+    form_->settingsItem_.OnClick();
+    PumpMessagesFor(30);
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(w.Visible());
+    EXPECT_TRUE(handlersRun_.empty());
+    EXPECT_TRUE(w.incrementalBox_.Checked());
+    EXPECT_EQ(w.intervalEdit_.Text(), "3");
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -224,6 +224,38 @@ TEST_F(SettingsWindowOfTheProgram, TrayMenuOpensItABoxAndApplyChangeTheFileTheCl
     Exit(program, main);
 }
 
+// "Поверх окон" makes the main window topmost at once; unticked, or undone by the
+// close button, the window is an ordinary one again: the real extended style.
+TEST_F(SettingsWindowOfTheProgram, StayOnTopBoxSetsAndClearsTheTopmostStyle) {
+    const std::string ini = dir_.Path() + "\\settings.ini";
+    WriteSettingsFile(ini, Settings("0"));
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    auto topMost = [main] { return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ASSERT_FALSE(topMost());
+    HWND settings = OpenFromTrayMenu(program);
+    ASSERT_NE(settings, nullptr);
+    HWND onTop = ChildWithText(settings, Wide("Поверх окон"));
+    ASSERT_NE(onTop, nullptr);
+
+    ClickControl(onTop);
+    EXPECT_TRUE(program.WaitUntil(topMost)) << "the tick did not make the window topmost";
+    ClickControl(onTop);
+    EXPECT_TRUE(program.WaitUntil([&] { return !Checked(onTop) && !topMost(); }))
+        << "still topmost after the untick: extended style " << std::hex << GetWindowLongPtrW(main, GWL_EXSTYLE);
+
+    ClickControl(onTop);
+    ASSERT_TRUE(program.WaitUntil(topMost));
+    std::optional<POINT> close = CloseButtonOf(settings);
+    ASSERT_TRUE(close);
+    ClickScreenAt(*close);
+    EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(settings) && !topMost(); }))
+        << "still topmost after the close: extended style " << std::hex << GetWindowLongPtrW(main, GWL_EXSTYLE);
+    EXPECT_TRUE(program.ErrorBoxes().empty());
+    Exit(program, main);
+}
+
 // The program in a folder with blanks and Cyrillic letters enters its own quoted
 // path, byte for byte in Windows-1251; moved to another folder, the first show of the
 // settings window points the entry at the new place.

@@ -257,3 +257,11 @@ bool HeldForWritingElsewhere::Holding() const {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+base::FileHandle LockFile(const std::string& path) {
+    return base::FileHandle(CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+}  // namespace testing_support

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+
 namespace testing_support {
 
 // Error boxes shown since the last call (their final text, full stop included).
@@ -49,6 +51,9 @@ std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour);
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+// The file opened for reading and shared with nobody, as a program that holds it
+// does: while the handle lives, nothing else can open, replace or delete it.
+base::FileHandle LockFile(const std::string& path);
 // Removes the folder and everything below it, paths of any length.
 void RemoveTree(const std::string& path);
 
