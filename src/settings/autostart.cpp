@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "base/text.h"
 
 namespace settings {
 namespace {
@@ -41,16 +42,45 @@ void DeleteAutostartValue(HKEY root) {
     RegDeleteValueA(key.Get(), kAutostartValue);
 }
 
+bool StartsExecutable(const std::string& command, const std::string& executablePath) {
+    if (executablePath.empty()) return false;
+    // File names match without regard to case: an ordinal comparison of the wide
+    // texts, as the file system compares them.
+    const auto same = [](const std::string& a, const std::string& b) {
+        const std::wstring wa = base::Widen(a), wb = base::Widen(b);
+        return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                                    TRUE) == CSTR_EQUAL;
+    };
+    return same(command, AutostartCommand(executablePath)) || same(command, executablePath);
+}
+
 void EnterAutostart(const AutostartRoots& roots) {
-    std::string path = ModuleFileName();
+    const std::string path = ModuleFileName();
     if (path.empty()) return;
-    std::string command = AutostartCommand(path);
-    if (!WriteAutostartValue(roots.machine, command)) WriteAutostartValue(roots.user, command);
+    WriteAutostartValue(roots.user, AutostartCommand(path));
 }
 
 void RemoveAutostart(const AutostartRoots& roots) {
-    DeleteAutostartValue(roots.machine);
     DeleteAutostartValue(roots.user);
+    DeleteAutostartValue(roots.machine);
+}
+
+void MoveAutostartToUser(const AutostartRoots& roots) {
+    EnterAutostart(roots);
+    const std::string path = ModuleFileName();
+    base::RegistryKey key;
+    if (RegOpenKeyExA(roots.machine, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS)
+        return;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key.Get(), kAutostartValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return;
+    std::vector<char> text(static_cast<std::size_t>(size) + 1, '\0');
+    if (RegQueryValueExA(key.Get(), kAutostartValue, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+        ERROR_SUCCESS)
+        return;
+    // The stored bytes need not end in a zero; the extra one ends them in any case.
+    if (StartsExecutable(std::string(text.data()), path)) RegDeleteValueA(key.Get(), kAutostartValue);
 }
 
 }  // namespace settings

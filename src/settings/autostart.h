@@ -1,6 +1,9 @@
-// The autostart entry: a value under the system's Run key, which starts the program
-// when a user logs on. The machine-wide key comes first; a user who may not write it
-// gets the entry under the per-user key, which the system reads at that user's logon.
+// The autostart entry: a value under the current user's Run key, which starts the
+// program when that user logs on. Only the per-user key is written: the executable sits
+// in a folder its users can write (its settings.ini lives beside it), so a machine-wide
+// entry would let anyone who can write that folder run code in every user's logon,
+// administrators' included, and one user's check box would change every account.
+// Older versions wrote the machine-wide key; their entry is removed where the user may.
 // Nothing here reports a failure: the entry is best effort.
 #pragma once
 
@@ -34,10 +37,21 @@ struct AutostartRoots {
     HKEY user = HKEY_CURRENT_USER;
 };
 
-// Enters the running executable under the machine root, or under the user root when
-// the machine root cannot be written. Writes nothing when the path is unknown.
+// Enters the running executable under the user root only. Writes nothing when the
+// path is unknown.
 void EnterAutostart(const AutostartRoots& roots = {});
-// Removes the entry from both roots.
+// Removes the entry from the user root, and from the machine root where the user may
+// (a leftover of older versions), whatever it names.
 void RemoveAutostart(const AutostartRoots& roots = {});
+// For a settings window's first show with [autorun] on = 1: enters the running
+// executable under the user root (EnterAutostart) and removes the machine root's entry
+// where the user may, but only when it starts this executable: its text is the
+// executable's path, quoted or bare (as the oldest versions wrote it), compared without
+// regard to case. An entry of another copy of the program, elsewhere, stays.
+void MoveAutostartToUser(const AutostartRoots& roots = {});
+
+// True when a stored Run command starts the executable at the path: the path in
+// double quotes or bare, without regard to case.
+bool StartsExecutable(const std::string& command, const std::string& executablePath);
 
 }  // namespace settings

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "settings/conversion.h"
+#include "settings/profile_names.h"
+#include "settings/settings_update.h"
 
 namespace settings {
 
@@ -28,64 +30,6 @@ std::string ExecutablePath() {
     }
 }
 
-// A list of names separated by zeros, as the profile functions hand them out: every
-// section name of the file (no section given) or every key name of one section. A buffer
-// the list does not fit is reported by a length of its size minus two; it is grown then.
-std::vector<std::string> ReadNames(const std::string& path, const std::string* section) {
-    std::vector<char> buffer(1024);
-    DWORD length = 0;
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        length = section ? GetPrivateProfileStringA(section->c_str(), nullptr, "", buffer.data(), size, path.c_str())
-                         : GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str());
-        if (length + 2 < size || size >= (1u << 24)) break;
-        buffer.resize(static_cast<std::size_t>(size) * 2);
-    }
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < length;) {
-        std::size_t end = start;
-        while (end < length && buffer[end] != '\0') ++end;
-        names.emplace_back(buffer.data() + start, end - start);
-        start = end + 1;
-    }
-    return names;
-}
-
-bool IsAscii(const std::string& name) {
-    for (char c : name)
-        if (static_cast<unsigned char>(c) > 0x7F) return false;
-    return true;
-}
-
-std::string Upper(std::string text) {
-    if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-// Section and key names match without regard to case. The system's profile functions
-// fold ASCII letters themselves, but Wine's fold nothing else, so "[ПУТЬ]" would not
-// find "[Путь]" and a write would add a second section. A name with a letter above
-// ASCII is therefore looked up among the names the file holds and replaced by the
-// file's own spelling; a name the file lacks is kept as given (a write appends it).
-std::string StoredSpelling(const std::string& path, const std::string& name, const std::string* section) {
-    if (IsAscii(name)) return name;
-    const std::string wanted = Upper(name);
-    for (const std::string& stored : ReadNames(path, section))
-        if (stored.size() == name.size() && Upper(stored) == wanted) return stored;
-    return name;
-}
-
-struct Names {
-    std::string section;
-    std::string key;
-};
-
-Names ResolveNames(const std::string& path, const std::string& section, const std::string& key) {
-    Names names{StoredSpelling(path, section, nullptr), key};
-    names.key = StoredSpelling(path, key, &names.section);
-    return names;
-}
-
 }  // namespace
 
 std::string SettingsFilePath() {
@@ -106,7 +50,7 @@ IniFile::~IniFile() {
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key) const {
-    const Names names = ResolveNames(path_, section, key);
+    const ProfileNames names = ResolveNames(path_, section, key);
     char buffer[kReadBufferSize];
     const DWORD length = GetPrivateProfileStringA(names.section.c_str(), names.key.c_str(), "", buffer,
                                                   kReadBufferSize, path_.c_str());
@@ -118,9 +62,9 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key) con
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    const Names names = ResolveNames(path_, section, key);
-    if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), value.c_str(), path_.c_str()))
-        throw ProfileWriteError(path_);
+    SettingsUpdate update(path_);
+    update.WriteString(section, key, value);
+    update.Commit();
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -1,5 +1,6 @@
-// The settings file settings.ini next to the executable, read and written key by key
-// through the system's private-profile functions. Texts are Windows-1251.
+// The settings file settings.ini next to the executable, read key by key through the
+// system's private-profile functions and written in whole updates (SettingsUpdate,
+// settings_update.h). Texts are Windows-1251.
 #pragma once
 
 #include <string>
@@ -43,9 +44,9 @@ public:
     explicit ProfileWriteError(const std::string& path);
 };
 
-// One access to a profile file. It holds nothing but the path: every read and write
-// goes through the system's private-profile functions, which open and close the file
-// inside each call. The destructor flushes the system's profile cache for the file.
+// One access to a profile file. It holds nothing but the path: every read goes through
+// the system's private-profile functions, which open and close the file inside each
+// call. The destructor flushes the system's profile cache for the file.
 // Section and key names match without regard to case, Cyrillic letters included.
 class IniFile {
 public:
@@ -62,7 +63,9 @@ public:
     int ReadInteger(const std::string& section, const std::string& key) const;
 
     // Replaces the key's value in place, or appends the key (and its section) when
-    // missing. Throws ProfileWriteError when the system reports failure.
+    // missing: an update of this one key (SettingsUpdate), so the file is never cut
+    // short. Throws ProfileWriteError and leaves the file as it was on failure. A
+    // handler that writes several keys collects them in one SettingsUpdate instead.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Decimal text.
     void WriteInteger(const std::string& section, const std::string& key, int value);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,14 @@ protected:
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   testRoot_.Receive(), nullptr),
                   ERROR_SUCCESS);
+        for (auto [name, key] : {std::pair{"machine", &machine_}, std::pair{"user", &user_}})
+            EXPECT_EQ(RegCreateKeyExA(testRoot_.Get(), name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Receive(),
+                                      nullptr),
+                      ERROR_SUCCESS);
     }
     ~AutostartTest() override {
+        machine_.Reset();
+        user_.Reset();
         testRoot_.Reset();
         Clean();
     }
@@ -83,7 +90,8 @@ protected:
         }
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Zorvane tests");
     }
-    // A root under which nothing can be created: a key deleted while still open.
+    // A root under which nothing can be created, opened or deleted: a key deleted while
+    // still open. It stands for a machine-wide key a normal user may not write.
     base::RegistryKey DeletedRoot() {
         base::RegistryKey key;
         EXPECT_EQ(RegCreateKeyExA(testRoot_.Get(), "gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
@@ -92,8 +100,12 @@ protected:
         EXPECT_EQ(RegDeleteTreeA(testRoot_.Get(), "gone"), ERROR_SUCCESS);
         return key;
     }
+    // Scratch roots in place of the machine's and the user's.
+    settings::AutostartRoots Scratch() const { return {machine_.Get(), user_.Get()}; }
 
     base::RegistryKey testRoot_;
+    base::RegistryKey machine_;
+    base::RegistryKey user_;
 };
 
 TEST(ModuleFileName, WholePathWhateverTheFirstBufferSize) {
@@ -116,68 +128,137 @@ TEST(AutostartCommand, PathInDoubleQuotes) {
     EXPECT_EQ(settings::AutostartCommand("C:\\z.exe"), "\"C:\\z.exe\"");
 }
 
-// The running executable goes under the machine's Run key, quoted, with one zero.
-TEST_F(AutostartTest, EnterWritesTheMachineEntry) {
+TEST(AutostartCommand, StartsExecutableTakesTheQuotedOrBarePathInAnyCase) {
+    const std::string exe = "C:\\Program Files\\Зорвейн\\zorvane.exe";
+    const struct {
+        std::string command;
+        bool starts;
+    } cases[] = {
+        {"\"C:\\Program Files\\Зорвейн\\zorvane.exe\"", true},
+        {"\"c:\\PROGRAM FILES\\ЗОРВЕЙН\\ZORVANE.EXE\"", true},
+        {"C:\\Program Files\\Зорвейн\\zorvane.exe", true},
+        {"c:\\program files\\зорвейн\\zorvane.exe", true},
+        {"\"C:\\Program Files\\Зорвейн\\zorvane.exe\" /min", false},
+        {"\"C:\\Program Files\\Зорвейн\\zorvane.exe", false},
+        {"\"C:\\Program Files\\Зорвейн 2\\zorvane.exe\"", false},
+        {"\"D:\\Program Files\\Зорвейн\\zorvane.exe\"", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settings::StartsExecutable(c.command, exe), c.starts) << c.command;
+    EXPECT_FALSE(settings::StartsExecutable("", ""));
+    EXPECT_FALSE(settings::StartsExecutable("\"\"", ""));
+}
+
+// With the real roots: the running executable goes under the user's Run key, quoted,
+// with one zero, and never under the machine's, though this account may write it.
+TEST_F(AutostartTest, EnterWritesOnlyTheUserEntry) {
     settings::EnterAutostart();
-    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), SzValue("\"" + ExePath() + "\""));
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     // RegGetValueA agrees on type and text.
     char text[40000];
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, RRF_RT_ANY, &type, text, &size),
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, kRunKey, kAutostartValue, RRF_RT_ANY, &type, text, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::string(text), "\"" + ExePath() + "\"");
     EXPECT_EQ(size, ExePath().size() + 3);
 
     // Entering again replaces the value, whatever it held (a moved program).
-    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
+    WriteValue(HKEY_CURRENT_USER, kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
     settings::EnterAutostart();
-    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), SzValue("\"" + ExePath() + "\""));
-}
-
-TEST_F(AutostartTest, RemoveDeletesOnlyTheEntryFromBothRoots) {
-    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, "other program", "C:\\other.exe");
-    settings::EnterAutostart();
-    ASSERT_TRUE(settings::WriteAutostartValue(HKEY_CURRENT_USER, "\"C:\\z.exe\""));
-    ASSERT_TRUE(ReadEntry(HKEY_LOCAL_MACHINE) && ReadEntry(HKEY_CURRENT_USER));
-
-    settings::RemoveAutostart();
-    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
-    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kRunKey, "other program"), SzValue("C:\\other.exe"));
-
-    // Nothing left to remove, and no Run key at all under a root: no failure.
-    settings::RemoveAutostart();
-    settings::RemoveAutostart({testRoot_.Get(), testRoot_.Get()});
-    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
-    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kRunKey, "other program"), SzValue("C:\\other.exe"));
-    base::RegistryKey run;
-    EXPECT_NE(RegOpenKeyExA(testRoot_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);  // not created
-    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, "other program");
-}
-
-// A user who may not write the machine's key gets the entry under the per-user key.
-TEST_F(AutostartTest, PerUserKeyWhenTheMachineKeyCannotBeWritten) {
-    base::RegistryKey gone = DeletedRoot();
-    ASSERT_FALSE(settings::WriteAutostartValue(gone.Get(), "\"C:\\z.exe\""));
-
-    settings::EnterAutostart({gone.Get(), HKEY_CURRENT_USER});
     EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
     EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
 
-    settings::RemoveAutostart({gone.Get(), HKEY_CURRENT_USER});
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+    // Under scratch roots: only the user root gets a Run key at all.
+    settings::EnterAutostart(Scratch());
+    EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+    base::RegistryKey run;
+    EXPECT_NE(RegOpenKeyExA(machine_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);
+    // A user root that cannot be written: nothing anywhere, no failure.
+    base::RegistryKey gone = DeletedRoot();
+    settings::EnterAutostart({machine_.Get(), gone.Get()});
+    EXPECT_NE(RegOpenKeyExA(machine_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);
+}
 
-    // When the machine key takes it, the per-user key is left alone.
-    settings::EnterAutostart({HKEY_LOCAL_MACHINE, testRoot_.Get()});
-    EXPECT_TRUE(ReadEntry(HKEY_LOCAL_MACHINE));
-    EXPECT_EQ(ReadEntry(testRoot_.Get()), std::nullopt);
-    // Neither writable: nothing anywhere, no failure.
+// Unchecking removes the entry from the user's key and the leftover of older versions
+// from the machine's, whatever it names; other values stay.
+TEST_F(AutostartTest, RemoveDeletesOnlyTheEntryFromBothRoots) {
+    for (HKEY root : {machine_.Get(), user_.Get()}) {
+        WriteValue(root, kRunKey, "other program", "C:\\other.exe");
+        WriteValue(root, kRunKey, kAutostartValue, "\"C:\\elsewhere\\zorvane.exe\"");
+    }
+    settings::RemoveAutostart(Scratch());
+    for (HKEY root : {machine_.Get(), user_.Get()}) {
+        EXPECT_EQ(ReadEntry(root), std::nullopt);
+        EXPECT_EQ(ReadValue(root, kRunKey, "other program"), SzValue("C:\\other.exe"));
+    }
+
+    // Nothing left to remove, and no Run key at all under a root: no failure, no key made.
+    settings::RemoveAutostart(Scratch());
+    settings::RemoveAutostart({testRoot_.Get(), testRoot_.Get()});
+    base::RegistryKey run;
+    EXPECT_NE(RegOpenKeyExA(testRoot_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);
+
+    // A machine root the user may not write: the user's entry still goes, silently.
+    settings::EnterAutostart(Scratch());
+    base::RegistryKey gone = DeletedRoot();
+    settings::RemoveAutostart({gone.Get(), user_.Get()});
+    EXPECT_EQ(ReadEntry(user_.Get()), std::nullopt);
+
+    // With the real roots.
+    settings::EnterAutostart();
+    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, "\"C:\\old\\zorvane.exe\"");
     settings::RemoveAutostart();
-    settings::EnterAutostart({gone.Get(), gone.Get()});
-    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), std::nullopt);
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+}
+
+// The first show with [autorun] on = 1 enters the program per user and takes the
+// machine-wide entry of older versions away, but only when it starts this executable.
+TEST_F(AutostartTest, MoveToUserRemovesOnlyThisExecutablesMachineEntry) {
+    std::string upper = ExePath();
+    CharUpperA(upper.data());
+    std::string lower = ExePath();
+    CharLowerA(lower.data());
+    const struct {
+        const char* what;
+        std::optional<std::string> machine;  // the machine entry before; none: no value
+        bool removed;
+    } cases[] = {
+        {"no machine entry", std::nullopt, false},
+        {"this executable, quoted", "\"" + ExePath() + "\"", true},
+        {"this executable, quoted, upper case", "\"" + upper + "\"", true},
+        {"this executable, bare, lower case", lower, true},
+        {"another copy of the program", std::string("\"C:\\other place\\zorvane.exe\""), false},
+        {"this executable with an argument", "\"" + ExePath() + "\" /hidden", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeA(machine_.Get(), nullptr);
+        RegDeleteTreeA(user_.Get(), nullptr);
+        WriteValue(machine_.Get(), kRunKey, "other program", "C:\\other.exe");
+        if (c.machine) WriteValue(machine_.Get(), kRunKey, kAutostartValue, *c.machine);
+        WriteValue(user_.Get(), kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
+
+        settings::MoveAutostartToUser(Scratch());
+        EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+        EXPECT_EQ(ReadEntry(machine_.Get()), c.removed || !c.machine ? std::nullopt
+                                                                     : std::optional(SzValue(*c.machine)));
+        EXPECT_EQ(ReadValue(machine_.Get(), kRunKey, "other program"), SzValue("C:\\other.exe"));
+    }
+
+    // A machine root the user may not write: the user's entry is made all the same.
+    RegDeleteTreeA(user_.Get(), nullptr);
+    base::RegistryKey gone = DeletedRoot();
+    settings::MoveAutostartToUser({gone.Get(), user_.Get()});
+    EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+
+    // With the real roots.
+    WriteValue(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, "\"" + ExePath() + "\"");
+    settings::MoveAutostartToUser();
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
 }
 
 // The value's bytes are the program's own text: blanks and Cyrillic letters in CP1251.

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <climits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/conversion.h"
+#include "settings/settings_update.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,6 +21,7 @@ namespace {
 using settings::ConversionError;
 using settings::ProfileWriteError;
 using settings::IniFile;
+using testing_support::HeldForWritingElsewhere;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -285,11 +290,50 @@ TEST_F(SettingsFileTest, EveryAccessSeesTheFileAsItIsOnDisk) {
     EXPECT_EQ(ini.ReadString("Image", "Interval"), "");
 }
 
-// Ways in which the system refuses a write. The file keeps what it held.
+// Everything a folder holds, one level deep: each name with its file's bytes (a
+// folder's entry has none). Equal snapshots: no file changed, none left behind.
+std::map<std::string, std::optional<std::string>> FolderSnapshot(const std::string& folder) {
+    std::map<std::string, std::optional<std::string>> entries;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries[name] = std::nullopt;
+        } else {
+            const std::vector<std::uint8_t> bytes = ReadFileBytes(folder + "\\" + name);
+            entries[name] = std::string(bytes.begin(), bytes.end());
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return entries;
+}
+
+// What keeps a write from going through, until Remove takes it away.
+struct Obstacle {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::unique_ptr<HeldForWritingElsewhere> elsewhere;
+
+    // Undoes whatever a setup below did: closes and ends the holders, clears the
+    // read-only mark, removes a folder where a file should be, makes a missing folder.
+    void Remove(const std::string& path) {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+        elsewhere.reset();
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryA((path + ".tmp").c_str());
+        RemoveDirectoryA(path.c_str());
+        CreateDirectoryA(path.substr(0, path.find_last_of('\\')).c_str(), nullptr);
+    }
+};
+
+// Ways in which a write is refused. The folder keeps exactly what it held: the file
+// byte for byte, and no temporary file.
 struct WriteFailure {
     const char* name;
     bool fileExists;
-    void (*setUp)(const std::string& path, HANDLE& held);
+    void (*setUp)(const std::string& path, Obstacle& obstacle);
 };
 
 void PrintTo(const WriteFailure& failure, std::ostream* os) { *os << failure.name; }
@@ -303,13 +347,14 @@ TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsT
         failure.fileExists ? dir.Path() + "\\settings.ini" : dir.Path() + "\\missing\\settings.ini";
     const std::string before = "[Image]\r\nInterval=4\r\n";
     if (failure.fileExists) WriteFileBytes(path, std::vector<std::uint8_t>(before.begin(), before.end()));
-    HANDLE held = INVALID_HANDLE_VALUE;
+    Obstacle obstacle;
     {
         // The access has read the file before the write is refused.
         IniFile ini(path);
         EXPECT_EQ(ini.ReadString("Image", "Interval"), failure.fileExists ? "4" : "");
-        failure.setUp(path, held);
-        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        failure.setUp(path, obstacle);
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto snapshot = FolderSnapshot(dir.Path());
         const struct {
             const char* what;
             void (*write)(IniFile&);
@@ -317,6 +362,21 @@ TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsT
             {"WriteString", [](IniFile& f) { f.WriteString("Image", "Interval", "5"); }},
             {"WriteInteger", [](IniFile& f) { f.WriteInteger("WindowSize", "Width", 280); }},
             {"WriteBool", [](IniFile& f) { f.WriteBool("Image", "Center", true); }},
+            {"an update of four keys",
+             [](IniFile& f) {
+                 settings::SettingsUpdate update(f.FileName());
+                 update.WriteInteger("WindowPosition", "Left", -4);
+                 update.WriteInteger("WindowPosition", "Top", 160);
+                 update.WriteInteger("WindowSize", "Height", 245);
+                 update.WriteInteger("WindowSize", "Width", 280);
+                 update.Commit();
+             }},
+            {"an update that deletes", [](IniFile& f) {
+                 settings::SettingsUpdate update(f.FileName());
+                 update.DeleteKey("Image", "Interval");
+                 update.WriteBool("Image", "Center", true);
+                 update.Commit();
+             }},
         };
         for (const auto& w : writes) {
             SCOPED_TRACE(w.what);
@@ -326,41 +386,62 @@ TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsT
             } catch (const ProfileWriteError& e) {
                 EXPECT_EQ(e.Message(), "Unable to write to " + path);
             }
+            EXPECT_EQ(FolderSnapshot(dir.Path()), snapshot);
         }
     }
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (failure.fileExists) {
-        const std::vector<std::uint8_t> after = ReadFileBytes(path);
-        EXPECT_EQ(std::string(after.begin(), after.end()), before);
-    } else {
-        EXPECT_FALSE(Exists(path));
+    // Once the obstacle has gone, reads see the file as it is (nothing the refused
+    // writes made is cached), and the same write goes through.
+    obstacle.Remove(path);
+    {
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Image", "Interval"), failure.fileExists ? "4" : "");
+        ini.WriteInteger("WindowSize", "Width", 280);
     }
+    const std::vector<std::uint8_t> after = ReadFileBytes(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()),
+              (failure.fileExists ? before : std::string()) + "[WindowSize]\r\nWidth=280\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsFileWriteFailureTest,
     ::testing::Values(
+        // Windows refuses to replace a read-only file; Wine running as root would not,
+        // so the update checks the mark itself.
         WriteFailure{"ReadOnlyFile", true,
-                     [](const std::string& path, HANDLE&) {
-                         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
-                         // An administrator account under Wine (root) writes through the attribute;
-                         // there is nothing to observe then.
-                         HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                         if (probe != INVALID_HANDLE_VALUE) {
-                             CloseHandle(probe);
-                             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                             GTEST_SKIP() << "this account may write to read-only files";
-                         }
+                     [](const std::string& path, Obstacle&) {
+                         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
                      }},
+        // Not even readable: the copy cannot be made.
         WriteFailure{"FileHeldOpenWithoutSharing", true,
-                     [](const std::string& path, HANDLE& held) {
-                         held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-                         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                     [](const std::string& path, Obstacle& obstacle) {
+                         obstacle.held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         ASSERT_NE(obstacle.held, INVALID_HANDLE_VALUE);
                      }},
-        WriteFailure{"FolderMissing", false, [](const std::string&, HANDLE&) {}}),
+        // Readable, so the copy is made and changed; only the rename over the file fails.
+        WriteFailure{"FileHeldOpenForReadingWithoutDeleteSharing", true,
+                     [](const std::string& path, Obstacle& obstacle) {
+                         obstacle.held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         ASSERT_NE(obstacle.held, INVALID_HANDLE_VALUE);
+                     }},
+        WriteFailure{"FileHeldForWritingByAnotherProcess", true,
+                     [](const std::string& path, Obstacle& obstacle) {
+                         obstacle.elsewhere = std::make_unique<HeldForWritingElsewhere>(path);
+                         ASSERT_TRUE(obstacle.elsewhere->Holding()) << "no other process holds the file";
+                     }},
+        // Nothing can be created beside the file under the temporary file's name; the
+        // folder there is not the update's to remove.
+        WriteFailure{"TemporaryNameTakenByAFolder", true,
+                     [](const std::string& path, Obstacle&) {
+                         ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+                     }},
+        WriteFailure{"FolderMissing", false, [](const std::string&, Obstacle&) {}},
+        WriteFailure{"AFolderWhereTheFileShouldBe", false,
+                     [](const std::string& path, Obstacle&) {
+                         ASSERT_TRUE(CreateDirectoryA(path.substr(0, path.find_last_of('\\')).c_str(), nullptr));
+                         ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+                     }}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFilePathTest, IsSettingsIniBesideTheRunningExecutable) {

@@ -1,0 +1,255 @@
+#include "settings/settings_update.h"
+
+#include <windows.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "base/handles.h"
+#include "settings/conversion.h"
+#include "settings/profile_names.h"
+
+// The path is text in the system's code page: it comes from GetModuleFileNameA and
+// goes to the profile functions, which take it in that form. The file calls below
+// therefore take it in the same 8-bit form, so that they name the file the profile
+// functions write.
+
+namespace settings {
+
+namespace {
+
+constexpr const char* kCopySuffix = ".tmp";
+constexpr DWORD kCopyChunk = 64 * 1024;
+
+// Only the file name given: the system writes out and forgets what it cached of the
+// file, so the next call reads the file as it is on the disk.
+void DropProfileCache(const std::string& path) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()); }
+
+// The text a read hands back for a value written as given: the profile functions drop
+// the blanks around a value and one pair of quotes that encloses it.
+std::string AsRead(const std::string& value) {
+    std::size_t first = 0, last = value.size();
+    while (first < last && (value[first] == ' ' || value[first] == '\t')) ++first;
+    while (last > first && (value[last - 1] == ' ' || value[last - 1] == '\t')) --last;
+    if (last - first >= 2 && (value[first] == '"' || value[first] == '\'') && value[last - 1] == value[first]) {
+        ++first;
+        --last;
+    }
+    return value.substr(first, last - first);
+}
+
+// A value however long it is (IniFile's reads stop at 2047 characters). A buffer the
+// value does not fit is reported by a length of its size minus one; it is grown then.
+std::string ReadWholeValue(const std::string& path, const std::string& section, const std::string& key) {
+    std::vector<char> buffer(2048);
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length =
+            GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size, path.c_str());
+        if (length + 1 < size || size >= (1u << 24)) return std::string(buffer.data(), length);
+        buffer.resize(static_cast<std::size_t>(size) * 2);
+    }
+}
+
+// All that the profile functions show of a file: its sections, and the value a read
+// gives for each key, names in upper case (two names the functions take for one are
+// one entry here).
+struct ProfileView {
+    std::set<std::string> sections;
+    std::map<std::pair<std::string, std::string>, std::string> values;
+
+    bool operator==(const ProfileView&) const = default;
+
+    void Write(const ProfileNames& names, const std::string& value) {
+        sections.insert(Upper(names.section));
+        values[{Upper(names.section), Upper(names.key)}] = AsRead(value);
+    }
+    void DeleteKey(const ProfileNames& names) { values.erase({Upper(names.section), Upper(names.key)}); }
+    void DeleteSection(const std::string& section) {
+        const std::string upper = Upper(section);
+        sections.erase(upper);
+        for (auto it = values.begin(); it != values.end();) it = it->first.first == upper ? values.erase(it) : ++it;
+    }
+};
+
+ProfileView ReadView(const std::string& path) {
+    ProfileView view;
+    for (const std::string& section : ReadNames(path, nullptr)) {
+        if (!view.sections.insert(Upper(section)).second) continue;
+        for (const std::string& key : ReadNames(path, &section)) {
+            const auto name = std::make_pair(Upper(section), Upper(key));
+            if (!view.values.count(name)) view.values[name] = ReadWholeValue(path, section, key);
+        }
+    }
+    return view;
+}
+
+// How often the name occurs in a list of names, at least once: the number of calls
+// that remove it. A delete takes only the first of two equal lines.
+int DeleteCount(const std::vector<std::string>& names, const std::string& name) {
+    const std::string wanted = Upper(name);
+    int count = 0;
+    for (const std::string& listed : names)
+        if (Upper(listed) == wanted) ++count;
+    return count > 0 ? count : 1;
+}
+
+// Makes one change on the copy, and the same on the view of what the copy should hold.
+bool Apply(const std::string& copy, const SettingsUpdate::Change& change, ProfileView& expected) {
+    switch (change.kind) {
+    case SettingsUpdate::ChangeKind::kWrite: {
+        const ProfileNames names = ResolveNames(copy, change.section, change.key);
+        if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), change.value.c_str(), copy.c_str()))
+            return false;
+        expected.Write(names, change.value);
+        return true;
+    }
+    case SettingsUpdate::ChangeKind::kDeleteKey: {
+        const ProfileNames names = ResolveNames(copy, change.section, change.key);
+        for (int i = DeleteCount(ReadNames(copy, &names.section), names.key); i > 0; --i)
+            if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), nullptr, copy.c_str()))
+                return false;
+        expected.DeleteKey(names);
+        return true;
+    }
+    case SettingsUpdate::ChangeKind::kDeleteSection: {
+        const std::string section = ResolveSection(copy, change.section);
+        for (int i = DeleteCount(ReadNames(copy, nullptr), section); i > 0; --i)
+            if (!WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, copy.c_str())) return false;
+        expected.DeleteSection(section);
+        return true;
+    }
+    }
+    return false;
+}
+
+// Makes the changes on the copy and reads it back from the disk. False when the
+// system refused a change or the copy does not hold what the changes should have
+// made of it (a writer that cut the file on a full disk and still reported success).
+bool ApplyAndVerify(const std::string& copy, const std::vector<SettingsUpdate::Change>& changes) {
+    DropProfileCache(copy);
+    ProfileView expected = ReadView(copy);
+    for (const SettingsUpdate::Change& change : changes)
+        if (!Apply(copy, change, expected)) return false;
+    DropProfileCache(copy);
+    return ReadView(copy) == expected;
+}
+
+bool HasWrite(const std::vector<SettingsUpdate::Change>& changes) {
+    for (const SettingsUpdate::Change& change : changes)
+        if (change.kind == SettingsUpdate::ChangeKind::kWrite) return true;
+    return false;
+}
+
+// The temporary file beside the settings file that the changes are made on. Removed
+// when it goes, unless it has been moved into the settings file's place; a file this
+// object did not create (another's file by that name, a folder) is never removed.
+class WorkingCopy {
+public:
+    explicit WorkingCopy(std::string path) : path_(std::move(path)) {}
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+    ~WorkingCopy() {
+        if (!created_) return;
+        DropProfileCache(path_);
+        DeleteFileA(path_.c_str());
+    }
+
+    const std::string& Path() const { return path_; }
+
+    // Creates the copy with the bytes of `original`, or empty when `original` is
+    // missing. Nobody may write the original while it is read: a writer elsewhere
+    // fails the copy instead of handing it half a file.
+    bool CopyFrom(const std::string& original, bool originalExists) {
+        base::FileHandle source;
+        if (originalExists) {
+            source.Reset(CreateFileA(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            if (!source) return false;
+        }
+        base::FileHandle target(
+            CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!target) return false;
+        created_ = true;
+        if (!source) return true;
+        std::vector<char> chunk(kCopyChunk);
+        for (;;) {
+            DWORD read = 0;
+            if (!ReadFile(source.Get(), chunk.data(), kCopyChunk, &read, nullptr)) return false;
+            if (read == 0) return true;
+            DWORD written = 0;
+            if (!WriteFile(target.Get(), chunk.data(), read, &written, nullptr) || written != read) return false;
+        }
+    }
+
+    // The profile functions leave their writes to the system's cache; the rename
+    // below must not reach the disk before the bytes it names.
+    bool FlushToDisk() const {
+        base::FileHandle file(
+            CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        return file && FlushFileBuffers(file.Get());
+    }
+
+    // One rename: whoever reads the settings file sees either the old file or the
+    // new one, never a part. Fails while another program holds the file open.
+    bool MoveOver(const std::string& target) {
+        if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        created_ = false;
+        return true;
+    }
+
+private:
+    std::string path_;
+    bool created_ = false;
+};
+
+}  // namespace
+
+SettingsUpdate::SettingsUpdate(std::string path) : path_(std::move(path)) {}
+
+void SettingsUpdate::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    changes_.push_back({ChangeKind::kWrite, section, key, value});
+}
+
+void SettingsUpdate::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, IntToStr(value));
+}
+
+void SettingsUpdate::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void SettingsUpdate::DeleteKey(const std::string& section, const std::string& key) {
+    changes_.push_back({ChangeKind::kDeleteKey, section, key, {}});
+}
+
+void SettingsUpdate::DeleteSection(const std::string& section) {
+    changes_.push_back({ChangeKind::kDeleteSection, section, {}, {}});
+}
+
+void SettingsUpdate::Commit() {
+    const std::vector<Change> changes = std::exchange(changes_, {});
+    if (changes.empty()) return;
+    DropProfileCache(path_);
+
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) throw ProfileWriteError(path_);  // no folder, no access
+    // Windows refuses to rename over a read-only file, Wine running as root does not:
+    // the check keeps a file the user marked read-only as it is on both.
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        throw ProfileWriteError(path_);
+    // Deleting from a file that is not there changes nothing, and the key-by-key
+    // deletions would not have created it.
+    if (!exists && !HasWrite(changes)) return;
+
+    WorkingCopy copy(path_ + kCopySuffix);
+    if (!copy.CopyFrom(path_, exists) || !ApplyAndVerify(copy.Path(), changes) || !copy.FlushToDisk() ||
+        !copy.MoveOver(path_))
+        throw ProfileWriteError(path_);
+    DropProfileCache(path_);
+}
+
+}  // namespace settings

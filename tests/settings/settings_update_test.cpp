@@ -1,0 +1,386 @@
+// Whole updates of the settings file, on real files under Wine. The failures that a
+// key-by-key write shares with an update (locks, read-only, missing folder) are in
+// ini_file_test.cpp; a full file system is in SmallDiskTest below.
+#include "settings/settings_update.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using settings::IniFile;
+using settings::ProfileWriteError;
+using settings::SettingsUpdate;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+std::optional<std::string> FileText(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Writes the text, or deletes the file for none.
+void SetFileText(const std::string& path, const std::optional<std::string>& text) {
+    DeleteFileA(path.c_str());
+    if (text) WriteFileBytes(path, std::vector<std::uint8_t>(text->begin(), text->end()));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One change as a handler asks for it: a value to write, a key to delete (no value)
+// or a section to delete (no key).
+struct Change {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+void Collect(SettingsUpdate& update, const Change& change) {
+    if (!change.key)
+        update.DeleteSection(change.section);
+    else if (!change.value)
+        update.DeleteKey(change.section, change.key);
+    else
+        update.WriteString(change.section, change.key, change.value);
+}
+
+// The same changes made the old way: one profile call on the live file each.
+void WriteKeyByKey(const std::string& path, const std::vector<Change>& changes) {
+    for (const Change& change : changes)
+        ASSERT_TRUE(WritePrivateProfileStringA(change.section, change.key, change.value, path.c_str()));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+}
+
+// Commits, and expects the refusal that names the file.
+void ExpectRefused(SettingsUpdate& update) {
+    try {
+        update.Commit();
+        ADD_FAILURE() << "the update went through";
+    } catch (const ProfileWriteError& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + update.FileName());
+    }
+}
+
+// UTF-16LE with its byte-order mark, from ASCII text.
+std::string Utf16(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// Cyrillic names and values are spelled in escapes so that the bytes are Windows-1251
+// whatever the source encoding.
+const std::string kStoredFile =
+    "; kept as written\r\n"
+    "[\xCF\xF3\xF2\xFC]\r\n"                                       // [Путь]
+    "\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"  // путь=C:\Картинки\ .
+    "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n"
+    "[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"
+    "[WindowSize]\r\nHeight=245\r\nWidth=280\r\n";
+
+const char* const kFolderSection = "\xCF\xF3\xF2\xFC";  // Путь
+const char* const kFolderKey = "\xEF\xF3\xF2\xFC";      // путь
+
+// The updates the program makes.
+const struct {
+    const char* what;
+    std::vector<Change> changes;
+} kUpdates[] = {
+    {"the exit save",
+     {{"WindowPosition", "Left", "-4"},
+      {"WindowPosition", "Top", "1200"},
+      {"WindowSize", "Height", "245"},
+      {"WindowSize", "Width", "280"}}},
+    {"Apply",
+     {{"Image", "Proportional", "1"},
+      {"Image", "Center", "0"},
+      {"Image", "IncrementalDisplay", "1"},
+      {"Image", "StayOnTop", "0"},
+      {"Image", "desktop", "1"},
+      {"Image", "restore", "1"},
+      {"Image", "strech", "0"},
+      {"Image", "Interval", "12"}}},
+    {"a folder choice", {{kFolderSection, kFolderKey, "D:\\\xD4\xEE\xF2\xEE\\"}}},  // D:\Фото\ .
+    {"writes and deletions",
+     {{"Kept", "Path", "C:\\windows\\web\\wall.bmp"},
+      {"Kept", "Style", "10"},
+      {"Kept", "Tile", "0"},
+      {"Kept", "Tile", nullptr},
+      {"Image", "Interval", nullptr},
+      {"Image", "absent", nullptr},
+      {"WindowPosition", nullptr, nullptr},
+      {"absent", nullptr, nullptr},
+      {"WINDOWSIZE", "WIDTH", "300"}}},
+};
+
+// Every update of the program on every kind of file it may meet gives the bytes that
+// the key-by-key writes gave, and leaves no other file behind.
+TEST(SettingsUpdateTest, StoresTheBytesTheKeyByKeyWritesStored) {
+    const struct {
+        const char* what;
+        std::optional<std::string> file;
+    } files[] = {
+        {"no file", std::nullopt},
+        {"empty file", std::string()},
+        {"the program's own file", kStoredFile},
+        {"hand-edited: LF lines, blanks, comments, no final line break",
+         std::string("\n; note\n[Image]\nInterval = 4\n\n  Center=1  \n; tail\n[WindowPosition]\nLeft=1\nTop=2")},
+        {"keys before the first section", std::string("orphan=1\r\n[Image]\r\nInterval=4\r\n")},
+        {"a key twice", std::string("[Image]\r\nCenter=1\r\n[WindowSize]\r\nWidth=1\r\nWidth=2\r\n")},
+        {"UTF-16 with a byte-order mark", Utf16("[Image]\r\nInterval=4\r\n[WindowSize]\r\nWidth=1\r\n")},
+    };
+    for (const auto& file : files) {
+        for (const auto& update : kUpdates) {
+            SCOPED_TRACE(std::string(file.what) + ", " + update.what);
+            TempDir dir;
+            const std::string path = dir.Path() + "\\settings.ini";
+            const std::string reference = dir.Path() + "\\keybykey.ini";
+            SetFileText(path, file.file);
+            SetFileText(reference, file.file);
+
+            SettingsUpdate batch(path);
+            for (const Change& change : update.changes) Collect(batch, change);
+            EXPECT_FALSE(batch.Empty());
+            batch.Commit();
+            EXPECT_TRUE(batch.Empty());
+            WriteKeyByKey(reference, update.changes);
+
+            const std::optional<std::string> stored = FileText(path);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(*stored, FileText(reference));
+            EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"keybykey.ini", "settings.ini"}));
+        }
+    }
+}
+
+TEST(SettingsUpdateTest, NothingToStoreTouchesNothing) {
+    TempDir dir;
+    const std::string path = dir.Path() + "\\settings.ini";
+
+    // Nothing collected, or only deletions, on a missing file: no file appears.
+    SettingsUpdate update(path);
+    update.Commit();
+    update.DeleteKey("Image", "Interval");
+    update.DeleteSection("Kept");
+    update.Commit();
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{});
+
+    // Nothing collected on a file: not even its time of last write changes.
+    SetFileText(path, kStoredFile);
+    const SYSTEMTIME someDay{2001, 1, 1, 1, 12, 0, 0, 0};
+    FILETIME written{};
+    ASSERT_TRUE(SystemTimeToFileTime(&someDay, &written));
+    {
+        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+        CloseHandle(file);
+    }
+    update.Commit();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &written), 0);
+    EXPECT_EQ(FileText(path), kStoredFile);
+}
+
+// A delete takes the key however often the file holds it: a read finds none after it.
+TEST(SettingsUpdateTest, DeletingAKeyRemovesEveryLineOfIt) {
+    TempDir dir;
+    const std::string path = dir.Path() + "\\settings.ini";
+    SetFileText(path, "[Image]\r\nInterval=4\r\nCenter=1\r\ninterval=5\r\n[Kept]\r\nPath=x\r\n");
+    SettingsUpdate update(path);
+    update.DeleteKey("IMAGE", "Interval");
+    update.DeleteSection("kept");
+    update.Commit();
+    EXPECT_EQ(FileText(path), "[Image]\r\nCenter=1\r\n");
+}
+
+// A value is checked against what a read gives for it: blanks around it and enclosing
+// quotes are the profile functions' own rules and pass; a line break would store a
+// different value and a key of its own, and refuses the whole update.
+TEST(SettingsUpdateTest, EveryValueIsReadBackBeforeTheFileIsReplaced) {
+    const struct {
+        const char* value;
+        const char* read;  // nullptr: refused
+    } cases[] = {
+        {"C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\", "C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\"},
+        {"", ""},
+        {"  blanks around  ", "blanks around"},
+        {"\"quoted\"", "quoted"},
+        {"'quoted'", "quoted"},
+        {"\"", "\""},
+        {"first\r\nsecond=2", nullptr},
+        {"first\nsecond", nullptr},
+    };
+    TempDir dir;
+    const std::string path = dir.Path() + "\\settings.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetFileText(path, kStoredFile);
+        SettingsUpdate update(path);
+        update.WriteInteger("WindowPosition", "Left", 5);
+        update.WriteString("Image", "Note", c.value);
+        if (c.read) {
+            update.Commit();
+            IniFile ini(path);
+            EXPECT_EQ(ini.ReadString("Image", "Note"), c.read);
+            EXPECT_EQ(ini.ReadString("WindowPosition", "Left"), "5");
+            continue;
+        }
+        ExpectRefused(update);
+        // Not even the key before it reached the file.
+        EXPECT_EQ(FileText(path), kStoredFile);
+        EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// Values past the 2047 characters a read returns are stored and checked whole.
+TEST(SettingsUpdateTest, LongValuesAreStoredWhole) {
+    TempDir dir;
+    const std::string path = dir.Path() + "\\settings.ini";
+    std::string value;
+    for (int i = 0; i < 5000; ++i) value += static_cast<char>('a' + i % 26);
+    SettingsUpdate update(path);
+    update.WriteString("Image", "long", value);
+    update.WriteString("Image", "after", "x");
+    update.Commit();
+    EXPECT_EQ(FileText(path), "[Image]\r\nlong=" + value + "\r\nafter=x\r\n");
+}
+
+// A file system with no room left, made by the CTest test settings_small_disk: a tmpfs
+// of a few pages mounted for the run, its Windows path in ZORVANE_SMALL_DISK. The
+// tests fill it up themselves.
+class SmallDiskTest : public ::testing::Test {
+protected:
+    static constexpr DWORD kPage = 4096;
+
+    void SetUp() override {
+        const char* folder = std::getenv("ZORVANE_SMALL_DISK");
+        if (!folder || !*folder) GTEST_SKIP() << "runs in the CTest test settings_small_disk, which mounts the disk";
+        dir_ = folder;
+        path_ = dir_ + "\\settings.ini";
+        filler_ = dir_ + "\\filler";
+        for (const std::string& name : FolderNames(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
+    }
+    void TearDown() override {
+        for (const std::string& name : FolderNames(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
+    }
+
+    // Fills every free page with one file, a page at a time: tmpfs hands out whole
+    // pages, so the file then ends on a page and freeing a page of it frees one page.
+    void FillTheDisk() {
+        HANDLE file = CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const std::vector<char> page(kPage, 'f');
+        DWORD written = kPage;
+        while (written == kPage)
+            if (!WriteFile(file, page.data(), kPage, &written, nullptr)) break;
+        CloseHandle(file);
+        // Nothing fits any more.
+        HANDLE probe = CreateFileA((dir_ + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(probe, INVALID_HANDLE_VALUE);
+        written = 0;
+        const BOOL wrote = WriteFile(probe, page.data(), 1, &written, nullptr);
+        CloseHandle(probe);
+        DeleteFileA((dir_ + "\\probe").c_str());
+        ASSERT_FALSE(wrote && written == 1) << "the disk is not full";
+    }
+    void FreePages(LONGLONG pages) {
+        HANDLE file = CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file, &size);
+        LARGE_INTEGER end{};
+        end.QuadPart = size.QuadPart - pages * kPage;
+        ASSERT_GE(end.QuadPart, 0);
+        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+
+    std::string dir_, path_, filler_;
+};
+
+// 48 bytes short of a page, a comment making up the length: Apply's new keys (68
+// bytes) push the last 20 bytes past the page, and those belong to the [WindowSize]
+// keys, which Apply does not touch.
+std::string AlmostAPage() {
+    const std::size_t length = 4096 - 48;
+    return "; " + std::string(length - 4 - kStoredFile.size(), '-') + "\r\n" + kStoredFile;
+}
+
+TEST_F(SmallDiskTest, NoRoomForTheCopy) {
+    SetFileText(path_, kStoredFile);
+    FillTheDisk();
+    SettingsUpdate update(path_);
+    for (const Change& change : kUpdates[0].changes) Collect(update, change);
+    ExpectRefused(update);
+    EXPECT_EQ(FileText(path_), kStoredFile);
+    EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
+}
+
+// Room for the copy, not for what the changes make of it: the profile writer cuts the
+// file at the end of the room and still reports success. The read-back finds it.
+TEST_F(SmallDiskTest, AWriterThatCutsTheCopyShort) {
+    const std::string before = AlmostAPage();
+    ASSERT_LT(before.size(), kPage);
+    SetFileText(path_, before);
+    const std::vector<Change>& apply = kUpdates[1].changes;
+    FillTheDisk();
+    FreePages(1);
+
+    // The fault itself, shown on a copy made by hand: the key-by-key writes succeed
+    // and leave the file cut at the page. Every key written reads back as written;
+    // only the keys the writes never touched are gone.
+    const std::string demo = dir_ + "\\demo.ini";
+    SetFileText(demo, before);
+    WriteKeyByKey(demo, apply);
+    EXPECT_EQ(FileText(demo)->size(), kPage);
+    {
+        IniFile ini(demo);
+        for (const Change& change : apply) EXPECT_EQ(ini.ReadString(change.section, change.key), change.value);
+        EXPECT_EQ(ini.ReadString("WindowSize", "Width"), "");
+    }
+    DeleteFileA(demo.c_str());
+
+    SettingsUpdate update(path_);
+    for (const Change& change : apply) Collect(update, change);
+    ExpectRefused(update);
+    EXPECT_EQ(FileText(path_), before);
+    EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
+
+    // With room again, the same update stores what the key-by-key writes store.
+    DeleteFileA(filler_.c_str());
+    for (const Change& change : apply) Collect(update, change);
+    update.Commit();
+    SetFileText(demo, before);
+    WriteKeyByKey(demo, apply);
+    EXPECT_EQ(FileText(path_), FileText(demo));
+    EXPECT_GT(FileText(path_)->size(), kPage);
+}
+
+}  // namespace
