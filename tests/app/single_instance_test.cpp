@@ -1,10 +1,16 @@
 // The key a settings file's lock and window are named by: every way of naming the
-// one file gives the same key, another file another key.
+// one file gives the same key, another file another key. And the hand-over between a
+// running program and a later start, the later start made on another thread as
+// another process would make it, with the real lock and window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/single_instance.h"
 #include "support/test_support.h"
@@ -64,6 +70,77 @@ TEST(SettingsFileKey, EveryNameOfTheOneFileGivesItsKeyAndOtherFilesOthers) {
             EXPECT_EQ(app::SettingsFileKey(c.path), key);
         else
             EXPECT_NE(app::SettingsFileKey(c.path), key);
+    }
+}
+
+// A later start with the settings file, on a thread of its own; this thread pumps
+// its messages meanwhile, as the running program's loop would.
+class LaterStart {
+public:
+    explicit LaterStart(const std::string& settingsPath)
+        : thread_([this, settingsPath] {
+              app::SingleInstance later(settingsPath);
+              decision_ = later.First() ? kFirst : kNotFirst;
+              // A start that runs keeps the lock until it is told to end.
+              while (!end_) Sleep(10);
+          }) {}
+    ~LaterStart() {
+        end_ = true;
+        thread_.join();
+    }
+
+    // Pumps messages until the start has decided or `ms` has passed; nothing when it
+    // has not decided by then.
+    std::optional<bool> First(DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (decision_ == kUndecided && GetTickCount() - start < ms) testing_support::PumpMessagesFor(10);
+        if (decision_ == kUndecided) return std::nullopt;
+        return decision_ == kFirst;
+    }
+
+private:
+    static constexpr int kUndecided = 0, kFirst = 1, kNotFirst = 2;
+    std::atomic<int> decision_{kUndecided};
+    std::atomic<bool> end_{false};
+    std::thread thread_;
+};
+
+// What a later start finds, by the state of the program that holds the lock: one
+// serving takes the request and answers it from its loop; one still starting takes it
+// and answers it once it serves; one on its way out refuses it, and the later start
+// waits and runs when the lock comes free.
+TEST(SingleInstance, LaterStartIsServedOrWaitsByTheStateOfTheRunningProgram) {
+    enum class State { Serving, Starting, Closing };
+    const struct {
+        const char* name;
+        State state;
+    } cases[] = {{"serving", State::Serving}, {"starting", State::Starting}, {"closing", State::Closing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Path() + "\\settings.ini";
+        int answered = 0;
+        auto running = std::make_unique<app::SingleInstance>(path);
+        ASSERT_TRUE(running->First());
+        if (c.state == State::Serving) running->Serve([&] { ++answered; });
+        if (c.state == State::Closing) running->StopServing();
+
+        LaterStart later(path);
+        if (c.state == State::Closing) {
+            EXPECT_EQ(later.First(1000), std::nullopt) << "a later start gave up on a program on its way out";
+            running.reset();  // the end of the running program gives the lock up
+            EXPECT_EQ(later.First(5000), std::optional<bool>(true));
+            EXPECT_EQ(answered, 0);
+            continue;
+        }
+        EXPECT_EQ(later.First(5000), std::optional<bool>(false));
+        testing_support::PumpMessagesFor(100);
+        if (c.state == State::Starting) {
+            EXPECT_EQ(answered, 0) << "answered before the program serves";
+            running->Serve([&] { ++answered; });
+            testing_support::PumpMessagesFor(100);
+        }
+        EXPECT_EQ(answered, 1);
     }
 }
 
