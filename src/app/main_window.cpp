@@ -297,4 +297,14 @@ void MainWindow::SetRestoreWallpaper(bool on) {
     if (on && savedWallpaper_.empty()) CaptureWallpaper();
 }
 
+void MainWindow::AnswerSecondStart() {
+    if (desktopMode_) {
+        ShowNextPicture();
+        return;
+    }
+    ui::Application& app = ui::Application::Instance();
+    app.Restore();
+    app.BringToFront();
+}
+
 }  // namespace app

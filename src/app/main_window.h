@@ -92,6 +92,10 @@ public:
     void ShowSettingsWindow();
     void Exit();
     void ChooseFolder();
+    // A second start with this settings file: desktop mode shows the next picture,
+    // otherwise the program is restored and comes forward, as the tray icon's
+    // double-click brings it.
+    void AnswerSecondStart();
 
     // The slideshow.
     void OnSlideTick();

@@ -55,6 +55,13 @@ struct FileHandleTraits {
     static void Close(Handle h) noexcept { CloseHandle(h); }
 };
 
+// Kernel objects other than files (mutexes, events, processes): null means none.
+struct KernelObjectTraits {
+    using Handle = HANDLE;
+    static Handle None() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+
 struct FindHandleTraits {
     using Handle = HANDLE;
     static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
@@ -94,6 +101,8 @@ struct MemoryDcTraits {
 
 // A file opened by CreateFile (CloseHandle).
 using FileHandle = UniqueHandle<FileHandleTraits>;
+// A mutex, event or process handle (CloseHandle).
+using KernelObject = UniqueHandle<KernelObjectTraits>;
 // A search started by FindFirstFile (FindClose).
 using FindHandle = UniqueHandle<FindHandleTraits>;
 // An open registry key (RegCloseKey).

@@ -10,10 +10,11 @@
 
 namespace e2e {
 
-RunningProgram::RunningProgram(const std::string& folder, int showCommand) {
+RunningProgram::RunningProgram(const std::string& folder, int showCommand, ProgramCopy copy) {
     std::string exe = folder + "\\zorvane.exe";
     // The program is built into bin\ beside the tests' own folder.
-    if (!CopyFileA((testing_support::ExeDir() + "..\\bin\\zorvane.exe").c_str(), exe.c_str(), FALSE))
+    if (copy == ProgramCopy::Fresh &&
+        !CopyFileA((testing_support::ExeDir() + "..\\bin\\zorvane.exe").c_str(), exe.c_str(), FALSE))
         throw std::runtime_error("cannot copy zorvane.exe to " + folder);
     std::string commandLine = "\"" + exe + "\"";
     std::string currentDirectory = testing_support::ExeDir();

@@ -19,12 +19,16 @@ inline constexpr DWORD kWaitTimeoutMs = 10000;
 inline constexpr UINT kTrayCallback = ui::TrayIcon::kCallbackMessage;
 inline constexpr UINT kTrayIconId = 1;
 
+// Whether a start copies the program into its folder first, or starts the copy an
+// earlier start left there (which may still be running, so it cannot be replaced).
+enum class ProgramCopy { Fresh, Existing };
+
 class RunningProgram {
 public:
     // Copies the program (bin\zorvane.exe beside the tests' folder) into `folder` and starts
     // it from there, with another current directory, as a shortcut would. A show
     // command other than -1 is what the launcher asks for (maximized, minimized).
-    explicit RunningProgram(const std::string& folder, int showCommand = -1);
+    explicit RunningProgram(const std::string& folder, int showCommand = -1, ProgramCopy copy = ProgramCopy::Fresh);
     // A program still running is killed, so a failing test never leaves one behind.
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
