@@ -9,6 +9,7 @@
 #include "base/handles.h"
 #include "graphics/jpeg_picture.h"
 #include "settings/ini_file.h"
+#include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
 #include "slideshow/random_pick.h"
 #include "slideshow/scan_folder.h"
@@ -172,11 +173,12 @@ void MainWindow::EndSession() {
 
 void MainWindow::SaveGeometry() {
     using namespace settings;
-    IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kWindowPositionSection, kLeftKey, Left());
-    ini.WriteInteger(kWindowPositionSection, kTopKey, Top());
-    ini.WriteInteger(kWindowSizeSection, kHeightKey, ClientHeight());
-    ini.WriteInteger(kWindowSizeSection, kWidthKey, ClientWidth());
+    SettingsUpdate update(SettingsFilePath());
+    update.WriteInteger(kWindowPositionSection, kLeftKey, Left());
+    update.WriteInteger(kWindowPositionSection, kTopKey, Top());
+    update.WriteInteger(kWindowSizeSection, kHeightKey, ClientHeight());
+    update.WriteInteger(kWindowSizeSection, kWidthKey, ClientWidth());
+    update.Commit();
 }
 
 // Full screen and back. Leaving full screen returns to the geometry of start-up,

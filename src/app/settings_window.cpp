@@ -12,21 +12,10 @@
 #include "settings/autostart.h"
 #include "settings/conversion.h"
 #include "settings/ini_file.h"
+#include "settings/settings_update.h"
 
 namespace app {
 namespace {
-
-// TEMPORARY stand-in until the batch writer lands.
-class SettingsUpdate {
-public:
-    explicit SettingsUpdate(std::string path) : ini_(std::move(path)) {}
-    void WriteBool(const std::string& s, const std::string& k, bool v) { ini_.WriteBool(s, k, v); }
-    void WriteInteger(const std::string& s, const std::string& k, int v) { ini_.WriteInteger(s, k, v); }
-    void Commit() {}
-
-private:
-    settings::IniFile ini_;
-};
 
 ShellExecuteFunction& ShellExecuteSeam() {
     static ShellExecuteFunction function;
@@ -226,7 +215,7 @@ void SettingsWindow::ApplyAutostart() {
     using namespace settings;
     IniFile ini(SettingsFilePath());
     if (autostartBox_.Checked()) {
-        EnterAutostart();
+        MoveAutostartToUser();
         ini.WriteBool(kAutorunSection, kAutorunOnKey, true);
     } else {
         RemoveAutostart();

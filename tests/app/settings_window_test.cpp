@@ -905,17 +905,18 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
 
 TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     WriteSettings(StoredOptions("0", "9", "0"));
-    SetRunValue(HKEY_LOCAL_MACHINE, "another program", "C:\\another.exe");
+    SetRunValue(HKEY_CURRENT_USER, "another program", "C:\\another.exe");
     ShowSettings();
     SettingsWindow& w = *window_;
     ASSERT_FALSE(w.autostartBox_.Checked());
 
+    // The entry goes under the user's own key, never the machine's.
     Click(w.autostartBox_);
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
-    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     char text[MAX_PATH * 4];
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, settings::kRunKey, settings::kAutostartValue, RRF_RT_ANY, &type, text,
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, settings::kRunKey, settings::kAutostartValue, RRF_RT_ANY, &type, text,
                            &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
@@ -923,15 +924,22 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     EXPECT_EQ(Stored("autorun", "on"), "1");
 
     Click(w.autostartBox_);
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     EXPECT_EQ(Stored("autorun", "on"), "0");
-    EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE)["another program"], SzValue("C:\\another.exe"));
+    EXPECT_EQ(RunValues(HKEY_CURRENT_USER)["another program"], SzValue("C:\\another.exe"));
+
+    // Unchecking removes a machine-wide entry an older version left, too.
+    SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, "\"C:\\old\\zorvane.exe\"");
+    Click(w.autostartBox_);
+    Click(w.autostartBox_);
+    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
 
     // Unchecking when the value was deleted by hand: no message, the file says 0.
     Click(w.autostartBox_);
-    DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
+    DeleteRunValue(HKEY_CURRENT_USER, settings::kAutostartValue);
     Click(w.autostartBox_);
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     EXPECT_EQ(Stored("autorun", "on"), "0");
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
@@ -942,8 +950,8 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     CloseSettings();
     EXPECT_TRUE(w.autostartBox_.Checked());
     EXPECT_EQ(Stored("autorun", "on"), "5");
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
-    DeleteRunValue(HKEY_LOCAL_MACHINE, "another program");
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
+    DeleteRunValue(HKEY_CURRENT_USER, "another program");
 }
 
 // The file key is written in both branches, also when the file cannot be written
@@ -959,57 +967,59 @@ TEST_F(SettingsWindowTest, AutostartFlagThatCannotBeWritten) {
     Click(w.autostartBox_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
     EXPECT_TRUE(w.autostartBox_.Checked());
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
     Click(w.autostartBox_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
-    EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
+    EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     RemoveDirectoryA(path.c_str());
 }
 
 // The first show of a run sets the box from the file: a stored 1 enters the running
-// program again, a stored 0 touches nothing, and a later show with nothing changed
-// runs nothing.
+// program for the user again and takes a machine-wide entry of this program away; a
+// stored 0 touches nothing; a later show with nothing changed runs nothing.
 TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
+    const std::string oldEntry = "\"C:\\old place\\zorvane.exe\"";
+    const std::string thisProgram(ExpectedEntry().bytes.data());
     struct Case {
         const char* name;
         std::string stored;
-        bool plantEntry;  // an entry of an older place of the program, before the show
+        std::optional<std::string> machineEntry;  // left under the machine's key before the show
+        bool machineEntryStays;
     } cases[] = {
-        {"1, the entry deleted by hand", "1", false},
-        {"1, the entry of a moved program", "1", true},
-        {"0, no entry", "0", false},
-        {"0, an entry left alone", "0", true},
+        {"1, the entry deleted by hand", "1", std::nullopt, false},
+        {"1, an older version's machine-wide entry of this program", "1", thisProgram, false},
+        {"1, another place's machine-wide entry", "1", oldEntry, true},
+        {"0, no entry", "0", std::nullopt, false},
+        {"0, an entry left alone", "0", oldEntry, true},
     };
-    const std::string oldEntry = "\"C:\\old place\\zorvane.exe\"";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart(FullSettings(pictureDir_.Path() + "\\"));
         WriteSettings(StoredOptions("0", "9", c.stored));
-        if (c.plantEntry) SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, oldEntry);
-        std::map<std::string, RunValue> machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+        if (c.machineEntry) SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, *c.machineEntry);
         std::map<std::string, RunValue> userBefore = RunValues(HKEY_CURRENT_USER);
 
         ShowSettings();
         EXPECT_TRUE(TakeErrorBoxes().empty());
-        if (c.stored == "1") {
-            EXPECT_TRUE(window_->autostartBox_.Checked());
-            EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), ExpectedEntry());
-        } else {
-            EXPECT_FALSE(window_->autostartBox_.Checked());
-            EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE), machineBefore);
-        }
-        EXPECT_EQ(RunValues(HKEY_CURRENT_USER), userBefore);
+        EXPECT_EQ(window_->autostartBox_.Checked(), c.stored == "1");
+        if (c.stored == "1")
+            EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
+        else
+            EXPECT_EQ(RunValues(HKEY_CURRENT_USER), userBefore);
+        EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE),
+                  c.machineEntryStays ? std::optional<RunValue>(SzValue(*c.machineEntry)) : std::nullopt);
         EXPECT_EQ(Stored("autorun", "on"), c.stored);
 
         // Later shows of the run with nothing changed run nothing.
         CloseSettings();
-        DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
-        machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+        DeleteRunValue(HKEY_CURRENT_USER, settings::kAutostartValue);
+        userBefore = RunValues(HKEY_CURRENT_USER);
         RecordHandlers();
         handlersRun_.clear();
         ShowSettings();
         EXPECT_TRUE(handlersRun_.empty());
-        EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE), machineBefore);
+        EXPECT_EQ(RunValues(HKEY_CURRENT_USER), userBefore);
+        DeleteRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue);
     }
 }
 

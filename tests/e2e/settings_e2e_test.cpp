@@ -22,16 +22,16 @@ using testing_support::TempDir;
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kEntryName = "orbelin";
 
-// The autostart entry under the machine's Run key: its type and bytes.
+// The autostart entry under the user's Run key: its type and bytes.
 struct RunEntry {
     DWORD type = REG_NONE;
     std::vector<char> bytes;
     bool operator==(const RunEntry&) const = default;
 };
 
-std::optional<RunEntry> MachineEntry() {
+std::optional<RunEntry> UserEntry() {
     base::RegistryKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return std::nullopt;
     RunEntry entry;
     DWORD size = 0;
@@ -45,7 +45,10 @@ std::optional<RunEntry> MachineEntry() {
     return entry;
 }
 
-void DeleteMachineEntry() { RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, kEntryName); }
+void DeleteEntries() {
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, kEntryName);
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, kEntryName);
+}
 
 // The text a control of another process shows (an edit keeps its own, which the
 // system's copy of the window text does not follow).
@@ -120,8 +123,8 @@ std::optional<POINT> CloseButtonOf(HWND window) {
 
 class SettingsWindowOfTheProgram : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteMachineEntry(); }
-    void TearDown() override { DeleteMachineEntry(); }
+    void SetUp() override { DeleteEntries(); }
+    void TearDown() override { DeleteEntries(); }
 
     // The stored options with an empty picture folder of the test's own.
     std::vector<IniValue> Settings(const std::string& autorun) const {
@@ -279,21 +282,21 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
         ASSERT_NE(main, nullptr);
         HWND settings = OpenFromTrayMenu(program);
         ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(MachineEntry(), std::nullopt) << "stored 0: the show touches nothing";
+        EXPECT_EQ(UserEntry(), std::nullopt) << "stored 0: the show touches nothing";
         HWND autostart = ChildWithText(settings, Wide("Загружать с Windows"));
         ASSERT_NE(autostart, nullptr);
 
         ClickControl(autostart);
-        EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry().has_value(); })) << "no entry after the click";
-        EXPECT_EQ(MachineEntry(), expectedEntry(first));
+        EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); })) << "no entry after the click";
+        EXPECT_EQ(UserEntry(), expectedEntry(first));
         EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "1");
 
         ClickControl(autostart);
-        EXPECT_TRUE(program.WaitUntil([&] { return !MachineEntry().has_value(); })) << "the entry stayed";
+        EXPECT_TRUE(program.WaitUntil([&] { return !UserEntry().has_value(); })) << "the entry stayed";
         EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "0");
 
         ClickControl(autostart);
-        EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry().has_value(); }));
+        EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); }));
         EXPECT_TRUE(program.ErrorBoxes().empty());
         Exit(program, main);
     }
@@ -305,9 +308,9 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
     RunningProgram program(moved);
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(MachineEntry(), expectedEntry(first)) << "touched before the settings window was shown";
+    EXPECT_EQ(UserEntry(), expectedEntry(first)) << "touched before the settings window was shown";
     ASSERT_NE(OpenFromTrayMenu(program), nullptr);
-    EXPECT_TRUE(program.WaitUntil([&] { return MachineEntry() == expectedEntry(moved); }))
+    EXPECT_TRUE(program.WaitUntil([&] { return UserEntry() == expectedEntry(moved); }))
         << "the first show did not point the entry at the moved program";
     EXPECT_TRUE(program.ErrorBoxes().empty());
     Exit(program, main);
