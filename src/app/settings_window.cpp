@@ -105,9 +105,7 @@ void SettingsWindow::CentreOverMainWindow() {
 }
 
 void SettingsWindow::KeepAboveMainWindow() {
-    bool onTop = main_.GetFormStyle() == ui::FormStyle::StayOnTop;
-    SetWindowPos(Handle(), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ui::SetTopMost(Handle(), main_.GetFormStyle() == ui::FormStyle::StayOnTop);
 }
 
 // Each box is set as soon as its value is read, so a value that fails leaves the

@@ -214,10 +214,13 @@ void Application::Restore() {
     if (OnRestore) OnRestore();
 }
 
+// The application window itself counts only when no form of it is shown: it is an
+// empty window that stands for the taskbar entry.
 HWND Application::ActiveWindow() const {
     HWND active = GetActiveWindow();
-    if (active && (active == handle_ || GetWindow(active, GW_OWNER) == handle_)) return active;
+    if (active && active != handle_ && GetWindow(active, GW_OWNER) == handle_) return active;
     if (mainForm_ && mainForm_->Visible()) return mainForm_->Handle();
+    if (active && active == handle_) return active;
     return nullptr;
 }
 

@@ -173,8 +173,7 @@ void Form::SetBorderStyle(BorderStyle style) {
 void Form::SetFormStyle(FormStyle style) {
     if (style == formStyle_) return;
     formStyle_ = style;
-    SetWindowPos(Handle(), style == FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetTopMost(Handle(), style == FormStyle::StayOnTop);
     Rebuilt();
 }
 

@@ -66,6 +66,13 @@ HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t*
     return window;
 }
 
+void SetTopMost(HWND window, bool topMost) {
+    constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (!topMost)
+        if (HWND owner = GetWindow(window, GW_OWNER)) SetWindowPos(owner, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kZOrderOnly);
+}
+
 UtilityWindow::UtilityWindow() { CreateWindowHandle(kUtilityClass, WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr); }
 
 UtilityWindow::~UtilityWindow() = default;

@@ -45,6 +45,13 @@ inline constexpr const wchar_t* kUtilityClass = L"ZorvaneUtility";
 HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style, int x, int y,
                          int width, int height, HWND parent, void* param);
 
+// Puts a top-level window into the topmost band, or takes it out, without activating
+// it. The system keeps a window above its owner: when the owner (the hidden
+// application window) sits right below the band, as it does once a window it owns
+// was brought forward, a window leaving the band would be put back above the owner,
+// inside the band again. The owner, never seen, goes to the bottom first.
+void SetTopMost(HWND window, bool topMost);
+
 // A hidden top-level window that only receives messages (timers, the tray icon).
 class UtilityWindow : public Window {
 public:

@@ -833,6 +833,11 @@ TEST_F(SettingsWindowTest, StaysAboveAStayOnTopMainWindow) {
         return false;
     };
     ASSERT_TRUE(above());
+    // As after a real click: the settings window is the active one.
+    SetForegroundWindow(w.Handle());
+    SetActiveWindow(w.Handle());
+    PumpMessagesFor(30);
+    ASSERT_EQ(GetActiveWindow(), w.Handle());
     Click(w.stayOnTopBox_);
     ASSERT_TRUE(TopMost(form_->Handle()));
     EXPECT_TRUE(above());

@@ -10,6 +10,7 @@
 #include "desktop_values.h"
 #include "fixture_files.h"
 #include "running_program.h"
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace e2e {
@@ -199,7 +200,9 @@ TEST_F(OneProgramPerSettingsFile, SecondStartWhileTheFirstIsStartingIsAnsweredAf
     DismissBox(box);
     HWND main = first.WaitForMainWindow();
     ASSERT_NE(main, nullptr) << "the request was not answered after the start-up";
-    EXPECT_TRUE(first.WaitUntil([&] { return GetForegroundWindow() == main; }));
+    EXPECT_TRUE(first.WaitUntil([&] { return GetForegroundWindow() == main; }))
+        << "in front: " << base::Narrow(ClassOf(GetForegroundWindow())) << " \"" << base::Narrow(WindowText(GetForegroundWindow()))
+        << "\" visible " << IsWindowVisible(main);
     EXPECT_EQ(first.TrayIconWindows().size(), 1u);
     CloseAndExpectCleanExit(first, main);
 }
