@@ -145,13 +145,14 @@ void MainWindow::OnDestroying() {
     RunExitSteps();
 }
 
-// A box opened by a failing exit step dispatches messages; with the timer stopped
-// and every command inert nothing can change the wallpaper just put back.
+// A box opened by a failing exit step dispatches messages; with the timer stopped,
+// the tray icon gone and every command inert nothing can change the wallpaper just
+// put back.
 void MainWindow::BeginExit() {
     if (exiting_) return;
     exiting_ = true;
     slideTimer_.SetEnabled(false);
-    trayIcon_.SetEnabled(false);
+    trayIcon_.Remove();
     if (settingsWindow_) settingsWindow_->Hide();
 }
 

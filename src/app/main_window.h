@@ -75,8 +75,9 @@ public:
     // steps run unless the end of the session ran them already.
     void OnDestroying();
     // The first step of every exit (the menu, the close button, the end of the
-    // session): the timer stops, and changes, the tray icon, the folder button and the
-    // settings window do nothing from here on. Runs once.
+    // session): the timer stops, the tray icon leaves the notification area, and
+    // changes, the folder button and the settings window do nothing from here on.
+    // Runs once.
     void BeginExit();
     bool Exiting() const { return exiting_; }
     // The session ends: the exit begins and its steps run now, at once and without a

@@ -125,6 +125,12 @@ bool TrayIcon::Notify(DWORD action) {
     return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
+void TrayIcon::Remove() {
+    removed_ = true;
+    if (added_) Notify(NIM_DELETE);
+    added_ = false;
+}
+
 void TrayIcon::Restore() {
     Application& app = Application::Instance();
     app.Restore();
@@ -144,8 +150,8 @@ void TrayIcon::ShowMenu() {
 }
 
 LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (removed_) return Default(msg, wp, lp);
     if (msg == kCallbackMessage) {
-        if (!enabled_) return 0;
         switch (static_cast<UINT>(lp)) {
         case WM_LBUTTONUP:
             if (OnClick) Guarded([&] { OnClick(); });

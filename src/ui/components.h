@@ -97,8 +97,9 @@ public:
     NotifyEvent OnClick;
     // Whether the shell holds the icon, as far as the icon last heard from it.
     bool Added() const { return added_; }
-    // A disabled icon stays in the notification area and answers no mouse action.
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    // Takes the icon out of the notification area for good: it answers no mouse
+    // action from then on and does not come back with a restarted shell.
+    void Remove();
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -110,7 +111,7 @@ private:
     base::IconHandle icon_;
     PopupMenu* menu_;
     bool added_ = false;
-    bool enabled_ = true;
+    bool removed_ = false;
     UINT taskbarCreated_;
 };
 

@@ -95,7 +95,7 @@ TEST_F(TrayIcon, ClickShowsARandomPictureOfTheListWithItsPathInTheCaption) {
     EXPECT_EQ(code, 0u);
 }
 
-TEST_F(TrayIcon, MenuExitEndsTheProgramSavesTheGeometryAndRemovesTheIcon) {
+TEST_F(TrayIcon, MenuExitEndsTheProgramAndSavesTheGeometry) {
     RunningProgram program(dir_.Path());
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
@@ -124,7 +124,33 @@ TEST_F(TrayIcon, MenuExitEndsTheProgramSavesTheGeometryAndRemovesTheIcon) {
     EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowPosition", "Top"), "190");
     EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowSize", "Width"), std::to_string(client.cx));
     EXPECT_EQ(ReadProfileString(SettingsPath(), "WindowSize", "Height"), std::to_string(client.cy));
-    EXPECT_FALSE(OwnsTrayIcon(tray)) << "the icon stayed in the notification area";
+}
+
+// The icon leaves the notification area as the exit begins, while its window still
+// exists: here a save that fails keeps the program at its box, the last exit step.
+TEST_F(TrayIcon, ExitTakesTheIconAwayFirst) {
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND tray = TrayWindow(program);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(OwnsTrayIcon(tray));
+    const std::vector<std::uint8_t> before = testing_support::ReadFileBytes(SettingsPath());
+    {
+        base::FileHandle lock = testing_support::LockFile(SettingsPath());
+        ASSERT_TRUE(lock);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        HWND box = program.WaitForErrorBox();
+        ASSERT_NE(box, nullptr) << "no box for the failed save at exit";
+        EXPECT_EQ(MessageBoxText(box), Wide("Unable to write to " + SettingsPath() + "."));
+        EXPECT_TRUE(IsWindow(tray));
+        EXPECT_FALSE(OwnsTrayIcon(tray)) << "the icon stayed while the exit ran";
+        DismissBox(box);
+    }
+    DWORD code = 12345;
+    ASSERT_TRUE(program.WaitForExit(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(testing_support::ReadFileBytes(SettingsPath()), before);
 }
 
 }  // namespace
