@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include "bench_support.h"
+#include "peak_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,12 +52,6 @@ using bench::Median;
 using bench::Now;
 
 [[noreturn]] void Fail(const std::string& what) { bench::Fail("bench_wallpaper", what); }
-
-std::uint64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
 
 // One state of a file: the file itself, its size and its last write; all zero when
 // there is none.
@@ -130,26 +125,16 @@ void WriteLargeBmp(const std::string& path, std::uint32_t side) {
     std::fclose(out);
 }
 
-// In the child: loads the picture ("load") or converts it ("convert"), then writes
-// "<working set before> <peak working set>" into the report file.
+// In the child: loads the picture ("load") or converts it ("convert"), reporting its
+// peak working set.
 int PeakOnce(const std::string& kind, const std::string& picture, const std::string& bmp, const std::string& report) {
     graphics::ReadScreenDepth();
-    const bench::WorkingSet before = bench::ProcessWorkingSet();
-    try {
+    return bench::RunAndReportPeak("bench_wallpaper", report, [&] {
         if (kind == "load")
             graphics::Bitmap::LoadFromFile(picture);
         else
             graphics::ConvertToBmpFile(picture, bmp);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_wallpaper: %s\n", e.what());
-        return 1;
-    }
-    const bench::WorkingSet after = bench::ProcessWorkingSet();
-    FILE* out = std::fopen(report.c_str(), "w");
-    if (!out) return 1;
-    std::fprintf(out, "%zu %zu\n", before.now, after.peak);
-    std::fclose(out);
-    return 0;
+    });
 }
 
 }  // namespace
@@ -242,15 +227,10 @@ int main(int argc, char** argv) {
         const std::string command = std::string("\"") + self + "\" " + kPeakOnce + " " + kinds[k] + " \"" + large +
                                     "\" \"" + largeOut + "\" \"" + report + "\"";
         times[k] = launcher.Run(command);
-        std::size_t before = 0, peak = 0;
-        if (FILE* in = std::fopen(report.c_str(), "r")) {
-            if (std::fscanf(in, "%zu %zu", &before, &peak) != 2) before = peak = 0;
-            std::fclose(in);
-        }
-        peaks[k] = static_cast<double>(peak);
+        peaks[k] = static_cast<double>(bench::ReadPeakReport(report).peak);
         DeleteFileA(report.c_str());
     }
-    const std::uint64_t outSize = FileSize(largeOut);
+    const std::uint64_t outSize = StateOf(largeOut).size;
     for (const std::string& f : {large, largeOut}) DeleteFileA(f.c_str());
     RemoveDirectoryA(dir.c_str());
     std::printf("BMP %u x %u, 24 bits (%.1f MB of pixels), in a child process each:\n", side, side,

@@ -400,9 +400,9 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
 void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
     const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
     const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
-    const bool topDown = header.biHeight < 0;
-    const std::uint64_t height = topDown ? 0 - static_cast<std::int64_t>(header.biHeight)
-                                         : static_cast<std::uint64_t>(header.biHeight);
+    const std::int64_t signedHeight = header.biHeight;
+    const bool topDown = signedHeight < 0;
+    const std::uint64_t height = static_cast<std::uint64_t>(topDown ? -signedHeight : signedHeight);
     const std::uint64_t stride = base::DibRowStride(width, header.biBitCount);
     const std::uint64_t used = (width * header.biBitCount + 7) / 8;
     if (dib.bits.size() < stride * height) throw InvalidPictureError(kInvalidBitmapMessage);
