@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "bench_support.h"
+#include "peak_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,23 +50,10 @@ std::uint64_t FileSize(const std::string& path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// In the child: one conversion, then "<working set before> <peak working set>" into
-// the report file.
+// In the child: one conversion, reporting its peak working set.
 int ConvertOnce(const std::string& picture, const std::string& bmp, const std::string& report) {
     graphics::ReadScreenDepth();
-    const bench::WorkingSet before = bench::ProcessWorkingSet();
-    try {
-        graphics::ConvertToBmpFile(picture, bmp);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_bmp_file: %s\n", e.what());
-        return 1;
-    }
-    const bench::WorkingSet after = bench::ProcessWorkingSet();
-    FILE* out = std::fopen(report.c_str(), "w");
-    if (!out) return 1;
-    std::fprintf(out, "%zu %zu\n", before.now, after.peak);
-    std::fclose(out);
-    return 0;
+    return bench::RunAndReportPeak("bench_bmp_file", report, [&] { graphics::ConvertToBmpFile(picture, bmp); });
 }
 
 }  // namespace
@@ -112,11 +100,7 @@ int main(int argc, char** argv) {
         const std::uint64_t convBytes = FileSize(convOut);
 
         const double tChild = launcher.Run(child);
-        std::size_t before = 0, peak = 0;
-        if (FILE* in = std::fopen(report.c_str(), "r")) {
-            if (std::fscanf(in, "%zu %zu", &before, &peak) != 2) before = peak = 0;
-            std::fclose(in);
-        }
+        const auto [before, peak] = bench::ReadPeakReport(report);
         std::printf("  round %d%s: djpeg %.0f ms (%llu bytes), start-up %.0f ms, convert %.0f ms (%llu bytes), "
                     "in a child %.0f ms, peak working set %.1f MB (%.1f MB before)\n",
                     round, counted ? "" : " (warm-up)", tDjpeg, static_cast<unsigned long long>(djpegBytes), tStartup,

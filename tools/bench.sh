@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg bmp_file crafted walk"
+ALL="jpeg bmp_file crafted walk wallpaper"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -77,6 +77,12 @@ for b in $BENCHES; do
           rm -f "$out" "$timing"
         done
       done
+      ;;
+    wallpaper)
+      # Bytes written and time per desktop-mode change of a 24-megapixel JPEG on the
+      # test screen against the full-size conversion, the same picture set twice, and
+      # the peak memory of converting an 11,000 x 11,000 24-bit BMP.
+      $WINE "$BUILD/bin/bench_wallpaper.exe"
       ;;
     walk)
       # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000

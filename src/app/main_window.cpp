@@ -297,7 +297,7 @@ void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper
 
 void MainWindow::SetRestoreWallpaper(bool on) {
     restoreWallpaper_ = on;
-    if (on && savedWallpaper_.empty()) CaptureWallpaper();
+    if (on && !savedWallpaper_.Captured()) CaptureWallpaper();
 }
 
 void MainWindow::AnswerSecondStart() {

@@ -11,6 +11,7 @@
 #include "ui/components.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "wallpaper/wallpaper.h"
 
 namespace settings {
 class IniFile;
@@ -57,7 +58,7 @@ public:
     bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
     bool desktopMode_ = false;  // pictures go to the desktop, not the window
     bool realSize_ = false;     // the wallpaper at its real size, not stretched
-    std::string savedWallpaper_;  // the wallpaper captured for the restore; empty: nothing captured
+    wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
     // The geometry of start-up, returned to when leaving full screen.
     WindowGeometry windowedGeometry_;
     std::string pictureFolder_;

@@ -3,8 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -32,7 +36,7 @@ constexpr std::uint64_t kStripBytes = std::uint64_t{1} << 20;
 // it in place; removed when it goes uncommitted.
 class BmpFileWriter {
 public:
-    explicit BmpFileWriter(const std::string& path) : path_(path), temp_(path + ".tmp") {
+    explicit BmpFileWriter(const std::string& path) : path_(path), temp_(path + kTemporarySuffix) {
         // A folder of that name, or a read-only file, cannot be replaced.
         const DWORD attributes = GetFileAttributesA(path_.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
@@ -76,6 +80,29 @@ private:
     bool committed_ = false;
 };
 
+// Writes the headers of a BMP file of width x height pixels: 24 bits per pixel, or 8
+// with the colour table when there is one. Returns where the pixels start.
+std::uint64_t WriteBmpHeaders(BmpFileWriter& writer, std::uint32_t width, std::uint32_t height,
+                                std::span<const JpegColour> palette = {}) {
+    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + palette.size() * sizeof(RGBQUAD));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = static_cast<LONG>(width);
+    header.biHeight = static_cast<LONG>(height);
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(palette.empty() ? 24 : 8);
+    header.biCompression = BI_RGB;
+    header.biClrUsed = static_cast<DWORD>(palette.size());
+    std::memcpy(info.data(), &header, sizeof header);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const RGBQUAD entry{palette[i].blue, palette[i].green, palette[i].red, 0};
+        std::memcpy(info.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
+    }
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(info);
+    writer.WriteAt(0, headers.data(), headers.size());
+    return headers.size();
+}
+
 // Decoded JPEG rows into the file, each at its place: the file is bottom-up, so a
 // strip of rows is kept bottom-up too and lands in one write.
 class BmpFileRows : public JpegRowSink {
@@ -91,23 +118,7 @@ public:
     }
 
     void Start(std::span<const JpegColour> palette) override {
-        std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + palette.size() * sizeof(RGBQUAD));
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = static_cast<LONG>(layout_.width);
-        header.biHeight = static_cast<LONG>(layout_.height);
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(layout_.bitsPerPixel);
-        header.biCompression = BI_RGB;
-        header.biClrUsed = static_cast<DWORD>(palette.size());
-        std::memcpy(info.data(), &header, sizeof header);
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            const RGBQUAD entry{palette[i].blue, palette[i].green, palette[i].red, 0};
-            std::memcpy(info.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
-        }
-        const std::vector<std::uint8_t> headers = EncodeBmpHeaders(info);
-        pixelsAt_ = headers.size();
-        writer_->WriteAt(0, headers.data(), headers.size());
+        pixelsAt_ = WriteBmpHeaders(*writer_, layout_.width, layout_.height, palette);
     }
 
     JpegRowSpace Space(std::uint32_t row) override {
@@ -137,38 +148,303 @@ private:
     std::optional<BmpFileWriter> writer_;
 };
 
-void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath) {
+
+// Shrinks a picture of 24-bit rows (blue, green, red) fed one at a time, in either
+// order, into a smaller one whose rows come out in the same order. Each output
+// pixel is the average of the source pixels under it, weighted by the part of each
+// it covers: a source pixel is `width_` units wide and an output pixel `sourceWidth_`
+// units, so the overlaps are whole numbers (likewise down). Since the output is no
+// larger either way, a source pixel touches at most two output pixels across and a
+// source row at most two output rows.
+class AreaAverager {
+public:
+    // Receives each output row as it completes, with its index in feeding order.
+    using RowOut = std::function<void(std::uint32_t row, const std::uint8_t* pixels)>;
+
+    AreaAverager(PixelSize source, PixelSize out, RowOut rowOut)
+        : sourceWidth_(source.width), sourceHeight_(source.height), width_(out.width), height_(out.height),
+          rowOut_(std::move(rowOut)), firstColumn_(source.width), firstShare_(source.width),
+          across_(std::size_t{3} * out.width), current_(across_.size()), next_(across_.size()),
+          row_(across_.size()) {
+        for (std::uint32_t x = 0; x < sourceWidth_; ++x) {
+            const std::uint64_t start = std::uint64_t{x} * width_;
+            firstColumn_[x] = static_cast<std::uint32_t>(start / sourceWidth_);
+            firstShare_[x] = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(start + width_, (std::uint64_t{firstColumn_[x]} + 1) * sourceWidth_) - start);
+        }
+    }
+
+    void AddRow(const std::uint8_t* pixels) {
+        std::fill(across_.begin(), across_.end(), 0);
+        for (std::uint32_t x = 0; x < sourceWidth_; ++x, pixels += 3) {
+            std::uint64_t* first = &across_[std::size_t{3} * firstColumn_[x]];
+            const std::uint64_t share = firstShare_[x], rest = width_ - share;
+            for (int c = 0; c < 3; ++c) first[c] += pixels[c] * share;
+            if (rest != 0)
+                for (int c = 0; c < 3; ++c) first[3 + c] += pixels[c] * rest;
+        }
+        const std::uint64_t start = std::uint64_t{sourceRow_} * height_;
+        const std::uint64_t end = start + height_;
+        const std::uint64_t boundary = (std::uint64_t{outRow_} + 1) * sourceHeight_;
+        const std::uint64_t share = std::min(end, boundary) - start, rest = height_ - share;
+        for (std::size_t i = 0; i < across_.size(); ++i) {
+            current_[i] += across_[i] * share;
+            next_[i] += across_[i] * rest;
+        }
+        ++sourceRow_;
+        if (end >= boundary) EmitRow();
+    }
+
+private:
+    void EmitRow() {
+        const std::uint64_t area = std::uint64_t{sourceWidth_} * sourceHeight_;
+        for (std::size_t i = 0; i < current_.size(); ++i)
+            row_[i] = static_cast<std::uint8_t>((current_[i] + area / 2) / area);
+        rowOut_(outRow_++, row_.data());
+        std::swap(current_, next_);
+        std::fill(next_.begin(), next_.end(), 0);
+    }
+
+    std::uint32_t sourceWidth_, sourceHeight_, width_, height_;
+    RowOut rowOut_;
+    std::vector<std::uint32_t> firstColumn_;  // per source column: the output column it starts in
+    std::vector<std::uint32_t> firstShare_;   // and how many of its width_ units fall there
+    std::vector<std::uint64_t> across_;       // the source row shrunk across, in units of sourceWidth_
+    std::vector<std::uint64_t> current_;      // the output row being filled, and the one after it
+    std::vector<std::uint64_t> next_;
+    std::vector<std::uint8_t> row_;
+    std::uint32_t sourceRow_ = 0;
+    std::uint32_t outRow_ = 0;
+};
+
+// The reduced picture, held whole (it is at most the size asked for), then written
+// bottom row first.
+class ReducedBmpFile {
+public:
+    ReducedBmpFile(const std::string& path, PixelSize source, PixelSize out, bool fedTopDown)
+        : out_(out), stride_(base::DibRowStride(out.width, 24)),
+          pixels_(static_cast<std::size_t>(stride_ * out.height), 0),
+          averager_(source, out, [this, fedTopDown](std::uint32_t row, const std::uint8_t* pixels) {
+              const std::uint32_t fileRow = fedTopDown ? out_.height - 1 - row : row;
+              std::memcpy(pixels_.data() + fileRow * stride_, pixels, std::size_t{3} * out_.width);
+          }),
+          writer_(path) {}
+
+    void AddRow(const std::uint8_t* pixels) { averager_.AddRow(pixels); }
+
+    void Commit() {
+        const std::uint64_t pixelsAt = WriteBmpHeaders(writer_, out_.width, out_.height);
+        writer_.WriteAt(pixelsAt, pixels_.data(), pixels_.size());
+        writer_.Commit();
+    }
+
+private:
+    PixelSize out_;
+    std::uint64_t stride_;
+    std::vector<std::uint8_t> pixels_;
+    AreaAverager averager_;
+    BmpFileWriter writer_;
+};
+
+// The size a picture is reduced to, or nothing when it is written as it is.
+std::optional<PixelSize> ReducedSize(std::uint64_t width, std::uint64_t height, std::optional<PixelSize> largest) {
+    if (!largest || largest->width == 0 || largest->height == 0 || ScreenBitsPerPixel() <= 8) return std::nullopt;
+    if (width <= largest->width && height <= largest->height) return std::nullopt;
+    return PixelSize{static_cast<std::uint32_t>(std::min<std::uint64_t>(width, largest->width)),
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(height, largest->height))};
+}
+
+// Decoded 24-bit JPEG rows into a reduced file; the size is settled once the decoder
+// has chosen its scale, in case the pixel budget made that smaller than asked.
+class ReducedJpegRows : public JpegRowSink {
+public:
+    ReducedJpegRows(const std::string& path, PixelSize out) : path_(path), out_(out) {}
+
+    void Prepare(const JpegLayout& layout) override {
+        width_ = layout.width;
+        height_ = layout.height;
+        const PixelSize out{std::min(out_.width, layout.width), std::min(out_.height, layout.height)};
+        stride_ = std::size_t{3} * layout.width;
+        stripRows_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
+        strip_.assign(stripRows_ * stride_, 0);
+        file_.emplace(path_, PixelSize{layout.width, layout.height}, out, true);
+    }
+    void Start(std::span<const JpegColour>) override {}
+    JpegRowSpace Space(std::uint32_t row) override {
+        stripFirst_ = row;
+        return {strip_.data(), static_cast<std::ptrdiff_t>(stride_), std::min(stripRows_, height_ - row)};
+    }
+    void Decoded(std::uint32_t rows) override {
+        for (; fed_ < rows; ++fed_) file_->AddRow(strip_.data() + (fed_ - stripFirst_) * stride_);
+    }
+    void Commit() { file_->Commit(); }
+
+private:
+    std::string path_;
+    PixelSize out_;
+    std::uint32_t width_ = 0, height_ = 0;
+    std::size_t stride_ = 0;
+    std::uint32_t stripRows_ = 0;
+    std::vector<std::uint8_t> strip_;
+    std::uint32_t stripFirst_ = 0;
+    std::uint32_t fed_ = 0;
+    std::optional<ReducedBmpFile> file_;
+};
+
+// The largest of libjpeg's reduced scales whose picture still covers the size.
+int CoveringScale(const JpegHeader& header, PixelSize out) {
+    int chosen = 1;
+    for (int denominator : {2, 4, 8}) {
+        const std::uint64_t width = (header.width + denominator - 1) / denominator;
+        const std::uint64_t height = (header.height + denominator - 1) / denominator;
+        if (width < out.width || height < out.height) break;
+        chosen = denominator;
+    }
+    return chosen;
+}
+
+// Any BMP picture's rows as 24-bit rows (blue, green, red), one at a time, as GDI
+// would draw them: colour table entries, bit-field or 5-5-5 / 8-8-8 channels widened
+// to 8 bits.
+class BgrRows {
+public:
+    explicit BgrRows(const Bitmap& bitmap)
+        : dib_(bitmap.GetDib()), bits_(bitmap.BitsPerPixel()), table_(bitmap.ColorTable()),
+          stride_(base::DibRowStride(static_cast<std::uint64_t>(bitmap.Width()), static_cast<unsigned>(bits_))),
+          row_(std::size_t{3} * static_cast<std::uint32_t>(bitmap.Width())) {
+        std::array<DWORD, 3> masks = bitmap.BitMasks();
+        if (bitmap.Compression() != BI_BITFIELDS)
+            masks = bits_ == 16 ? std::array<DWORD, 3>{0x7C00, 0x03E0, 0x001F}
+                                : std::array<DWORD, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+        for (int c = 0; c < 3; ++c) {
+            mask_[c] = masks[c];
+            shift_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
+            top_[c] = masks[c] >> shift_[c];
+        }
+    }
+
+    // Row y as stored in the DIB.
+    const std::uint8_t* Row(std::uint64_t y) {
+        const std::uint8_t* in = dib_.bits.data() + y * stride_;
+        std::uint8_t* out = row_.data();
+        const std::size_t width = row_.size() / 3;
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            if (bits_ == 24) {
+                std::memcpy(out, in + 3 * x, 3);
+            } else if (bits_ <= 8) {
+                const std::size_t bit = x * static_cast<std::size_t>(bits_);
+                const unsigned index = (in[bit / 8] >> (8 - bits_ - bit % 8)) & ((1u << bits_) - 1);
+                const RGBQUAD entry = index < table_.size() ? table_[index] : RGBQUAD{};
+                out[0] = entry.rgbBlue;
+                out[1] = entry.rgbGreen;
+                out[2] = entry.rgbRed;
+            } else {
+                const std::uint32_t pixel = bits_ == 16 ? std::uint32_t{in[2 * x]} | std::uint32_t{in[2 * x + 1]} << 8
+                                                        : std::uint32_t{in[4 * x]} | std::uint32_t{in[4 * x + 1]} << 8 |
+                                                              std::uint32_t{in[4 * x + 2]} << 16 |
+                                                              std::uint32_t{in[4 * x + 3]} << 24;
+                for (int c = 0; c < 3; ++c) out[2 - c] = Channel(pixel, c);  // masks are red, green, blue
+            }
+        }
+        return row_.data();
+    }
+
+private:
+    std::uint8_t Channel(std::uint32_t pixel, int c) const {
+        if (top_[c] == 0) return 0;
+        const std::uint64_t value = (pixel & mask_[c]) >> shift_[c];
+        return static_cast<std::uint8_t>((value * 255 + top_[c] / 2) / top_[c]);
+    }
+
+    const Dib& dib_;
+    int bits_;
+    std::vector<RGBQUAD> table_;
+    std::uint64_t stride_;
+    std::vector<std::uint8_t> row_;
+    std::uint32_t mask_[3] = {}, top_[3] = {};
+    int shift_[3] = {};
+};
+
+void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     PictureFile file = PictureFile::Open(picturePath);
     JpegHeader header;
     if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(false, false), header))
         throw JpegError(code);
-    BmpFileRows rows(bmpPath);
+    const std::optional<PixelSize> reduced = ReducedSize(header.width, header.height, largest);
+    // Reduced pictures are averaged in 24 bits, greyscale ones too.
+    JpegDecodeOptions options = JpegOptionsForScreen(header.greyscale, !reduced);
+    std::optional<BmpFileRows> rows;
+    std::optional<ReducedJpegRows> reducedRows;
+    JpegRowSink* sink = nullptr;
+    if (reduced) {
+        options.leastScaleDenominator = CoveringScale(header, *reduced);
+        sink = &reducedRows.emplace(bmpPath, *reduced);
+    } else {
+        sink = &rows.emplace(bmpPath);
+    }
     int code = 0;
     try {
-        code = DecodeJpeg(JpegInputOf(file), JpegOptionsForScreen(header.greyscale, true), rows);
+        code = DecodeJpeg(JpegInputOf(file), options, *sink);
     } catch (const std::bad_alloc&) {
         code = JERR_OUT_OF_MEMORY;
     }
     if (code != 0) throw JpegError(code);
-    rows.Commit();
+    if (reduced)
+        reducedRows->Commit();
+    else
+        rows->Commit();
 }
 
-void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath) {
-    std::vector<std::uint8_t> bytes = EncodeBmp(Bitmap::LoadFromFile(picturePath)->GetDib());
+// The DIB's rows straight into the file a strip at a time, padding zeroed, bottom
+// row first: the same bytes as EncodeBmp without a second copy of the picture.
+void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
+    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+    const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
+    const std::int64_t signedHeight = header.biHeight;
+    const bool topDown = signedHeight < 0;
+    const std::uint64_t height = static_cast<std::uint64_t>(topDown ? -signedHeight : signedHeight);
+    const std::uint64_t stride = base::DibRowStride(width, header.biBitCount);
+    const std::uint64_t used = (width * header.biBitCount + 7) / 8;
+    if (dib.bits.size() < stride * height) throw InvalidPictureError(kInvalidBitmapMessage);
+    const std::uint64_t stripRows = std::clamp<std::uint64_t>(kStripBytes / stride, 1, height);
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripRows * stride), 0);  // the padding stays zero
+    for (std::uint64_t first = 0; first < height; first += stripRows) {
+        const std::uint64_t count = std::min(stripRows, height - first);
+        for (std::uint64_t r = 0; r < count; ++r) {
+            const std::uint64_t source = topDown ? height - 1 - (first + r) : first + r;
+            std::memcpy(strip.data() + r * stride, dib.bits.data() + source * stride, static_cast<std::size_t>(used));
+        }
+        writer.WriteAt(pixelsAt + first * stride, strip.data(), count * stride);
+    }
+}
+
+void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
+    const std::unique_ptr<Bitmap> bitmap = Bitmap::LoadFromFile(picturePath);
+    const PixelSize size{static_cast<std::uint32_t>(bitmap->Width()), static_cast<std::uint32_t>(bitmap->Height())};
+    if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest)) {
+        const bool topDown = bitmap->GetDib().Info()->bmiHeader.biHeight < 0;
+        ReducedBmpFile file(bmpPath, size, *reduced, topDown);
+        BgrRows rows(*bitmap);
+        for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(rows.Row(y));
+        file.Commit();
+        return;
+    }
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(bitmap->GetDib().info);
     BmpFileWriter writer(bmpPath);
-    writer.WriteAt(0, bytes.data(), bytes.size());
+    writer.WriteAt(0, headers.data(), headers.size());
+    WriteDibRows(bitmap->GetDib(), writer, headers.size());
     writer.Commit();
 }
 
 }  // namespace
 
-void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath) {
+void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     switch (PictureKindOf(picturePath)) {
         case PictureKind::Bitmap:
-            ConvertBitmap(picturePath, bmpPath);
+            ConvertBitmap(picturePath, bmpPath, largest);
             return;
         case PictureKind::Jpeg:
-            ConvertJpeg(picturePath, bmpPath);
+            ConvertJpeg(picturePath, bmpPath, largest);
             return;
         case PictureKind::None:
             break;

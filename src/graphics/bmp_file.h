@@ -1,9 +1,20 @@
 // Pictures turned into BMP files, as desktop mode hands them to the system.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace graphics {
+
+// A BMP file is written under its path followed by this until it is complete.
+inline constexpr const char* kTemporarySuffix = ".tmp";
+
+// The most pixels a converted picture needs across and down.
+struct PixelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
 
 // Reads the picture at picturePath by its extension, as the window does
 // (PictureKindOf; the file opened for reading with writing by others shut out), and
@@ -13,7 +24,16 @@ namespace graphics {
 // (DecodeJpeg): to 24 bits per pixel, or to 8 bits with at most 236 colours from
 // libjpeg's quantiser when it is greyscale or the screen has 8 bits per pixel or
 // fewer; its rows go straight into the file. A BMP picture keeps its own pixel
-// format, masks and colour table (EncodeBmp).
+// format, masks and colour table (EncodeBmp); its rows go out a strip at a time, so
+// the conversion holds no second copy of them.
+//
+// With `largest`, on a screen of more than 8 bits per pixel, a picture wider or taller
+// than that is written reduced instead: min(its width, largest.width) by min(its
+// height, largest.height), each pixel the average of the picture's pixels under it
+// (weighted by how much of each it covers), 24 bits per pixel, no colour table. A
+// JPEG is first decoded at libjpeg's smallest scale (1/2, 1/4, 1/8) that still covers
+// that size. Smaller pictures, and every picture without `largest` or on a palette
+// screen, are written as above.
 //
 // The file is written under a temporary name beside bmpPath and takes bmpPath's
 // place only once complete: after a failure the file that was there stays as it
@@ -24,6 +44,7 @@ namespace graphics {
 // in place. A bmpPath that names a folder, or lies in a folder where no file can be
 // created, is found after the picture's file and header are read but before its
 // pixels are decoded.
-void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath);
+void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath,
+                      std::optional<PixelSize> largest = std::nullopt);
 
 }  // namespace graphics

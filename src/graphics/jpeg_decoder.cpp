@@ -213,6 +213,7 @@ void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
     // the one-pass quantiser, which keeps nothing.
     d.scale_ = 0;
     for (int denominator : kScales) {
+        if (denominator < d.options_.leastScaleDenominator) continue;
         for (boolean twoPass : {TRUE, FALSE}) {
             c.scale_num = 1;
             c.scale_denom = static_cast<unsigned>(denominator);

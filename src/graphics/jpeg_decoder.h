@@ -39,6 +39,9 @@ struct JpegDecodeOptions {
     // 8-bit output: indexes into a colour table of at most kJpegPaletteColours
     // entries chosen by libjpeg's quantiser. Off: 24-bit output.
     bool palette = false;
+    // Decode at 1/leastScaleDenominator of full size or smaller (1, 2, 4 or 8): a
+    // caller that shrinks the picture anyway skips the pixels it would average away.
+    int leastScaleDenominator = 1;
     // Progress reports while decoding (both optional). clock() gives milliseconds.
     // redraw() is asked for at most once per 500 ms of clock() (the first progress
     // call of a decode only starts that clock), only when the whole percentage of

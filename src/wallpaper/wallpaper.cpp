@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -11,19 +12,66 @@
 
 #include "base/exception.h"
 #include "base/handles.h"
-#include "graphics/bmp_file.h"
+#include "graphics/picture.h"
 
 namespace wallpaper {
 namespace {
 
-// Writes one-character texts into the desktop settings as REG_SZ, the terminating
-// zero counted. When the key cannot be opened nothing is written and nothing said.
-void WriteDesktopTexts(std::initializer_list<std::pair<const char*, const char*>> values) {
+// Writes each value into the desktop settings as REG_SZ, the terminating zero
+// counted, or deletes it when given nothing. When the key cannot be opened nothing
+// is written and nothing said.
+void WriteDesktopValues(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
     base::RegistryKey key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
-    for (const auto& [name, text] : values)
-        RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       static_cast<DWORD>(std::strlen(text) + 1));
+    for (const auto& [name, text] : values) {
+        if (text)
+            RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                           static_cast<DWORD>(text->size() + 1));
+        else
+            RegDeleteValueA(key.Get(), name);
+    }
+}
+
+struct RegistryText {
+    DWORD type = REG_NONE;
+    std::string text;
+};
+
+// A value of the open key as text: a REG_DWORD as its decimal, anything else up to
+// its first zero. Read whole however long; nothing when it cannot be read.
+std::optional<RegistryText> ReadText(HKEY key, const char* name) {
+    std::vector<char> data(MAX_PATH);
+    DWORD type = REG_NONE;
+    for (;;) {
+        DWORD size = static_cast<DWORD>(data.size());
+        const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        if (result == ERROR_MORE_DATA) {
+            // Asked again with the size the system names (or twice the last one, should it name none larger).
+            data.resize(std::max<std::size_t>(size, data.size() * 2));
+            continue;
+        }
+        if (result != ERROR_SUCCESS) return std::nullopt;
+        data.resize(std::min<std::size_t>(size, data.size()));
+        break;
+    }
+    if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+        DWORD number = 0;
+        std::memcpy(&number, data.data(), sizeof number);
+        return RegistryText{type, std::to_string(number)};
+    }
+    return RegistryText{type, std::string(data.begin(), std::find(data.begin(), data.end(), '\0'))};
+}
+
+// %Name% references replaced by the environment's values, as the system reads a
+// REG_EXPAND_SZ value; the text unchanged when that fails.
+std::string Expanded(const std::string& text) {
+    std::vector<char> out(text.size() + MAX_PATH);
+    for (;;) {
+        const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), out.data(), static_cast<DWORD>(out.size()));
+        if (needed == 0) return text;
+        if (needed <= out.size()) return out.data();
+        out.resize(needed);
+    }
 }
 
 // Stores the path in the user's profile as the wallpaper; no change notice is
@@ -38,15 +86,105 @@ std::string Folder(const std::string& file) { return file.substr(0, file.find_la
 
 // Converts into the per-user file, creating its folder first. False when the file
 // cannot be created; the picture's own errors go on.
-bool ConvertIntoUserFolder(const std::string& picturePath, const std::string& target) {
+bool ConvertIntoUserFolder(const std::string& picturePath, const std::string& target,
+                           std::optional<graphics::PixelSize> largest) {
     CreateDirectoryA(Folder(target).c_str(), nullptr);  // already there is fine; any other failure shows next
     try {
-        graphics::ConvertToBmpFile(picturePath, target);
+        graphics::ConvertToBmpFile(picturePath, target, largest);
     } catch (const base::FileCreateError&) {
         return false;
     }
     return true;
 }
+
+// What tells one state of a file from another: the file itself (volume and index),
+// its size and its last write.
+struct FileStamp {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow),
+                     join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
+// What a conversion was made from and for.
+struct ConversionSource {
+    std::string picture;
+    FileStamp pictureStamp;
+    bool realSize = false;
+    int screenBits = 0;
+    std::uint32_t largestWidth = 0;
+    std::uint32_t largestHeight = 0;
+
+    bool operator==(const ConversionSource&) const = default;
+};
+
+// The last conversion this process made, and the file it made as it was then. Kept
+// for the run only: a later run converts once more at its first change.
+struct Conversion {
+    ConversionSource source;
+    std::string target;
+    FileStamp targetStamp;
+};
+
+std::optional<Conversion>& LastConversion() {
+    static std::optional<Conversion> last;
+    return last;
+}
+
+// Whether two file names are the same to the file system: full paths, long names,
+// letters compared as the file system compares them.
+std::wstring FullLongPath(const std::string& path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 1) return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return {};
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    // Short (8.3) names of existing files as their long names; a name that is not
+    // there stays as it is. Only within the classic length: Wine's lookup overruns its
+    // own buffer beyond it.
+    if (full.size() >= MAX_PATH) return full;
+    std::wstring longName(full.size() + MAX_PATH, L'\0');
+    const DWORD n = GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+    if (n > 0 && n < longName.size()) {
+        longName.resize(n);
+        return longName;
+    }
+    return full;
+}
+
+bool SameFileName(const std::wstring& a, const std::wstring& b) {
+    return !a.empty() && !b.empty() &&
+           CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+               CSTR_EQUAL;
+}
+
+// A kept value: in angle brackets, or "-" for one that did not exist.
+std::string KeptText(const std::optional<std::string>& value) { return value ? "<" + *value + ">" : "-"; }
+
+bool IsKeptValue(const std::string& text) { return text.size() >= 2 && text.front() == '<' && text.back() == '>'; }
 
 }  // namespace
 
@@ -79,50 +217,110 @@ std::string UserWallpaperFile() {
     return path + kUserFolderName + "\\" + kFileName;
 }
 
+graphics::PixelSize LargestMonitor() {
+    graphics::PixelSize largest;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, LPRECT area, LPARAM data) -> BOOL {
+            auto& size = *reinterpret_cast<graphics::PixelSize*>(data);
+            size.width = std::max(size.width, static_cast<std::uint32_t>(std::max<LONG>(0, area->right - area->left)));
+            size.height = std::max(size.height, static_cast<std::uint32_t>(std::max<LONG>(0, area->bottom - area->top)));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&largest));
+    if (largest.width == 0 || largest.height == 0)
+        largest = {static_cast<std::uint32_t>(std::max(0, GetSystemMetrics(SM_CXSCREEN))),
+                   static_cast<std::uint32_t>(std::max(0, GetSystemMetrics(SM_CYSCREEN)))};
+    return largest;
+}
+
+bool IsOwnWallpaperFile(const std::string& path) {
+    const std::wstring name = FullLongPath(path);
+    if (name.empty()) return false;
+    for (const std::string& own : {SystemWallpaperFile(), UserWallpaperFile()}) {
+        if (own.empty()) continue;
+        if (SameFileName(name, FullLongPath(own)) || SameFileName(name, FullLongPath(own + graphics::kTemporarySuffix)))
+            return true;
+    }
+    return false;
+}
+
 std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
     // The style goes first: a failure below leaves the new style in place.
-    WriteDesktopTexts({{kStyleValue, realSize ? "0" : "2"}});
+    WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
+
+    // Stretched, the system fits the file to the screen whatever its size: more
+    // pixels than the largest monitor shows would only be written and thrown away.
+    const std::optional<graphics::PixelSize> largest =
+        realSize ? std::nullopt : std::optional<graphics::PixelSize>(LargestMonitor());
+    std::optional<ConversionSource> source;
+    if (const std::optional<FileStamp> stamp = StampOf(picturePath))
+        source = ConversionSource{picturePath, *stamp, realSize, graphics::ScreenBitsPerPixel(),
+                                  largest ? largest->width : 0, largest ? largest->height : 0};
+    std::optional<Conversion>& last = LastConversion();
+    if (source && last && last->source == *source && StampOf(last->target) == last->targetStamp) {
+        SetSystemWallpaper(last->target);
+        return last->target;
+    }
+    last.reset();
 
     const std::string systemFile = SystemWallpaperFile();
     std::string target = systemFile;
     try {
         // Without a Windows directory there is no such file to create.
         if (WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
-        graphics::ConvertToBmpFile(picturePath, systemFile);
+        graphics::ConvertToBmpFile(picturePath, systemFile, largest);
     } catch (const base::FileCreateError&) {
         // Normal users may not write into the Windows directory: their own folder then.
         target = UserWallpaperFile();
-        if (target.empty() || !ConvertIntoUserFolder(picturePath, target)) throw base::FileCreateError(systemFile);
+        if (target.empty() || !ConvertIntoUserFolder(picturePath, target, largest))
+            throw base::FileCreateError(systemFile);
     }
+    if (const std::optional<FileStamp> made = StampOf(target); source && made) last = Conversion{*source, target, *made};
     SetSystemWallpaper(target);
     return target;
 }
 
-std::string CaptureWallpaper() {
-    base::RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return {};
-    std::vector<char> data(MAX_PATH);
-    for (;;) {
-        DWORD size = static_cast<DWORD>(data.size());
-        const LONG result =
-            RegQueryValueExA(key.Get(), kWallpaperValue, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-        if (result == ERROR_MORE_DATA) {
-            // Asked again with the size the system names (or twice the last one, should it name none larger).
-            data.resize(std::max<std::size_t>(size, data.size() * 2));
-            continue;
-        }
-        if (result != ERROR_SUCCESS) return {};
-        data.resize(std::min<std::size_t>(size, data.size()));
-        break;
-    }
-    // The stored text is taken as it is, whatever type it is stored as, up to its zero.
-    return std::string(data.begin(), std::find(data.begin(), data.end(), '\0'));
+std::array<std::string, 3> CapturedWallpaper::ToTexts() const {
+    if (!Captured()) return {};
+    for (const std::optional<std::string>& value : {std::optional<std::string>(path), style, tile})
+        if (value && value->find_first_of("\r\n") != std::string::npos) return {};
+    return {KeptText(path), KeptText(style), KeptText(tile)};
 }
 
-void RestoreWallpaper(const std::string& savedPath) {
-    if (savedPath.empty()) return;
-    WriteDesktopTexts({{kStyleValue, "2"}, {kTileValue, "0"}});
-    SetSystemWallpaper(savedPath);
+CapturedWallpaper CapturedWallpaper::FromTexts(const std::string& path, const std::string& style,
+                                               const std::string& tile) {
+    const auto value = [](const std::string& text) { return text.substr(1, text.size() - 2); };
+    if (!IsKeptValue(path) || path.size() == 2) return {};
+    CapturedWallpaper kept{value(path), std::nullopt, std::nullopt};
+    for (auto [text, field] : {std::pair{&style, &kept.style}, std::pair{&tile, &kept.tile}}) {
+        if (IsKeptValue(*text))
+            *field = value(*text);
+        else if (*text != "-")
+            return {};
+    }
+    return kept;
+}
+
+CapturedWallpaper CaptureWallpaper() {
+    base::RegistryKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return {};
+    const std::optional<RegistryText> path = ReadText(key.Get(), kWallpaperValue);
+    if (!path) return {};
+    CapturedWallpaper captured;
+    captured.path = path->type == REG_EXPAND_SZ ? Expanded(path->text) : path->text;
+    // The program's own file on the desktop is left over from a run that did not put
+    // the user's wallpaper back; noting it would "restore" it at exit.
+    if (captured.path.empty() || IsOwnWallpaperFile(captured.path)) return {};
+    if (std::optional<RegistryText> style = ReadText(key.Get(), kStyleValue)) captured.style = std::move(style->text);
+    if (std::optional<RegistryText> tile = ReadText(key.Get(), kTileValue)) captured.tile = std::move(tile->text);
+    return captured;
+}
+
+void RestoreWallpaper(const CapturedWallpaper& saved) {
+    if (!saved.Captured()) return;
+    WriteDesktopValues({{kStyleValue, saved.style}, {kTileValue, saved.tile}});
+    SetSystemWallpaper(saved.path);
 }
 
 }  // namespace wallpaper

@@ -3,7 +3,11 @@
 // noted and put back at exit.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
+
+#include "graphics/bmp_file.h"
 
 namespace wallpaper {
 
@@ -23,9 +27,16 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 //  1. writes the style value: "0" (real size) or "2" (stretched), two bytes each,
 //     whatever happens afterwards; "TileWallpaper" is left alone;
 //  2. converts the picture into conv.bmp in the Windows directory, or, when that file
-//     cannot be created, into conv.bmp in the per-user folder (created when missing);
+//     cannot be created, into conv.bmp in the per-user folder (created when missing).
+//     Stretched, a picture wider or taller than the largest monitor (LargestMonitor)
+//     is written reduced to at most that size with its pixels averaged (the system
+//     stretches it to the screen all the same); at real size, or no larger than that,
+//     it is written at full size. When the last conversion of this process made the
+//     same file from the same picture (same path, size and last-write time) in the
+//     same style and for the same monitors and screen depth, and that file is still
+//     there untouched, nothing is converted or written;
 //  3. hands that file to the system (SPI_SETDESKWALLPAPER with the profile update
-//     flag alone; its result is not looked at).
+//     flag alone; its result is not looked at), also when nothing was written.
 // Returns the file handed to the system. A picture that cannot be read or converted
 // raises the picture's error (base::FileOpenError, graphics::JpegError,
 // graphics::InvalidPictureError); when neither file can be created,
@@ -33,14 +44,53 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 // as it was. Registry failures are silent.
 std::string ApplyWallpaper(const std::string& picturePath, bool realSize);
 
-// The wallpaper file the desktop settings name now ("Wallpaper", read whole however
-// long); empty when the key or the value cannot be read.
-std::string CaptureWallpaper();
+// The most pixels any monitor shows across, and down (the two may come from different
+// monitors); the primary screen's size when the monitors cannot be listed.
+graphics::PixelSize LargestMonitor();
 
-// Puts a captured wallpaper back: style "2", tile "0", then the path to the system.
-// An empty path means nothing was captured: then nothing at all is done, since the
-// system would take an empty path as "no wallpaper". Registry failures are silent.
-void RestoreWallpaper(const std::string& savedPath);
+// True when the path names one of this program's own conversions: conv.bmp in the
+// Windows directory or in the per-user folder, or either one's temporary name
+// (conv.bmp.tmp). Full paths are compared without regard to case; a relative path
+// counts from the current folder.
+bool IsOwnWallpaperFile(const std::string& path);
+
+// The user's wallpaper as it was noted, for putting it back. The three desktop
+// values; a value that did not exist is nothing. An empty path means nothing was
+// captured.
+struct CapturedWallpaper {
+    std::string path;                  // "Wallpaper", expanded when stored to expand
+    std::optional<std::string> style;  // "WallpaperStyle"
+    std::optional<std::string> tile;   // "TileWallpaper"
+
+    bool Captured() const { return !path.empty(); }
+    bool operator==(const CapturedWallpaper&) const = default;
+
+    // The capture as three lines of text (path, style, tile) that keep their exact
+    // value through a settings file's profile functions: a value that exists is put
+    // in angle brackets ("<2>", "<C:\a b.bmp>"), so blanks at either end and quotes
+    // survive; one that did not exist is "-". Nothing captured gives three empty
+    // texts. A value holding a line break cannot be kept in one line: it gives three
+    // empty texts too.
+    std::array<std::string, 3> ToTexts() const;
+    // Back from those texts. Nothing captured when the path is not a kept value (an
+    // empty text, as a missing key reads, included) or when either value is in
+    // neither form.
+    static CapturedWallpaper FromTexts(const std::string& path, const std::string& style, const std::string& tile);
+};
+
+// The user's wallpaper now: "Wallpaper" (REG_EXPAND_SZ expanded, read whole however
+// long), "WallpaperStyle" and "TileWallpaper" as they are (texts; a REG_DWORD as its
+// decimal). Nothing captured when the key or the path cannot be read, when the path
+// is empty, or when it names the program's own conversion (IsOwnWallpaperFile): that
+// is never the user's wallpaper.
+CapturedWallpaper CaptureWallpaper();
+
+// Puts a captured wallpaper back: the style and tile values exactly as they were
+// (written as REG_SZ, or deleted when they did not exist), then the path to the
+// system (SPI_SETDESKWALLPAPER with the profile update flag). When nothing was
+// captured nothing at all is done, since the system would take an empty path as "no
+// wallpaper". Registry failures are silent.
+void RestoreWallpaper(const CapturedWallpaper& saved);
 
 // The Windows directory as the system reports it, however long; empty when the
 // system reports none.

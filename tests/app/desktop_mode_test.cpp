@@ -222,7 +222,7 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
         MainWindow& f = BuildWith(c.desktopUsed ? "1" : "0", c.restore, "1");
         EXPECT_EQ(f.restoreWallpaper_, c.restore[0] == '1');
         // Restore 0: nothing is read at start-up.
-        EXPECT_EQ(f.savedWallpaper_, c.restore[0] == '1' && c.storedPath ? former_ : "");
+        EXPECT_EQ(f.savedWallpaper_.path, c.restore[0] == '1' && c.storedPath ? former_ : "");
         if (c.desktopUsed) {
             TrayAction(WM_LBUTTONUP);
             ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
@@ -233,8 +233,9 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
         Destroy();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         if (c.restored) {
-            ExpectStyle('2');
-            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), (RegistryValue{REG_SZ, Bytes{'0', 0}}));
+            // Style and tile as they were at start-up.
+            EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
             EXPECT_EQ(SystemWallpaper(), former_);
         } else {
@@ -258,8 +259,8 @@ TEST_F(DesktopModeTest, RestoreComesBeforeTheGeometrySave) {
     CloseHandle(lock);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + settingsFile + "."});
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
-    ExpectStyle('2');
-    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("0"));
+    EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
+    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
 }
 
 // The settings window's Apply switches restoring through SetRestoreWallpaper.
@@ -272,27 +273,28 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
         SCOPED_TRACE(c.what);
         SetSystemWallpaper(former_);
         MainWindow& f = BuildWith("1", c.restoreAtStart, "0");
-        EXPECT_EQ(f.savedWallpaper_, c.restoreAtStart[0] == '1' ? former_ : "");
+        EXPECT_EQ(f.savedWallpaper_.path, c.restoreAtStart[0] == '1' ? former_ : "");
 
         // Off, then on again after a change in desktop mode: with something captured
-        // at start-up that stays; with nothing, the wallpaper in force now is captured.
+        // at start-up that stays; with nothing, the wallpaper in force now would be
+        // captured, but that is the program's own conv.bmp: nothing captured still.
         f.SetRestoreWallpaper(false);
         EXPECT_FALSE(f.restoreWallpaper_);
         TrayAction(WM_LBUTTONUP);
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
         f.SetRestoreWallpaper(true);
         EXPECT_TRUE(f.restoreWallpaper_);
-        const std::string expected = c.restoreAtStart[0] == '1' ? former_ : DesktopGuard::SystemFile();
-        EXPECT_EQ(f.savedWallpaper_, expected);
+        const bool captured = c.restoreAtStart[0] == '1';
+        EXPECT_EQ(f.savedWallpaper_.path, captured ? former_ : "");
         Destroy();
-        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(expected));
-        EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("0"));
+        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(captured ? former_ : DesktopGuard::SystemFile()));
+        EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
     }
     // Switched on before any change: the former wallpaper is what comes back.
     SetSystemWallpaper(former_);
     MainWindow& f = BuildWith("1", "0", "0");
     f.SetRestoreWallpaper(true);
-    EXPECT_EQ(f.savedWallpaper_, former_);
+    EXPECT_EQ(f.savedWallpaper_.path, former_);
     TrayAction(WM_LBUTTONUP);
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     Destroy();

@@ -710,7 +710,7 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     ASSERT_TRUE(w.centerBox_.Checked());
     // Restoring switched on with nothing captured keeps the wallpaper in force now.
     DesktopWallpaper planted("C:\\Обои\\зима.bmp");
-    form_->savedWallpaper_.clear();
+    form_->savedWallpaper_ = {};
     Click(w.applyButton_);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     EXPECT_EQ(Stored("Image", "Center"), "1");
@@ -721,7 +721,7 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     EXPECT_FALSE(form_->desktopMode_);
     EXPECT_TRUE(form_->restoreWallpaper_);
     EXPECT_TRUE(form_->realSize_);
-    EXPECT_EQ(form_->savedWallpaper_, "C:\\Обои\\зима.bmp");
+    EXPECT_EQ(form_->savedWallpaper_.path, "C:\\Обои\\зима.bmp");
     // Unchecked while disabled, stored as such.
     w.restoreBox_.SetChecked(false);
     Click(w.applyButton_);
@@ -729,10 +729,10 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     EXPECT_FALSE(form_->restoreWallpaper_);
     // Switched on again with a wallpaper captured: that one is kept.
     w.restoreBox_.SetChecked(true);
-    form_->savedWallpaper_ = "C:\\captured.bmp";
+    form_->savedWallpaper_ = {"C:\\captured.bmp", "2", "0"};
     Click(w.applyButton_);
     EXPECT_TRUE(form_->restoreWallpaper_);
-    EXPECT_EQ(form_->savedWallpaper_, "C:\\captured.bmp");
+    EXPECT_EQ(form_->savedWallpaper_.path, "C:\\captured.bmp");
 }
 
 // An interval that is not a number: the flags are stored and the wallpaper fields

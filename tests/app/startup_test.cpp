@@ -34,7 +34,7 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
     ASSERT_EQ(full[11].key, "restore");
     full[10].value = "1";
     full[11].value = "1";
-    const std::optional<std::string> wallpaperNow = wallpaper::CaptureWallpaper();
+    const std::optional<std::string> wallpaperNow = wallpaper::CaptureWallpaper().path;
     ASSERT_TRUE(wallpaperNow.has_value());
     for (size_t kept = 0; kept <= full.size(); ++kept) {
         SCOPED_TRACE("keys kept: " + std::to_string(kept));
@@ -68,7 +68,7 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(f.countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
         EXPECT_EQ(f.desktopMode_, kept >= 11);
         EXPECT_EQ(f.restoreWallpaper_, kept >= 12);
-        EXPECT_EQ(f.savedWallpaper_, kept >= 12 ? *wallpaperNow : "");
+        EXPECT_EQ(f.savedWallpaper_.path, kept >= 12 ? *wallpaperNow : "");
         EXPECT_EQ(f.realSize_, complete);
         EXPECT_TRUE(f.windowed_);
         EXPECT_EQ(f.pictures_.Count(), complete ? 3 : 0);

@@ -70,6 +70,8 @@ TEST_F(DesktopMode, TrayClickSetsThePictureAsWallpaperAndHidesTheWindowExitResto
         ASSERT_TRUE(ShowsColour(kFormerColour));
         testing_support::RemovePath(DesktopGuard::SystemFile());
         WriteSettings(c.restore);
+        const std::optional<testing_support::RegistryValue> styleBefore = ReadDesktopValue("WallpaperStyle");
+        const std::optional<testing_support::RegistryValue> tileBefore = ReadDesktopValue("TileWallpaper");
 
         RunningProgram program(dir_.Path());
         HWND main = program.WaitForMainWindow();
@@ -98,8 +100,9 @@ TEST_F(DesktopMode, TrayClickSetsThePictureAsWallpaperAndHidesTheWindowExitResto
 
         if (c.formerBack) {
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
-            EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("2"));
-            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("0"));
+            // Style and tile as they were before the start.
+            EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), styleBefore);
+            EXPECT_EQ(ReadDesktopValue("TileWallpaper"), tileBefore);
             EXPECT_TRUE(ShowsColour(kFormerColour))
                 << "desktop pixel " << std::hex << seen_ << ", former wallpaper " << kFormerColour;
         } else {

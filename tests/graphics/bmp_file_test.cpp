@@ -265,6 +265,194 @@ TEST_F(BmpFileTest, BmpPicturesKeepTheirOwnFormat) {
     }
 }
 
+// A BMP picture larger than one strip of the output goes out strip by strip: the
+// same bytes as the whole file encoded at once, padding zero, rows bottom-up.
+TEST_F(BmpFileTest, LargeBmpPicturesGoOutInStripsByteForByte) {
+    const bmp_fixtures::Format formats[] = {
+        {"24-bit, rows padded", 40, 24, BI_RGB},
+        {"24-bit, top-down", 40, 24, BI_RGB, true},
+        {"8-bit", 40, 8, BI_RGB},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        // 1.3 MB of 24-bit rows, more than one strip.
+        const bmp_fixtures::Image image = bmp_fixtures::PatternImage(701, 650, bmp_fixtures::ColoursFor(format));
+        const Bytes source = bmp_fixtures::MakeBmp(format, image);
+        const std::string picture = dir_.AddFile("large.bmp", source);
+        const std::string bmp = dir_.Path() + "\\conv.bmp";
+        ASSERT_EQ("", Convert(picture, bmp));
+        const Bytes file = testing_support::ReadFileBytes(bmp);
+        const Bytes whole = graphics::EncodeBmp(graphics::Bitmap::FromBytes(source)->GetDib());
+        ASSERT_EQ(whole.size(), file.size());
+        EXPECT_TRUE(file == whole);
+    }
+}
+
+// ---- reduced to the largest size asked for ----
+
+// Converts with a largest size; the file read back as its header's size and its
+// pixels as 0xRRGGBB, rows from the top.
+struct Reduced {
+    std::string error;
+    unsigned bits = 0;
+    bmp_fixtures::Image image;
+};
+
+Reduced ConvertReduced(const std::string& picture, const std::string& bmp, graphics::PixelSize largest) {
+    Reduced out;
+    try {
+        graphics::ConvertToBmpFile(picture, bmp, largest);
+    } catch (const base::Error& e) {
+        out.error = e.Message();
+        return out;
+    }
+    const Bytes file = testing_support::ReadFileBytes(bmp);
+    out.bits = Get16(file, 28);
+    auto bitmap = graphics::Bitmap::FromBytes(file);
+    out.image = bmp_fixtures::Render(*bitmap);
+    return out;
+}
+
+// Every pixel within tolerance of one grey.
+::testing::AssertionResult AllGrey(const bmp_fixtures::Image& image, int grey, int tolerance) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t p = image.At(x, y);
+            const Rgb rgb{static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+            if (!Near(rgb, {grey, grey, grey}, tolerance))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << bmp_fixtures::Hex(p);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A black and white checker of single pixels, reduced, is an even grey: the reduction
+// averages every pixel under each output pixel, it does not pick one of them.
+TEST_F(BmpFileTest, ACheckerLargerThanTheLargestSizeIsAveragedToGrey) {
+    const auto checker = [](int width, int height) {
+        bmp_fixtures::Image image{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) image.pixels.push_back((x + y) % 2 ? 0xFFFFFF : 0x000000);
+        return image;
+    };
+    const Bytes jpegChecker = testing_support::EncodeJpeg(
+        64, 48, 3,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < 64; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x + y) % 2 ? 255 : 0;
+        },
+        {100, false, true, {}});
+    const Bytes greyChecker = testing_support::EncodeJpeg(
+        64, 48, 1, [](int y, unsigned char* row) { for (int x = 0; x < 64; ++x) row[x] = (x + y) % 2 ? 255 : 0; },
+        {100, false, true, {}});
+    struct Case {
+        const char* name;
+        std::string picture;
+        graphics::PixelSize largest;
+        int width, height;
+        int tolerance;  // a JPEG's checker is not exactly black and white
+    };
+    const Case cases[] = {
+        {"24-bit BMP, halved", dir_.AddFile("a.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, checker(8, 6))),
+         {4, 3}, 4, 3, 1},
+        {"24-bit BMP, top-down, by 3 and 2", dir_.AddFile("b.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB, true},
+                                                                                        checker(12, 6))),
+         {4, 3}, 4, 3, 1},
+        {"1-bit BMP", dir_.AddFile("c.bmp", bmp_fixtures::MakeBmp({"", 40, 1, BI_RGB}, checker(16, 16))), {8, 8}, 8,
+         8, 1},
+        {"8-bit BMP", dir_.AddFile("d.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, checker(16, 16))), {4, 4}, 4,
+         4, 1},
+        {"16-bit bit fields", dir_.AddFile("e.bmp", bmp_fixtures::MakeBmp({"", 40, 16, BI_BITFIELDS, false,
+                                                                         {0xF800, 0x07E0, 0x001F}},
+                                                                        checker(16, 16))),
+         {8, 8}, 8, 8, 1},
+        {"32-bit", dir_.AddFile("f.bmp", bmp_fixtures::MakeBmp({"", 40, 32, BI_RGB}, checker(16, 16))), {8, 8}, 8, 8,
+         1},
+        {"colour JPEG, decoded at 1/4 first", dir_.AddFile("g.jpg", jpegChecker), {16, 12}, 16, 12, 8},
+        {"colour JPEG, decoded at 1/2 first", dir_.AddFile("h.jpg", jpegChecker), {20, 20}, 20, 20, 8},
+        {"greyscale JPEG, averaged in 24 bits", dir_.AddFile("i.jpg", greyChecker), {16, 12}, 16, 12, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reduced r = ConvertReduced(c.picture, dir_.Path() + "\\conv.bmp", c.largest);
+        ASSERT_EQ("", r.error);
+        EXPECT_EQ(24u, r.bits);
+        EXPECT_EQ(c.width, r.image.width);
+        EXPECT_EQ(c.height, r.image.height);
+        EXPECT_TRUE(AllGrey(r.image, 128, c.tolerance));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "conv.bmp", "d.bmp", "e.bmp", "f.bmp", "g.jpg",
+                                        "h.jpg", "i.jpg"}),
+              Names());
+}
+
+// Output pixels that cover parts of source pixels take those parts: across, 3
+// pixels into 2 gives (2a + b) / 3 and (b + 2c) / 3; down likewise; only the
+// direction that is too large shrinks; the rows stay in their order.
+TEST_F(BmpFileTest, PartlyCoveredPixelsCountByTheirShare) {
+    const auto image = [](int width, int height, auto colour) {
+        bmp_fixtures::Image out{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.pixels.push_back(colour(x, y));
+        return out;
+    };
+    const auto grey = [](std::uint32_t v) { return v << 16 | v << 8 | v; };
+    struct Case {
+        const char* name;
+        bmp_fixtures::Image source;
+        graphics::PixelSize largest;
+        std::vector<std::uint32_t> expected;  // rows from the top
+        int width;
+    };
+    const Case cases[] = {
+        {"3 into 2 across, height already within",
+         image(3, 2, [&](int x, int y) { return grey(static_cast<std::uint32_t>(90 * x + y)); }), {2, 5},
+         {grey(30), grey(150), grey(31), grey(151)}, 2},
+        {"3 into 2 down, width already within",
+         image(1, 3, [&](int, int y) { return grey(static_cast<std::uint32_t>(90 * y)); }), {4, 2},
+         {grey(30), grey(150)}, 1},
+        {"channels apart: red across, blue down",
+         image(3, 3, [](int x, int y) { return static_cast<std::uint32_t>(90 * x) << 16 | static_cast<std::uint32_t>(90 * y); }),
+         {2, 2}, {0x1E001E, 0x96001E, 0x1E0096, 0x960096}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = dir_.AddFile("parts.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, c.source));
+        const Reduced r = ConvertReduced(picture, dir_.Path() + "\\conv.bmp", c.largest);
+        ASSERT_EQ("", r.error);
+        EXPECT_EQ(c.width, r.image.width);
+        EXPECT_EQ(c.expected, r.image.pixels);
+    }
+}
+
+// Pictures no larger than the largest size, and every picture on a palette screen,
+// are written exactly as without one.
+TEST_F(BmpFileTest, PicturesWithinTheLargestSizeOrOnAPaletteScreenAreWrittenAsAlways) {
+    const std::string jpeg = dir_.AddFile("a.jpg", Tall());  // 1001 x 1500
+    const std::string bmp = dir_.AddFile(
+        "b.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, bmp_fixtures::PatternImage(40, 30, {1, 0xFF0000, 0x00FF00})));
+    struct Case {
+        const char* name;
+        const std::string& picture;
+        graphics::PixelSize largest;
+        int screenBits;
+    };
+    const Case cases[] = {
+        {"JPEG of exactly the size", jpeg, {1001, 1500}, 32},
+        {"JPEG within it", jpeg, {1280, 1600}, 32},
+        {"JPEG larger, palette screen", jpeg, {100, 100}, 8},
+        {"BMP of exactly the size", bmp, {40, 30}, 32},
+        {"BMP larger, palette screen", bmp, {10, 10}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetScreenBitsPerPixel(c.screenBits);
+        const std::string plain = dir_.Path() + "\\plain.bmp";
+        const std::string limited = dir_.Path() + "\\limited.bmp";
+        ASSERT_EQ("", Convert(c.picture, plain));
+        graphics::ConvertToBmpFile(c.picture, limited, c.largest);
+        EXPECT_TRUE(testing_support::ReadFileBytes(plain) == testing_support::ReadFileBytes(limited));
+    }
+}
+
 // The file is created anew, replacing what was there.
 TEST_F(BmpFileTest, AnExistingFileIsReplaced) {
     const std::string bmp = dir_.AddFile("conv.bmp", Bytes(5000, 0x77));

@@ -1,0 +1,245 @@
+// What desktop mode writes and how long it takes, against the full-size conversion
+// every change made before, measured side by side in one run.
+//
+//   bench_wallpaper [rounds] [large BMP side]
+//
+// On the screen it runs on (wallpaper::LargestMonitor), with a 6000 x 4000
+// photo-like JPEG, round by round:
+//   full size   graphics::ConvertToBmpFile without a largest size: what every change
+//               wrote before (the file at full size)
+//   change      wallpaper::ApplyWallpaper stretched, alternating between two copies
+//               of the photo, so that each is a real change
+//   same again  wallpaper::ApplyWallpaper of the picture just set, once more
+//   reduced     graphics::ConvertToBmpFile with the screen as the largest size: the
+//               conversion of a change without the system call
+// Bytes written are the size of the file a step made anew, or 0 when the file is the
+// same file as before with the same size and last-write time. (Linux's count of
+// written bytes cannot be read from inside: Wine's server opens /proc/self for the
+// process, so it would be the server's count.)
+//
+// Then a 24-bit BMP of side x side pixels (default 11,000: 363 MB) written to disk a
+// strip at a time, and two child processes: one only loads it (the picture reader),
+// one converts it to a BMP file at full size; each reports its peak working set, set
+// against the bytes of the picture's pixels.
+//
+// The desktop's wallpaper is captured first and put back at the end.
+#include <windows.h>
+
+#include "bench_support.h"
+#include "peak_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/dib_row.h"
+#include "graphics/bitmap.h"
+#include "graphics/bmp_file.h"
+#include "graphics/picture.h"
+#include "photo.h"
+#include "wallpaper/wallpaper.h"
+
+namespace {
+
+constexpr int kPhotoWidth = bench::PhotoBench::kWidth;
+constexpr int kPhotoHeight = bench::PhotoBench::kHeight;
+constexpr const char* kPeakOnce = "--peak-once";
+
+using bench::Median;
+using bench::Now;
+
+[[noreturn]] void Fail(const std::string& what) { bench::Fail("bench_wallpaper", what); }
+
+// One state of a file: the file itself, its size and its last write; all zero when
+// there is none.
+struct FileState {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    std::uint64_t size = 0, lastWrite = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+            (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime};
+}
+
+struct Measured {
+    double ms = 0;
+    double bytes = 0;  // of the file the step made anew; 0 when it left the file as it was
+};
+
+// Times the step and tells what it wrote to the file: nothing when the file is the
+// same file as before, untouched; its whole size when the step made it anew (the
+// conversion writes each byte of its file once, under a temporary name, then
+// renames it).
+template <typename Step>
+Measured Measure(const std::string& file, Step step) {
+    const FileState before = StateOf(file);
+    Sleep(20);  // a file written now has another last-write time
+    const double start = Now();
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    const double ms = Now() - start;
+    const FileState after = StateOf(file);
+    return {ms, after == before ? 0.0 : static_cast<double>(after.size)};
+}
+
+// A 24-bit BMP of side x side pixels in smooth colours, written a strip at a time.
+void WriteLargeBmp(const std::string& path, std::uint32_t side) {
+    const std::uint64_t stride = base::DibRowStride(side, 24);
+    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = static_cast<LONG>(side);
+    header.biHeight = static_cast<LONG>(side);
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::memcpy(info.data(), &header, sizeof header);
+    const std::vector<std::uint8_t> headers = graphics::EncodeBmpHeaders(info);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) Fail("cannot write " + path);
+    std::fwrite(headers.data(), 1, headers.size(), out);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x / 43);
+            row[3 * x + 1] = static_cast<std::uint8_t>(y / 43);
+            row[3 * x + 2] = static_cast<std::uint8_t>((x + y) / 86);
+        }
+        if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) Fail("cannot write " + path);
+    }
+    std::fclose(out);
+}
+
+// In the child: loads the picture ("load") or converts it ("convert"), reporting its
+// peak working set.
+int PeakOnce(const std::string& kind, const std::string& picture, const std::string& bmp, const std::string& report) {
+    graphics::ReadScreenDepth();
+    return bench::RunAndReportPeak("bench_wallpaper", report, [&] {
+        if (kind == "load")
+            graphics::Bitmap::LoadFromFile(picture);
+        else
+            graphics::ConvertToBmpFile(picture, bmp);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::ChildLauncher::ServeIfLauncher(argc, argv);
+    if (argc == 6 && std::string(argv[1]) == kPeakOnce) return PeakOnce(argv[2], argv[3], argv[4], argv[5]);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::uint32_t side = argc > 2 ? static_cast<std::uint32_t>(std::max(1, std::atoi(argv[2]))) : 11000;
+    bench::ChildLauncher launcher;
+    graphics::ReadScreenDepth();
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string dir = std::string(temp) + "zorvane-bench-wallpaper-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string photoA = dir + "\\photo-a.jpg", photoB = dir + "\\photo-b.jpg";
+    const std::string fullOut = dir + "\\full.bmp";
+    std::printf("bench_wallpaper: making a %d x %d photo-like JPEG (quality 90) ...\n", kPhotoWidth, kPhotoHeight);
+    std::fflush(stdout);
+    const std::vector<std::uint8_t> photo = bench::EncodePhoto(kPhotoWidth, kPhotoHeight, 90);
+    if (!bench::WriteWholeFile(photoA, photo) || !bench::WriteWholeFile(photoB, photo)) Fail("cannot write " + dir);
+
+    const graphics::PixelSize screen = wallpaper::LargestMonitor();
+    const double screenBytes = 54.0 + static_cast<double>(base::DibRowStride(screen.width, 24)) * screen.height;
+    std::printf("  screen %u x %u, %d bits per pixel; its 24-bit file: %.0f bytes\n", screen.width, screen.height,
+                graphics::ScreenBitsPerPixel(), screenBytes);
+
+    const wallpaper::CapturedWallpaper former = wallpaper::CaptureWallpaper();
+    const std::string conv = wallpaper::SystemWallpaperFile();
+    const std::string reducedOut = dir + "\\reduced.bmp";
+    std::vector<double> fullTimes, fullBytes, reducedTimes, changeTimes, changeBytes, againTimes, againBytes;
+    for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
+        const bool counted = round > 0;
+        const Measured full = Measure(fullOut, [&] { graphics::ConvertToBmpFile(photoA, fullOut); });
+        const Measured reduced = Measure(reducedOut, [&] { graphics::ConvertToBmpFile(photoA, reducedOut, screen); });
+        const std::string& picture = round % 2 ? photoB : photoA;
+        std::string target;
+        const Measured change = Measure(conv, [&] { target = wallpaper::ApplyWallpaper(picture, false); });
+        if (target != conv) Fail("the change went to " + target);
+        const Measured again = Measure(conv, [&] { wallpaper::ApplyWallpaper(picture, false); });
+        std::printf("  round %d%s: full size %.0f ms, %.0f bytes; reduced %.0f ms, %.0f bytes; change %.0f ms, "
+                    "%.0f bytes; same again %.1f ms, %.0f bytes\n",
+                    round, counted ? "" : " (warm-up)", full.ms, full.bytes, reduced.ms, reduced.bytes, change.ms,
+                    change.bytes, again.ms, again.bytes);
+        std::fflush(stdout);
+        if (!counted) continue;
+        fullTimes.push_back(full.ms);
+        fullBytes.push_back(full.bytes);
+        reducedTimes.push_back(reduced.ms);
+        changeTimes.push_back(change.ms);
+        changeBytes.push_back(change.bytes);
+        againTimes.push_back(again.ms);
+        againBytes.push_back(again.bytes);
+    }
+    wallpaper::RestoreWallpaper(former);
+
+    const double mFull = Median(fullTimes), mReduced = Median(reducedTimes), mChange = Median(changeTimes);
+    const double mAgain = Median(againTimes);
+    const double bFull = Median(fullBytes), bChange = Median(changeBytes), bAgain = Median(againBytes);
+    std::printf("\nJPEG %d x %d as the stretched wallpaper of a %u x %u screen, medians of %d rounds:\n", kPhotoWidth,
+                kPhotoHeight, screen.width, screen.height, rounds);
+    std::printf("  full-size conversion (every change before)  %8.1f ms %12.0f bytes written\n", mFull, bFull);
+    std::printf("  conversion reduced to the screen            %8.1f ms\n", mReduced);
+    std::printf("  a change now (conversion and system call)   %8.1f ms %12.0f bytes written\n", mChange, bChange);
+    std::printf("  the same picture again                      %8.1f ms %12.0f bytes written\n", mAgain, bAgain);
+    std::printf("  the screen's 24-bit pixels and headers                  %12.0f bytes\n", screenBytes);
+    std::printf("ratios:\n");
+    std::printf("  change bytes / screen's 24-bit file         %8.3f   (goal <= 1.05)\n", bChange / screenBytes);
+    std::printf("  same again bytes                            %8.0f   (goal 0)\n", bAgain);
+    std::printf("  reduced conversion / full-size conversion   %8.3f\n", mReduced / mFull);
+    std::printf("  change / full-size conversion               %8.3f\n", mChange / mFull);
+    std::printf("  change bytes / full-size bytes              %8.4f\n", bChange / bFull);
+    DeleteFileA(reducedOut.c_str());
+    DeleteFileA(photoA.c_str());
+    DeleteFileA(photoB.c_str());
+    DeleteFileA(fullOut.c_str());
+
+    // The large BMP at full size, in children of their own.
+    const std::string large = dir + "\\large.bmp", largeOut = dir + "\\large-out.bmp", report = dir + "\\report.txt";
+    std::printf("\nbench_wallpaper: writing a %u x %u 24-bit BMP ...\n", side, side);
+    std::fflush(stdout);
+    WriteLargeBmp(large, side);
+    const double pixelBytes = static_cast<double>(base::DibRowStride(side, 24)) * side;
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    double peaks[2] = {}, times[2] = {};
+    const char* kinds[2] = {"load", "convert"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string command = std::string("\"") + self + "\" " + kPeakOnce + " " + kinds[k] + " \"" + large +
+                                    "\" \"" + largeOut + "\" \"" + report + "\"";
+        times[k] = launcher.Run(command);
+        peaks[k] = static_cast<double>(bench::ReadPeakReport(report).peak);
+        DeleteFileA(report.c_str());
+    }
+    const std::uint64_t outSize = StateOf(largeOut).size;
+    for (const std::string& f : {large, largeOut}) DeleteFileA(f.c_str());
+    RemoveDirectoryA(dir.c_str());
+    std::printf("BMP %u x %u, 24 bits (%.1f MB of pixels), in a child process each:\n", side, side,
+                pixelBytes / 1048576.0);
+    std::printf("  load only: peak working set                 %8.1f MB   %8.0f ms\n", peaks[0] / 1048576.0, times[0]);
+    std::printf("  load and convert: peak working set          %8.1f MB   %8.0f ms (file %llu bytes)\n",
+                peaks[1] / 1048576.0, times[1], static_cast<unsigned long long>(outSize));
+    std::printf("ratios:\n");
+    std::printf("  conversion's peak / pixel bytes             %8.3f\n", peaks[1] / pixelBytes);
+    std::printf("  conversion's peak / the load's peak         %8.3f\n", peaks[1] / peaks[0]);
+    return 0;
+}
