@@ -2,6 +2,7 @@
 
 #include "app/settings_window.h"
 
+#include <array>
 #include <string>
 
 #include "app/startup_picture.h"
@@ -160,7 +161,7 @@ void MainWindow::RunExitSteps() {
     if (exitStepsDone_) return;
     exitStepsDone_ = true;
     if (restoreWallpaper_) RestoreWallpaper();
-    SaveGeometry();
+    SaveGeometry(restoreWallpaper_ && savedWallpaper_.Captured());
 }
 
 // Nobody is left to read a box: a failing step is dropped.
@@ -172,13 +173,14 @@ void MainWindow::EndSession() {
     }
 }
 
-void MainWindow::SaveGeometry() {
+void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     using namespace settings;
     SettingsUpdate update(SettingsFilePath());
     update.WriteInteger(kWindowPositionSection, kLeftKey, Left());
     update.WriteInteger(kWindowPositionSection, kTopKey, Top());
     update.WriteInteger(kWindowSizeSection, kHeightKey, ClientHeight());
     update.WriteInteger(kWindowSizeSection, kWidthKey, ClientWidth());
+    if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
     update.Commit();
 }
 
@@ -291,7 +293,29 @@ void MainWindow::ScanFolder(const std::string& folder) {
 
 void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
 
-void MainWindow::CaptureWallpaper() { savedWallpaper_ = wallpaper::CaptureWallpaper(); }
+void MainWindow::CaptureWallpaper() {
+    using namespace settings;
+    wallpaper::CapturedWallpaper now = wallpaper::CaptureWallpaper();
+    if (!now.Captured()) {
+        IniFile ini(SettingsFilePath());
+        savedWallpaper_ = wallpaper::CapturedWallpaper::FromTexts(ini.ReadString(kSavedWallpaperSection, kSavedPathKey),
+                                                                  ini.ReadString(kSavedWallpaperSection, kSavedStyleKey),
+                                                                  ini.ReadString(kSavedWallpaperSection, kSavedTileKey));
+        return;
+    }
+    savedWallpaper_ = now;
+    // Keeping it is a safeguard: a file that cannot be written leaves the restore of
+    // this run as it is, without a message.
+    try {
+        const std::array<std::string, 3> texts = now.ToTexts();
+        SettingsUpdate update(SettingsFilePath());
+        update.WriteString(kSavedWallpaperSection, kSavedPathKey, texts[0]);
+        update.WriteString(kSavedWallpaperSection, kSavedStyleKey, texts[1]);
+        update.WriteString(kSavedWallpaperSection, kSavedTileKey, texts[2]);
+        update.Commit();
+    } catch (const settings::ProfileWriteError&) {
+    }
+}
 
 void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper_); }
 

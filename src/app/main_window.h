@@ -108,7 +108,9 @@ public:
     // The desktop-mode step of a change: the current picture becomes the wallpaper,
     // stretched or at its real size. Throws what the picture or conv.bmp raises.
     void ApplyWallpaper();
-    // Keeps the wallpaper the desktop has now, for restoring it.
+    // Notes the user's wallpaper for restoring it: the one the desktop has now, kept
+    // in the settings file as well; when the desktop shows the program's own
+    // conv.bmp (a run that ended without its restore), the one kept by that run.
     void CaptureWallpaper();
     // Puts the captured wallpaper back; does nothing when nothing was captured.
     void RestoreWallpaper();
@@ -134,7 +136,9 @@ public:
 private:
     void LoadSettings();
     void KeepOffTaskbar();
-    void SaveGeometry();
+    // The window's place and client size; with forgetKeptWallpaper the kept
+    // wallpaper leaves the file in the same save.
+    void SaveGeometry(bool forgetKeptWallpaper);
     // The captured wallpaper back when restoring is on, then the geometry stored.
     // Runs once; a failure ends it at that step.
     void RunExitSteps();

@@ -405,5 +405,82 @@ TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
 
+// ---- the wallpaper kept in the settings file ----------------------------------
+
+std::string Kept(const std::string& key) {
+    return settings::IniFile(settings::SettingsFilePath()).ReadString("SavedWallpaper", key);
+}
+
+// The capture is kept in the settings file until the restore has put it back; a run
+// that ended without its restore leaves it there for the next run, which restores the
+// user's wallpaper, not the program's conv.bmp it finds on the desktop.
+TEST_F(DesktopModeTest, CaptureIsKeptUntilTheRestoreAndServesTheRunAfterAnUncleanEnd) {
+    MainWindow& f = BuildWith("1", "1", "0");
+    EXPECT_EQ(f.savedWallpaper_.path, former_);
+    EXPECT_EQ(Kept("Path"), "<" + former_ + ">");
+    EXPECT_EQ(Kept("Style"), "<7>");
+    EXPECT_EQ(Kept("Tile"), "<5>");
+    TrayAction(WM_LBUTTONUP);
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    // The run ends without its restore, as a killed process would: the capture stays.
+    f.restoreWallpaper_ = false;
+    Destroy();
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    ASSERT_EQ(Kept("Path"), "<" + former_ + ">");
+
+    // The next run finds conv.bmp on the desktop: the kept wallpaper is the user's.
+    WriteDesktopValue("WallpaperStyle", TextValue("2"));
+    MainWindow& g = Build();
+    EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+    EXPECT_EQ(g.savedWallpaper_.path, former_);
+    Destroy();
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
+    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+    // Put back: no longer kept.
+    EXPECT_EQ(Kept("Path"), "");
+    EXPECT_EQ(Kept("Style"), "");
+    EXPECT_EQ(Kept("Tile"), "");
+}
+
+// What the start-up capture notes when the desktop shows the program's conv.bmp, by
+// what the file keeps; and a save at exit that fails keeps the kept wallpaper.
+TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
+    BuildWith("1", "0", "0");
+    TrayAction(WM_LBUTTONUP);
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    Destroy();
+    // Nothing kept: nothing captured, and the exit leaves the desktop alone.
+    MainWindow& g = BuildWith("1", "1", "0");
+    EXPECT_FALSE(g.savedWallpaper_.Captured());
+    EXPECT_EQ(Kept("Path"), "");
+    Destroy();
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+    // Something kept: that is the capture, also when switched on by Apply.
+    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+    for (SettingLine& l : lines)
+        if (l.key == "desktop") l.value = "1";
+    lines.push_back({"SavedWallpaper", "Path", "<" + former_ + ">"});
+    lines.push_back({"SavedWallpaper", "Style", "-"});
+    lines.push_back({"SavedWallpaper", "Tile", "<1>"});
+    WriteSettings(lines);
+    MainWindow& h = Build();
+    EXPECT_FALSE(h.restoreWallpaper_);
+    h.SetRestoreWallpaper(true);
+    EXPECT_EQ(h.savedWallpaper_.path, former_);
+    EXPECT_EQ(h.savedWallpaper_.style, std::nullopt);
+    EXPECT_EQ(h.savedWallpaper_.tile, std::optional<std::string>("1"));
+    {
+        base::FileHandle lock = LockFile(settings::SettingsFilePath());
+        Destroy();
+    }
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + settings::SettingsFilePath() + "."});
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), std::nullopt);
+    EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("1"));
+    EXPECT_EQ(Kept("Path"), "<" + former_ + ">");  // the save failed: still kept
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -34,8 +34,10 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
     ASSERT_EQ(full[11].key, "restore");
     full[10].value = "1";
     full[11].value = "1";
-    const std::optional<std::string> wallpaperNow = wallpaper::CaptureWallpaper().path;
-    ASSERT_TRUE(wallpaperNow.has_value());
+    // A wallpaper of the test's own on the desktop, so the capture has a known answer.
+    TempDir elsewhere;
+    const std::string former = elsewhere.AddFile("прежние.bmp", SolidBmp(4, 4, RGB(20, 130, 210)));
+    SetSystemWallpaper(former);
     for (size_t kept = 0; kept <= full.size(); ++kept) {
         SCOPED_TRACE("keys kept: " + std::to_string(kept));
         WriteSettings(std::vector<SettingLine>(full.begin(), full.begin() + static_cast<long>(kept)));
@@ -68,7 +70,7 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(f.countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
         EXPECT_EQ(f.desktopMode_, kept >= 11);
         EXPECT_EQ(f.restoreWallpaper_, kept >= 12);
-        EXPECT_EQ(f.savedWallpaper_.path, kept >= 12 ? *wallpaperNow : "");
+        EXPECT_EQ(f.savedWallpaper_.path, kept >= 12 ? former : "");
         EXPECT_EQ(f.realSize_, complete);
         EXPECT_TRUE(f.windowed_);
         EXPECT_EQ(f.pictures_.Count(), complete ? 3 : 0);

@@ -72,11 +72,12 @@ expect_user_desktop() {
   [ "$(desktop_value TileWallpaper)" = 0 ] || fail "$1: tile $(desktop_value TileWallpaper), not 0"
 }
 kept_capture() { iconv -f CP1251 -t UTF-8 "$ini" | tr -d '\r' | grep -c '^\[SavedWallpaper\]' || true; }
+capture_kept() { [ "$(kept_capture)" = 1 ]; }
 start_program() {
   "$WINE" "$work/program/zorvane.exe" </dev/null >/dev/null 2>&1 &
   pid=$!
   # Start-up is through once the capture is kept in the file.
-  wait_for [ "$(kept_capture)" = 1 ] || fail "$1: no kept capture in settings.ini after the start"
+  wait_for capture_kept || fail "$1: no kept capture in settings.ini after the start"
 }
 # A later start of the same copy: the running program, in desktop mode, shows its
 # next picture, and the later start ends.

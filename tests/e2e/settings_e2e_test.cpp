@@ -289,11 +289,14 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); })) << "no entry after the click";
         EXPECT_EQ(UserEntry(), expectedEntry(first));
-        EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "1");
+        // The file follows the registry at once, in a save of its own.
+        EXPECT_TRUE(program.WaitUntil(
+            [&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "1"; }));
 
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return !UserEntry().has_value(); })) << "the entry stayed";
-        EXPECT_EQ(ReadProfileString(first + "\\settings.ini", "autorun", "on"), "0");
+        EXPECT_TRUE(program.WaitUntil(
+            [&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "0"; }));
 
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); }));
