@@ -409,7 +409,8 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
 
     if (!RunGuarded(err_, &StartStep, *this)) return Fail();
     if (pending_) std::rethrow_exception(pending_);
-    // Only a pass that read the data can have reached its end already.
+    // Data already read to its end here was decoded in full beforehand (the two-pass
+    // quantiser's first pass): the rows come from that pass's buffer, every one real.
     rowsReadData_ = !multiScan_ && cinfo_.unread_marker != JPEG_EOI;
 
     std::vector<JpegColour> palette;

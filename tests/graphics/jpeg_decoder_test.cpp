@@ -328,6 +328,52 @@ TEST_F(Seams, MultiScanFilesStopAtTheBlockLimit) {
     }
 }
 
+// The count from a file's scan headers (in memory) is the count libjpeg's own scans
+// give (pulled): interleaved scans of whole MCUs, sizes that do not fill their last
+// MCU, chroma at half or full resolution.
+TEST_F(Seams, ScansCountedFromTheirHeadersAsLibjpegReachesThem) {
+    testing_support::JpegOptions progressive;
+    progressive.progressive = true;
+    testing_support::JpegOptions progressiveFull = progressive;
+    progressiveFull.fullChroma = true;
+    const Bytes files[] = {Encode(37, 29, 3, progressive), Encode(40, 24, 3, progressiveFull),
+                           Encode(19, 13, 1, progressive), Encode(100, 7, 3, progressive)};
+    for (const Bytes& file : files) {
+        auto decode = [&](bool pulled, std::uint64_t limit) {
+            graphics::JpegInput input;
+            std::size_t at = 0;
+            if (pulled)
+                input.read = [&](std::uint8_t* buffer, std::size_t size) {
+                    const std::size_t n = std::min(size, file.size() - at);
+                    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+                    at += n;
+                    return n;
+                };
+            else
+                input.bytes = file;
+            graphics::JpegDecodeOptions options;
+            options.scanBlockLimit = limit;
+            RecordingSink sink;
+            sink.keep = false;
+            return graphics::DecodeJpeg(input, options, sink);
+        };
+        // The least limit libjpeg's own scans pass.
+        std::uint64_t low = 1, high = 1 << 16;
+        ASSERT_EQ(0, decode(true, high));
+        while (low < high) {
+            const std::uint64_t middle = (low + high) / 2;
+            if (decode(true, middle) == 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        SCOPED_TRACE(low);
+        EXPECT_GT(low, 1u);
+        EXPECT_EQ(0, decode(false, low));
+        EXPECT_EQ(graphics::kJpegTooManyScans, decode(false, low - 1));
+    }
+}
+
 // ---- data that ends early, in arithmetic coding ----
 
 // The arithmetic decoder says nothing when the data ends (it decodes zeros from
