@@ -146,7 +146,7 @@ ScanCount CountScans(std::span<const std::uint8_t> file, const jpeg_decompress_s
             continue;
         }
         if (marker == 0xD9 || i + 3 >= n) break;  // the end of the image, or of the file
-        const std::size_t length = static_cast<std::size_t>(file[i + 2]) << 8 | file[i + 3];
+        const std::size_t length = (static_cast<std::size_t>(file[i + 2]) << 8) | file[i + 3];
         if (marker == 0xDA && i + 4 < n) {
             ++count.scans;
             const int components = std::min<int>(file[i + 4], MAX_COMPS_IN_SCAN);
