@@ -4,22 +4,34 @@
 // all the same).
 //
 //   bench_crafted FILE window|window8|wallpaper|wallpaper8
+//   bench_crafted make-bmp FILE WIDTH HEIGHT
 //
 // window:    LoadPictureFromFile, then a first paint into a 640 x 480 window placed
 //            as the view places it, a repaint, and a paint into a 1 x 1 rectangle;
 // wallpaper: the picture converted to a BMP file, as desktop mode does it;
 // ...8:      the same with the screen depth seam at 8 bits per pixel.
-// Prints one line: the outcome (the error message, or the picture's size) and the
-// milliseconds of each step.
+// Prints one line: the outcome (the error message, or the picture's size), the
+// milliseconds of each step and the process's peak working set, for a bitmap against
+// the bytes of its pixels.
+//
+// make-bmp writes a valid 24-bit BMP of that size (a gradient), a strip at a time so
+// that making it costs little memory: the large bitmap of the table, made at run time.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "graphics/picture.h"
+
+#include "base/dib_row.h"
+#include "graphics/bitmap.h"
 
 #if __has_include("graphics/jpeg_picture.h")
 #include "graphics/jpeg_picture.h"
@@ -71,6 +83,16 @@ std::string Window(const std::string& path) {
     if (auto* jpeg = dynamic_cast<graphics::JpegPicture*>(picture.get()))
         out += ", decoded at 1/" + std::to_string(jpeg->ScaleDenominator());
 #endif
+    const bench::WorkingSet memory = bench::ProcessWorkingSet();
+    char peak[160];
+    std::snprintf(peak, sizeof peak, ", peak working set %.0f MB", memory.peak / 1e6);
+    out += peak;
+    if (auto* bitmap = dynamic_cast<graphics::Bitmap*>(picture.get())) {
+        const double pixels = static_cast<double>(bitmap->GetDib().bits.size());
+        std::snprintf(peak, sizeof peak, " for %.0f MB of pixels (%.2f x)", pixels / 1e6,
+                      static_cast<double>(memory.peak) / pixels);
+        out += peak;
+    }
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     char line[256];
@@ -108,11 +130,60 @@ std::string Wallpaper(const std::string& path) {
 #endif
 }
 
+// A width x height 24-bit bottom-up BMP: a gradient, written a strip of rows at a time.
+int MakeBmp(const std::string& path, long width, long height) {
+    const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(width), 24);
+    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(height);
+    std::vector<std::uint8_t> strip;
+    auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) strip.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    strip.push_back('B');
+    strip.push_back('M');
+    put(54 + pixelBytes, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<std::uint64_t>(width), 4);
+    put(static_cast<std::uint64_t>(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(pixelBytes, 4);
+    put(0, 16);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) bench::Fail("bench_crafted", "cannot create " + path);
+    const std::uint64_t rowsPerStrip = std::max<std::uint64_t>(1, (std::uint64_t{4} << 20) / stride);
+    for (long y = 0; y < height;) {
+        for (std::uint64_t r = 0; r < rowsPerStrip && y < height; ++r, ++y) {
+            const std::size_t at = strip.size();
+            strip.resize(at + static_cast<std::size_t>(stride), 0);
+            for (long x = 0; x < width; ++x) {
+                std::uint8_t* pixel = strip.data() + at + 3 * static_cast<std::size_t>(x);
+                pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+                pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+                pixel[2] = static_cast<std::uint8_t>((x + y) & 0xFF);
+            }
+        }
+        DWORD written = 0;
+        if (!WriteFile(file, strip.data(), static_cast<DWORD>(strip.size()), &written, nullptr) ||
+            written != strip.size())
+            bench::Fail("bench_crafted", "cannot write " + path);
+        strip.clear();
+    }
+    CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "make-bmp")
+        return MakeBmp(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_crafted FILE window|window8|wallpaper|wallpaper8\n");
+        std::fprintf(stderr,
+                     "usage: bench_crafted FILE window|window8|wallpaper|wallpaper8\n"
+                     "       bench_crafted make-bmp FILE WIDTH HEIGHT\n");
         return 2;
     }
     const std::string path = argv[1];

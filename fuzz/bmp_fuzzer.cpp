@@ -1,6 +1,8 @@
 // Fuzz target of the BMP reader. A finding is anything but a picture in the normal
 // form or "Bitmap image is not valid": a sanitizer report, another exception, a
-// picture that breaks the reader's own promises, a timeout or too much memory.
+// picture or a read that breaks the reader's own promises, a timeout or too much
+// memory.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -42,11 +44,36 @@ void Check(const graphics::BmpImage& image) {
     }
 }
 
+// The file as the program reads one from disk (the reader over memory is the same
+// code with another source): each read is a copy into the reader's buffer, checked
+// against the reader's promise to read the head first and then at most once more, the
+// pixel data.
+class FileLikeSource : public graphics::BmpSource {
+public:
+    FileLikeSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) override {
+        fuzz::Require(offset <= size_ && count <= size_ - offset, "reads inside the file");
+        if (reads_ == 0)
+            fuzz::Require(offset == 0 && count == std::min<std::uint64_t>(size_, graphics::kBmpHeadBytes),
+                          "the head first");
+        fuzz::Require(++reads_ <= 2, "the head, then the pixel data, nothing more");
+        if (count > 0) std::memcpy(out, data_ + offset, static_cast<std::size_t>(count));
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    int reads_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FileLikeSource source(data, size);
     try {
-        Check(graphics::ReadBmp(std::span<const std::uint8_t>(data, size), fuzz::kBmpBudget));
+        Check(graphics::ReadBmp(source, fuzz::kBmpBudget));
     } catch (const graphics::InvalidPictureError& e) {
         fuzz::Require(std::strcmp(e.what(), graphics::kInvalidBitmapMessage) == 0,
                       "only \"Bitmap image is not valid\"");

@@ -49,7 +49,15 @@ for b in $BENCHES; do
       limit_s=${ZORVANE_CRAFTED_LIMIT_S:-120}
       echo "| file | way | outcome | peak MB | wall s |"
       echo "|---|---|---|---|---|"
-      for f in ${ZORVANE_CRAFTED_FILES:-"$ROOT"/tests/graphics/fixtures/crafted/*}; do
+      # After them a valid 11,000 x 11,000 24-bit BMP (363 MB of pixels), made for the
+      # run and removed after it: its peak against its pixel bytes.
+      files=${ZORVANE_CRAFTED_FILES:-}
+      if [ -z "$files" ]; then
+        large="$BUILD/bench-large-11000x11000.bmp"
+        $WINE "$BUILD/bin/bench_crafted.exe" make-bmp "$(winpath "$large")" 11000 11000
+        files="$(echo "$ROOT"/tests/graphics/fixtures/crafted/*) $large"
+      fi
+      for f in $files; do
         for way in ${ZORVANE_CRAFTED_WAYS:-window window8 wallpaper wallpaper8}; do
           out=$(mktemp) timing=$(mktemp)
           /usr/bin/time -f "%e %M" -o "$timing" $WINE "$BUILD/bin/bench_crafted.exe" "$(winpath "$f")" "$way" \
@@ -77,6 +85,7 @@ for b in $BENCHES; do
           rm -f "$out" "$timing"
         done
       done
+      rm -f "${large:-}"
       ;;
     wallpaper)
       # Bytes written and time per desktop-mode change of a 24-megapixel JPEG on the

@@ -16,6 +16,20 @@ namespace {
 // Room for the headers, masks and colour table of any BMP file, with space to spare.
 constexpr std::uint64_t kMaxBmpHeaderBytes = 64 * 1024;
 
+// A BMP file where it lies, seen no further than its first `limit` bytes.
+class FileSource : public BmpSource {
+public:
+    FileSource(ReadOnlyFile& file, std::uint64_t limit) : file_(file), size_(std::min(file.Size(), limit)) {}
+    std::uint64_t Size() const override { return size_; }
+    bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) override {
+        return file_.ReadAt(offset, out, count);
+    }
+
+private:
+    ReadOnlyFile& file_;
+    std::uint64_t size_;
+};
+
 [[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -46,8 +60,9 @@ Bitmap::Bitmap(Dib dib) : dib_(std::move(dib)) {
     if (dib_.info.size() < sizeof(BITMAPINFOHEADER)) Invalid();
 }
 
-std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes) {
-    BmpImage image = ReadBmp(bytes);
+std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes) { return FromImage(ReadBmp(bytes)); }
+
+std::unique_ptr<Bitmap> Bitmap::FromImage(BmpImage image) {
 
     // The normal form: a 40-byte header, masks for bit fields, RGBQUAD entries.
     BITMAPINFOHEADER out{};
@@ -75,9 +90,12 @@ std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes
 
 std::unique_ptr<Bitmap> Bitmap::LoadFromFile(const std::string& path) {
     // A BMP within the pixel budget ends well before this: its pixel data, at most the
-    // budget, after headers and a colour table of a few kilobytes. A longer file is
-    // read only so far.
-    return FromBytes(ReadFileStart(path, kPixelBudgetBytes + kMaxBmpHeaderBytes));
+    // budget, after headers and a colour table of a few kilobytes. The reader sees a
+    // longer file only so far, and reads of it only the headers and then the pixel
+    // bytes they promise, the rows straight into the picture.
+    ReadOnlyFile file = ReadOnlyFile::Open(path);
+    FileSource source(file, kPixelBudgetBytes + kMaxBmpHeaderBytes);
+    return FromImage(ReadBmp(source));
 }
 
 const BITMAPINFOHEADER& Bitmap::Header() const { return dib_.Info()->bmiHeader; }

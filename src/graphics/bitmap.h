@@ -29,7 +29,10 @@ public:
     // InvalidPictureError("Bitmap image is not valid") for anything else.
     static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file);
 
-    // Reads the whole file (ReadWholeFile: base::FileOpenError) and then FromBytes.
+    // Reads the file as FromBytes reads its bytes, but where it lies: the headers
+    // first, then only the pixel bytes they promise, the rows straight into the DIB
+    // (ReadOnlyFile: base::FileOpenError when it cannot be opened or read). A file
+    // longer than the pixel budget and 64 KiB is seen only that far.
     static std::unique_ptr<Bitmap> LoadFromFile(const std::string& path);
 
     int Width() const override;
@@ -46,6 +49,8 @@ public:
     std::vector<RGBQUAD> ColorTable() const;
 
 private:
+    // The DIB in its normal form for what ReadBmp read.
+    static std::unique_ptr<Bitmap> FromImage(BmpImage image);
     const BITMAPINFOHEADER& Header() const;
     Dib dib_;
 };

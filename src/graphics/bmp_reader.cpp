@@ -3,6 +3,7 @@
 // ends in "Bitmap image is not valid".
 #include "graphics/bmp_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -176,9 +177,46 @@ bool BmpDepthSupported(unsigned bpp) {
     return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget) {
-    const Bytes file(bytes.data(), bytes.size());
-    if (file.Size() < kBmpFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') Invalid();
+namespace {
+
+// A file held in memory.
+class MemorySource : public BmpSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) override {
+        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+        if (count > 0) std::memcpy(out, bytes_.data() + offset, static_cast<std::size_t>(count));
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Reads count bytes at offset of the file into out, or the file is not valid.
+void ReadExactly(BmpSource& file, std::uint64_t offset, std::uint8_t* out, std::uint64_t count) {
+    if (offset > file.Size() || count > file.Size() - offset || !file.Read(offset, out, count)) Invalid();
+}
+
+// Turns rows stored top row first into bottom row first, in place.
+void ReverseRows(std::vector<std::uint8_t>& pixels, std::uint64_t stride, std::uint64_t height) {
+    for (std::uint64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * stride),
+                         pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
+}
+
+}  // namespace
+
+BmpImage ReadBmp(BmpSource& source, const PixelBudget& budget) {
+    // The headers and the colour table lie in the first kBmpHeadBytes of any file; every
+    // check of them works on those bytes, every offset is checked against the whole size.
+    const std::uint64_t size = source.Size();
+    std::vector<std::uint8_t> headBytes(static_cast<std::size_t>(std::min(size, kBmpHeadBytes)));
+    ReadExactly(source, 0, headBytes.data(), headBytes.size());
+    const Bytes file(headBytes.data(), headBytes.size());
+    if (size < kBmpFileHeaderSize + 4 || headBytes[0] != 'B' || headBytes[1] != 'M') Invalid();
     const std::uint64_t offBits = file.U32(10);
     const HeaderFields h = ReadHeader(file);
     const bool core = h.size == kCoreHeaderSize;
@@ -216,26 +254,36 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget)
     }
     const std::uint64_t entrySize = core ? 3 : 4;
     const std::uint64_t tableEnd = tableOffset + tableCount * entrySize;  // ≤ 2^32 * 4 + small
-    if (tableEnd > offBits || offBits > file.Size()) Invalid();
+    if (tableEnd > offBits || offBits > size) Invalid();
 
-    // Pixel data.
+    BmpImage image;
+    if (h.bpp <= 8) {
+        // Inside the head: at most 256 entries after at most 124 header bytes.
+        image.colours.resize(static_cast<std::size_t>(tableCount));
+        for (std::uint64_t i = 0; i < tableCount; ++i) {
+            const std::uint8_t* entry = file.At(tableOffset + i * entrySize, entrySize);
+            image.colours[static_cast<std::size_t>(i)] = BmpColour{entry[0], entry[1], entry[2]};
+        }
+    }
+
+    // Pixel data: only now, and only what the headers promise.
     if (!FitsPixelBudget(width, height, h.bpp, budget)) Invalid();
     const std::uint64_t stride = base::DibRowStride(width, h.bpp);
     const std::uint64_t pixelBytes = stride * height;
-    BmpImage image;
     if (h.compression == kBmpRle8 || h.compression == kBmpRle4) {
-        const std::uint64_t available = file.Size() - offBits;
+        const std::uint64_t available = size - offBits;
         if (h.sizeImage > available) Invalid();
         const std::uint64_t length = h.sizeImage ? h.sizeImage : available;
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
+        ReadExactly(source, offBits, data.data(), length);
         image.pixels.resize(static_cast<std::size_t>(pixelBytes));
-        DecodeRle(Bytes(file.At(offBits, length), length), h.bpp, width, height, stride, image.pixels);
+        DecodeRle(Bytes(data.data(), length), h.bpp, width, height, stride, image.pixels);
     } else {
-        const std::uint8_t* rows = file.At(offBits, pixelBytes);
+        // The rows go straight into the picture: one copy of the pixels, never two.
+        if (pixelBytes > size - offBits) Invalid();
         image.pixels.resize(static_cast<std::size_t>(pixelBytes));
-        for (std::uint64_t r = 0; r < height; ++r) {
-            const std::uint64_t target = topDown ? height - 1 - r : r;
-            std::memcpy(image.pixels.data() + target * stride, rows + r * stride, static_cast<std::size_t>(stride));
-        }
+        ReadExactly(source, offBits, image.pixels.data(), pixelBytes);
+        if (topDown) ReverseRows(image.pixels, stride, height);
     }
 
     image.width = static_cast<std::uint32_t>(width);
@@ -245,14 +293,12 @@ BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget)
     if (image.bitFields) image.masks = h.masks;
     image.xPelsPerMeter = h.xPelsPerMeter;
     image.yPelsPerMeter = h.yPelsPerMeter;
-    if (h.bpp <= 8) {
-        image.colours.resize(static_cast<std::size_t>(tableCount));
-        for (std::uint64_t i = 0; i < tableCount; ++i) {
-            const std::uint8_t* entry = file.At(tableOffset + i * entrySize, entrySize);
-            image.colours[static_cast<std::size_t>(i)] = BmpColour{entry[0], entry[1], entry[2]};
-        }
-    }
     return image;
+}
+
+BmpImage ReadBmp(std::span<const std::uint8_t> bytes, const PixelBudget& budget) {
+    MemorySource source(bytes);
+    return ReadBmp(source, budget);
 }
 
 }  // namespace graphics

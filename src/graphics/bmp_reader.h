@@ -55,13 +55,36 @@ struct BmpImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// Reads a BMP file held in memory. Accepted: the 12-byte core header and the
+// Where ReadBmp takes a file's bytes from: a file held in memory, or one read piece
+// by piece where it lies.
+class BmpSource {
+public:
+    virtual ~BmpSource() = default;
+    // The file's length in bytes; nothing beyond it is read.
+    virtual std::uint64_t Size() const = 0;
+    // Copies count bytes from offset into out (offset + count <= Size()). False when
+    // they cannot all be had. May throw; the exception goes on out of ReadBmp.
+    virtual bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) = 0;
+};
+
+// The longest start of a file that holds every header ReadBmp reads: the file header,
+// the largest information header and a full colour table of 256 entries (masks after
+// a 40-byte header end before that).
+inline constexpr std::uint64_t kBmpHeadBytes = kBmpFileHeaderSize + 124 + 256 * 4;
+
+// Reads a BMP file. Accepted: the 12-byte core header and the
 // information headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32 bits
 // per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down rows;
 // a decoded picture within the budget (FitsPixelBudget). Throws
 // InvalidPictureError("Bitmap image is not valid") for anything else. Every size,
 // offset and count in the file is checked against the bytes at hand before it is
-// used.
+// used. The headers are read first, at most kBmpHeadBytes from the start of the file,
+// and checked; only then are the pixel bytes they promise read (rows: exactly their
+// bytes, straight into the picture; RLE: the compressed data). Bytes between and after
+// those are never read.
+BmpImage ReadBmp(BmpSource& file, const PixelBudget& budget = kPixelBudget);
+
+// The same for a file held in memory.
 BmpImage ReadBmp(std::span<const std::uint8_t> file, const PixelBudget& budget = kPixelBudget);
 
 }  // namespace graphics

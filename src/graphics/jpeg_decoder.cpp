@@ -102,6 +102,71 @@ std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
 }
 
+// The blocks one scan over these components decodes: a scan of one component its
+// blocks, an interleaved scan whole MCUs (the blocks of each component's sampling
+// factors, the picture rounded up to MCUs).
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& c, const jpeg_component_info* const* components, int count) {
+    if (count == 1) return std::uint64_t{components[0]->width_in_blocks} * components[0]->height_in_blocks;
+    const std::uint64_t mcuWidth = static_cast<std::uint64_t>(c.max_h_samp_factor) * DCTSIZE;
+    const std::uint64_t mcuHeight = static_cast<std::uint64_t>(c.max_v_samp_factor) * DCTSIZE;
+    const std::uint64_t mcus = (c.image_width + mcuWidth - 1) / mcuWidth * ((c.image_height + mcuHeight - 1) / mcuHeight);
+    std::uint64_t blocksPerMcu = 0;
+    for (int i = 0; i < count; ++i)
+        blocksPerMcu += static_cast<std::uint64_t>(components[i]->h_samp_factor) *
+                        static_cast<std::uint64_t>(components[i]->v_samp_factor);
+    return mcus * blocksPerMcu;
+}
+
+// The scans of a file in memory, counted from their headers before libjpeg decodes
+// any of them: how many, and the blocks they decode together. The markers are found
+// as libjpeg finds them: segments skipped by their length, and in the coded data a
+// 0xFF followed by anything but a stuffed zero or a restart marker. A scan naming a
+// component the frame lacks counts no blocks for it (libjpeg refuses it anyway).
+struct ScanCount {
+    int scans = 0;
+    std::uint64_t blocks = 0;
+};
+
+ScanCount CountScans(std::span<const std::uint8_t> file, const jpeg_decompress_struct& c) {
+    ScanCount count;
+    const std::size_t n = file.size();
+    std::size_t i = 2;  // after the start-of-image marker
+    while (i + 1 < n) {
+        if (file[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t marker = file[i + 1];
+        if (marker == 0xFF) {  // a fill byte before a marker
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no segment
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || i + 3 >= n) break;  // the end of the image, or of the file
+        const std::size_t length = (static_cast<std::size_t>(file[i + 2]) << 8) | file[i + 3];
+        if (marker == 0xDA && i + 4 < n) {
+            ++count.scans;
+            const int components = std::min<int>(file[i + 4], MAX_COMPS_IN_SCAN);
+            const jpeg_component_info* inScan[MAX_COMPS_IN_SCAN] = {};
+            int found = 0;
+            for (int k = 0; k < components && i + 5 + 2 * static_cast<std::size_t>(k) < n; ++k) {
+                const int id = file[i + 5 + 2 * static_cast<std::size_t>(k)];
+                for (int ci = 0; ci < c.num_components; ++ci)
+                    if (c.comp_info[ci].component_id == id) {
+                        inScan[found++] = &c.comp_info[ci];
+                        break;
+                    }
+            }
+            if (found > 0) count.blocks += ScanBlocks(c, inScan, found);
+        }
+        i += 2 + length;
+    }
+    return count;
+}
+
 // One libjpeg decompressor over one input.
 class JpegDecoderRun {
 public:
@@ -142,6 +207,9 @@ private:
     // The rows after fillRow_, as copies of it.
     void FillRest();
     static void OnProgress(j_common_ptr cinfo);
+    // True once the scans so far pass the scan limit or the block limit.
+    bool TooMuchWork();
+    std::uint64_t BlockLimit() const;
 
     bool FitsBudget();
     void Report() noexcept;
@@ -156,6 +224,11 @@ private:
     jpeg_progress_mgr progress_{};
     int scale_ = 0;
     bool multiScan_ = false;
+    // The rows are decoded from the data as they are read: a single scan, not read
+    // whole beforehand (by the two-pass quantiser's first pass).
+    bool rowsReadData_ = false;
+    int countedScan_ = 0;            // the last scan whose blocks are in scanBlocks_
+    std::uint64_t scanBlocks_ = 0;   // blocks the scans so far decode
 
     // Set while decoding rows.
     JpegRowSink* sink_ = nullptr;
@@ -283,8 +356,13 @@ void JpegDecoderRun::ReadRowsStep(JpegDecoderRun& d) {
 
         // A single scan whose data has run out up to the end of the image decodes as
         // zeros from there on: every later row is the same. Once the rows that may
-        // still mix in decoded data are out, the last one stands for the rest.
-        if (!d.multiScan_ && d.err_.ranOut && c.unread_marker == JPEG_EOI && got > 0) {
+        // still mix in decoded data are out, the last one stands for the rest. The
+        // Huffman decoder warns when its data runs into a marker; the arithmetic
+        // decoder takes a marker in the data as the end of it and goes on with zeros
+        // without a word, so for it the end-of-image marker read (the file's, or the
+        // one the source hands out once the file has no more bytes) is the sign.
+        const bool dataEnded = d.err_.ranOut || c.arith_code;
+        if (d.rowsReadData_ && dataEnded && c.unread_marker == JPEG_EOI && got > 0) {
             if (d.endSeenAt_ == 0) d.endSeenAt_ = d.rows_;
             if (d.rows_ >= d.endSeenAt_ + 3 * mcuRows && d.rows_ < c.output_height) {
                 d.fillRow_ = rows[got - 1];
@@ -322,8 +400,19 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
     layout.bitsPerPixel = options_.palette ? 8 : 24;
     sink.Prepare(layout);
 
+    // The scans of a file in memory are counted before libjpeg takes memory for their
+    // coefficients and decodes any of them; a file pulled through the reader is
+    // counted scan by scan as libjpeg reaches them (OnProgress).
+    if (multiScan_ && !input_.read) {
+        const ScanCount scans = CountScans(input_.bytes, cinfo_);
+        if (scans.scans > kJpegScanLimit || scans.blocks > BlockLimit()) return kJpegTooManyScans;
+    }
+
     if (!RunGuarded(err_, &StartStep, *this)) return Fail();
     if (pending_) std::rethrow_exception(pending_);
+    // Data already read to its end here was decoded in full beforehand (the two-pass
+    // quantiser's first pass): the rows come from that pass's buffer, every one real.
+    rowsReadData_ = !multiScan_ && cinfo_.unread_marker != JPEG_EOI;
 
     std::vector<JpegColour> palette;
     if (options_.palette) {
@@ -355,13 +444,31 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
 }
 
 void JpegDecoderRun::OnProgress(j_common_ptr cinfo) {
-    // Too many scans: ends the decode through libjpeg's own error exit.
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kJpegScanLimit) {
+    auto* run = static_cast<JpegDecoderRun*>(cinfo->client_data);
+    // Too much work: ends the decode through libjpeg's own error exit.
+    if (cinfo->is_decompressor && run->TooMuchWork()) {
         cinfo->err->msg_code = kJpegTooManyScans;
         (*cinfo->err->error_exit)(cinfo);
     }
-    static_cast<JpegDecoderRun*>(cinfo->client_data)->Report();
+    run->Report();
+}
+
+bool JpegDecoderRun::TooMuchWork() {
+    const jpeg_decompress_struct& c = cinfo_;
+    if (c.input_scan_number > kJpegScanLimit) return true;
+    // A single scan decodes each block once, as the rows need it: its work is the
+    // picture's. The scans of a multi-scan file go into libjpeg's coefficients, each a
+    // pass over the blocks of its components; a scan is counted whole at its first
+    // report, before libjpeg decodes any of it.
+    if (!multiScan_ || c.input_scan_number == countedScan_) return false;
+    countedScan_ = c.input_scan_number;
+    scanBlocks_ += ScanBlocks(c, c.cur_comp_info, c.comps_in_scan);
+    return scanBlocks_ > BlockLimit();
+}
+
+std::uint64_t JpegDecoderRun::BlockLimit() const {
+    return options_.scanBlockLimit ? options_.scanBlockLimit
+                                   : kJpegBlockPasses * (options_.budget.bytes / sizeof(JBLOCK));
 }
 
 int JpegDecoderRun::PercentDone() const {

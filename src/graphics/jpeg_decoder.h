@@ -19,7 +19,14 @@ inline constexpr int kJpegPaletteColours = 236;
 // A progressive file with more scans than this is refused: encoders write about ten,
 // and every scan is another pass over the whole picture.
 inline constexpr int kJpegScanLimit = 100;
-// The message code of that refusal. libjpeg's own codes are below 1000; 1000 is where
+// A multi-scan file whose scans together decode more blocks than this many passes
+// over the most blocks the budget admits (libjpeg keeps every block's coefficients,
+// 128 bytes each, whatever the scale) is refused the same way: every scan visits
+// every block of its components at full size, so it is the scans times the blocks
+// that takes the time, not the scans alone. Encoders visit a block about six times.
+// A file in memory is counted before any decoding, from its scan headers.
+inline constexpr int kJpegBlockPasses = 10;
+// The message code of those refusals. libjpeg's own codes are below 1000; 1000 is where
 // libjpeg leaves room for an application's own messages.
 inline constexpr int kJpegTooManyScans = 1000;
 
@@ -36,6 +43,9 @@ struct JpegDecodeOptions {
     // What the scale is chosen against: the program's budget, or a smaller one (the
     // fuzz target's).
     PixelBudget budget = kPixelBudget;
+    // The blocks the scans of a multi-scan file may decode together: by default
+    // kJpegBlockPasses times the blocks the budget's bytes hold.
+    std::uint64_t scanBlockLimit = 0;  // 0: the default
     // 8-bit output: indexes into a colour table of at most kJpegPaletteColours
     // entries chosen by libjpeg's quantiser. Off: 24-bit output.
     bool palette = false;
@@ -122,10 +132,16 @@ public:
 // pass instead). libjpeg's warnings are ignored. When the data of a single-scan file
 // ends before its last row, libjpeg makes every row after that the same; the decoder
 // then stops reading and hands that row to the sink for the rest (JpegRowSink::Repeat).
+// The same holds for arithmetic coding, where libjpeg says nothing when the data ends
+// (a file cut short, or a scan that reaches the end-of-image marker before its last
+// row) and decodes zeros from there.
 // Returns 0 when the picture is complete, or the code of the error that ended the
 // decode: libjpeg's own; JERR_IMAGE_TOO_BIG when the picture does not fit even at
 // 1/8; JERR_CONVERSION_NOTIMPL for palette output of a picture that is neither
-// greyscale nor colour; kJpegTooManyScans. Rows delivered before an error stay
+// greyscale nor colour; kJpegTooManyScans (more scans than kJpegScanLimit, or
+// scans over more blocks than JpegDecodeOptions::scanBlockLimit: for a file in memory
+// counted from the scans' headers before any is decoded, for a pulled one before the
+// scan that passes the limit is decoded). Rows delivered before an error stay
 // delivered. Throws std::bad_alloc, and what the sink, the clock or redraw threw.
 int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRowSink& sink);
 

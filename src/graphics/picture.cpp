@@ -269,6 +269,22 @@ std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::uint64_t m
     return ReadStart(OpenForReading(path), path, maxBytes);
 }
 
+ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
+    base::FileHandle file = OpenForReading(path);
+    const std::uint64_t size = SizeOf(file, path);
+    return ReadOnlyFile(path, std::move(file), size);
+}
+
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint64_t count) {
+    if (offset > size_ || count > size_ - offset) return false;
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN)) throw base::FileOpenError(path_);
+    std::size_t done = 0;
+    if (!ReadUpTo(handle_, buffer, static_cast<std::size_t>(count), done)) throw base::FileOpenError(path_);
+    return done == count;
+}
+
 PictureFile PictureFile::Open(const std::string& path) {
     base::FileHandle file = OpenForReading(path);
     PictureFile picture;

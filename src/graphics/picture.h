@@ -67,6 +67,25 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // The same, but of a file longer than maxBytes only its first maxBytes are read.
 std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::uint64_t maxBytes);
 
+// A file opened for reading with writing by others shut out, read at any place.
+class ReadOnlyFile {
+public:
+    // Throws base::FileOpenError.
+    static ReadOnlyFile Open(const std::string& path);
+    // Its length at the opening.
+    std::uint64_t Size() const { return size_; }
+    // Reads count bytes from offset into buffer. False when the file ends first;
+    // throws base::FileOpenError when it cannot be read.
+    bool ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint64_t count);
+
+private:
+    ReadOnlyFile(std::string path, base::FileHandle handle, std::uint64_t size)
+        : path_(std::move(path)), handle_(std::move(handle)), size_(size) {}
+    std::string path_;
+    base::FileHandle handle_;
+    std::uint64_t size_;
+};
+
 // A picture file being read: opened for reading with writing by others shut out.
 // A file of up to kWholeFileLimit bytes is read into memory and closed at once; a
 // larger one stays open, and the reader pulls its bytes as it needs them (Rewind,

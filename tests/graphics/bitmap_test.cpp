@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bmp_fixtures.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -170,6 +173,24 @@ TEST_P(BitmapFormat, DamagedHeaderBytesGiveInvalidOrConsistentDib) {
                 ADD_FAILURE() << "byte " << offset << " = " << int(value) << ": " << e.what();
             }
         }
+    }
+}
+
+// Read where it lies, the file gives the DIB its bytes give in memory: top-down rows
+// turned over in place, RLE data, tables and masks alike; bytes after what the
+// headers promise change nothing.
+TEST_P(BitmapFormat, LoadedFromAFileIsTheDibOfItsBytes) {
+    testing_support::TempDir dir;
+    const Bytes file = File();
+    Bytes longerBytes = file;
+    longerBytes.insert(longerBytes.end(), 5000, 0xA5);
+    const Bytes& longer = longerBytes;
+    const auto expected = Bitmap::FromBytes(file);
+    for (const Bytes* bytes : {&file, &longer}) {
+        SCOPED_TRACE(bytes->size());
+        const auto loaded = Bitmap::LoadFromFile(dir.AddFile("picture.bmp", *bytes));
+        EXPECT_EQ(expected->GetDib().info, loaded->GetDib().info);
+        EXPECT_EQ(expected->GetDib().bits, loaded->GetDib().bits);
     }
 }
 
@@ -580,6 +601,121 @@ TEST(BitmapBudget, ReaderTakesTheBudgetItIsGiven) {
             EXPECT_STREQ("Bitmap image is not valid", e.what());
         }
     }
+}
+
+// ---- the headers first ----
+
+// A file of any length whose first bytes are `start` and the rest 0x5A, that notes
+// every read asked of it.
+class NotingSource : public graphics::BmpSource {
+public:
+    NotingSource(Bytes start, std::uint64_t size) : start_(std::move(start)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) override {
+        reads.push_back({offset, count});
+        EXPECT_LE(offset + count, size_) << "read past the end";
+        for (std::uint64_t i = 0; i < count; ++i)
+            out[i] = offset + i < start_.size() ? start_[static_cast<size_t>(offset + i)] : 0x5A;
+        return true;
+    }
+
+    struct ReadAt {
+        std::uint64_t offset;
+        std::uint64_t count;
+        bool operator==(const ReadAt&) const = default;
+    };
+    std::vector<ReadAt> reads;
+
+private:
+    Bytes start_;
+    std::uint64_t size_;
+};
+
+// The reader takes the head of the file (its headers and colour table), checks it,
+// and then reads exactly the pixel bytes the headers promise, rows straight into the
+// picture: a gigabyte after them, or headers that fail their checks, cost nothing
+// more; the picture is what the same bytes give in memory.
+TEST(BitmapHeaderFirst, ReadsTheHeadThenExactlyThePixelBytes) {
+    const std::uint64_t head = graphics::kBmpHeadBytes;
+    const std::uint64_t gigabyte = std::uint64_t{1} << 30;
+    using ReadAt = NotingSource::ReadAt;
+    const Bytes info24 = MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(11, 3, {0x123456, 0xABCDEF}));
+    const Bytes topDown = MakeBmp({"", 124, 24, BI_RGB, true}, bmp_fixtures::PatternImage(5, 4, {0x010203, 0xFFFEFD}));
+    const Bytes rle = Changed(Rle8(4, 2, {3, 1, 0, 0, 4, 2, 0, 1}), [](Bytes& f) { Set32(f, kSizeImage, 8); });
+    struct Case {
+        const char* name;
+        Bytes start;
+        std::uint64_t size;
+        std::vector<ReadAt> reads;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"24 bits, a gigabyte after the rows", info24, gigabyte, {{0, head}, {54, 36 * 3}}, true},
+        {"top-down rows", topDown, gigabyte, {{0, head}, {138, 16 * 4}}, true},
+        {"8 bits after a colour table", Base8(), gigabyte, {{0, head}, {70, 8}}, true},
+        {"RLE8: its compressed size", rle, gigabyte, {{0, head}, {Get32(rle, kOffBits), 8}}, true},
+        {"a file shorter than the head", info24, info24.size(), {{0, info24.size()}, {54, 36 * 3}}, true},
+        {"rows one byte short", info24, info24.size() - 1, {{0, info24.size() - 1}}, false},
+        {"a compression the reader does not take",
+         Changed(info24, [](Bytes& f) { Set32(f, kCompression, 4); }), gigabyte, {{0, head}}, false},
+        {"a picture beyond the budget",
+         Changed(info24, [](Bytes& f) { Set32(f, kWidth, 20000); Set32(f, kHeight, 20000); }), gigabyte,
+         {{0, head}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotingSource source(c.start, c.size);
+        try {
+            const graphics::BmpImage image = graphics::ReadBmp(source);
+            EXPECT_TRUE(c.valid) << "read";
+            Bytes inMemory = c.start;
+            inMemory.resize(static_cast<size_t>(std::min<std::uint64_t>(c.size, c.start.size() + 4096)), 0x5A);
+            EXPECT_EQ(graphics::ReadBmp(inMemory).pixels, image.pixels);
+        } catch (const InvalidPictureError& e) {
+            EXPECT_FALSE(c.valid) << e.what();
+            EXPECT_STREQ("Bitmap image is not valid", e.what());
+        }
+        EXPECT_EQ(c.reads, source.reads);
+    }
+}
+
+// What the file source cannot hand over (a read error, a file that shrank) ends the
+// read as an invalid picture; nothing is read after that.
+TEST(BitmapHeaderFirst, ASourceThatFailsIsNotValid) {
+    class FailingSource : public NotingSource {
+    public:
+        FailingSource(Bytes start, int failAt) : NotingSource(std::move(start), 1 << 20), failAt_(failAt) {}
+        bool Read(std::uint64_t offset, std::uint8_t* out, std::uint64_t count) override {
+            NotingSource::Read(offset, out, count);
+            return static_cast<int>(reads.size()) != failAt_;
+        }
+
+    private:
+        int failAt_;
+    };
+    for (int failAt : {1, 2}) {
+        SCOPED_TRACE(failAt);
+        FailingSource source(Base32(), failAt);
+        EXPECT_THROW(graphics::ReadBmp(source), InvalidPictureError);
+        EXPECT_EQ(static_cast<size_t>(failAt), source.reads.size());
+    }
+}
+
+// A file far longer than its picture, as a file named .bmp may be: read from disk it
+// gives the picture its first bytes hold.
+TEST(BitmapHeaderFirst, ALongFileGivesThePictureOfItsHead) {
+    testing_support::TempDir dir;
+    const Bytes picture = Base8();
+    const std::string path = dir.AddFile("long.bmp", picture);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    LARGE_INTEGER end{};
+    end.QuadPart = std::int64_t{600} << 20;  // past the budget and the 64 KiB the reader ever looks at
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    const auto loaded = Bitmap::LoadFromFile(path);
+    EXPECT_EQ(Bitmap::FromBytes(picture)->GetDib().bits, loaded->GetDib().bits);
+    EXPECT_EQ(Bitmap::FromBytes(picture)->GetDib().info, loaded->GetDib().info);
 }
 
 }  // namespace

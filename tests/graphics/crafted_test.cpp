@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ std::vector<std::uint8_t> Crafted_crash2_bmp_rle4_32768x32768_eop_60bytes();
 std::vector<std::uint8_t> Crafted_crash3_jpeg_32768x32768_grey_header_only();
 std::vector<std::uint8_t> Crafted_hang1_jpeg_32767x32768_fuzz();
 std::vector<std::uint8_t> Crafted_hang2_jpeg_4096x4096_2000scans();
+std::vector<std::uint8_t> Crafted_hang3_jpeg_arith_progressive_16000x16000_59_empty_scans();
+std::vector<std::uint8_t> Crafted_hang4_jpeg_arith_progressive_16000x16000_100_empty_scans();
+std::vector<std::uint8_t> Crafted_hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes();
 std::vector<std::uint8_t> Crafted_slow1_bmp_rle4_5x67108867_140bytes();
 
 namespace {
@@ -60,7 +64,8 @@ struct Crafted {
     std::function<std::vector<std::uint8_t>()> bytes;
     InWindow trueColour;
     InWindow palette;  // the screen depth seam at 8 bits
-    AsBmpFile bmp;     // the same on either screen here
+    AsBmpFile bmp;     // the same on either screen here, unless bmp8 says otherwise
+    std::optional<AsBmpFile> bmp8 = std::nullopt;  // with the screen depth seam at 8 bits
 };
 
 const InWindow kBitmapNotValid{kNotValid, 0, "", -1};
@@ -172,6 +177,22 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
         {"hang2_jpeg_4096x4096_2000scans.jpg", Crafted_hang2_jpeg_4096x4096_2000scans,
          {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1},
          {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
+        // Arithmetic-coded, progressive, 16,000 squared: scans without data, each of which
+        // libjpeg's arithmetic decoder runs over every block with zeros. Refused once the
+        // scans pass the block limit, long before the scan limit: 59 scans as 100.
+        {"hang3_jpeg_arith_progressive_16000x16000_59_empty_scans.jpg",
+         Crafted_hang3_jpeg_arith_progressive_16000x16000_59_empty_scans,
+         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
+        {"hang4_jpeg_arith_progressive_16000x16000_100_empty_scans.jpg",
+         Crafted_hang4_jpeg_arith_progressive_16000x16000_100_empty_scans,
+         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
+        // Arithmetic-coded, sequential, three components of 65,500 squared and two bytes
+        // of data without an end: the rows after the data's end are the last decoded row.
+        {"hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes.jpg",
+         Crafted_hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes, {"", 8, "", -1}, {"", 4, "", -1},
+         {"", 8188, 8188, 24}, AsBmpFile{"", 16375, 16375, 8}},
         {"slow1_bmp_rle4_5x67108867_140bytes.bmp", Crafted_slow1_bmp_rle4_5x67108867_140bytes, kBitmapNotValid,
          kBitmapNotValid, kBmpNotValid},
     };
@@ -182,7 +203,7 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
             SCOPED_TRACE(screenBits);
             graphics::SetScreenBitsPerPixel(screenBits);
             CheckWindow(path, screenBits > 8 ? c.trueColour : c.palette);
-            CheckBmpFile(path, c.bmp);
+            CheckBmpFile(path, screenBits > 8 || !c.bmp8 ? c.bmp : *c.bmp8);
         }
         graphics::PixelMemory::FreeKept();
     }

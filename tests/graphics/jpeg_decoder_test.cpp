@@ -50,8 +50,9 @@ std::size_t FindMarker(const Bytes& bytes, int code, std::size_t from = 0) {
 // A small picture whose frame header claims another size: the data runs out early,
 // libjpeg warns and fills in the rest.
 Bytes Claiming(Bytes file, int width, int height) {
-    std::size_t sof = FindMarker(file, 0xC0);
-    if (sof == std::string::npos) sof = FindMarker(file, 0xC2);
+    std::size_t sof = std::string::npos;
+    for (int code : {0xC0, 0xC2, 0xC9, 0xCA})  // baseline, progressive; arithmetic sequential, progressive
+        if (sof == std::string::npos) sof = FindMarker(file, code);
     file[sof + 5] = static_cast<std::uint8_t>(height >> 8);
     file[sof + 6] = static_cast<std::uint8_t>(height);
     file[sof + 7] = static_cast<std::uint8_t>(width >> 8);
@@ -270,6 +271,181 @@ TEST_F(Seams, ProgressiveFilesStopAfterTheScanLimit) {
     }
     EXPECT_EQ(1000, graphics::kJpegTooManyScans);
     EXPECT_GE(graphics::kJpegTooManyScans, JMSG_LASTMSGCODE);  // none of libjpeg's own
+}
+
+// The scans of a multi-scan file are counted by the blocks they decode, each scan
+// whole before libjpeg decodes any of it: files over more blocks than the limit are
+// refused as those with too many scans are, whatever the number of their scans. By
+// default the limit is kJpegBlockPasses passes over the blocks the budget holds. A
+// single-scan file decodes each block once, as its rows need it, and is not counted.
+TEST_F(Seams, MultiScanFilesStopAtTheBlockLimit) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t limit;            // 0: the default
+        std::uint64_t budgetBytes = 0;  // 0: the program's
+        int code;
+    };
+    const int tooMany = graphics::kJpegTooManyScans;
+    // 16 x 16 grey: 4 blocks a scan. The budget of 10 blocks' bytes holds its rows (768
+    // bytes) and its coefficients (4 blocks of 128 bytes) and no more.
+    const std::uint64_t tenBlocks = 10 * 128;
+    const std::uint64_t passes = graphics::kJpegBlockPasses;
+    const Case cases[] = {
+        {"10 scans, 40 blocks, limit 40", WithScans(10), 40, 0, 0},
+        {"10 scans, 40 blocks, limit 39", WithScans(10), 39, 0, tooMany},
+        {"the first scan is counted too", WithScans(1), 3, 0, tooMany},
+        {"default limit: just within", WithScans(static_cast<int>(passes * 10 / 4)), 0, tenBlocks, 0},
+        {"default limit: one scan more", WithScans(static_cast<int>(passes * 10 / 4 + 1)), 0, tenBlocks, tooMany},
+        {"a single scan is not counted", Encode(64, 64, 1), 1, 0, 0},
+    };
+    static_assert(graphics::kJpegBlockPasses * 10 % 4 == 0, "the default cases need whole scans");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In memory the scans are counted from their headers, pulled as libjpeg reaches them.
+        for (bool pulled : {false, true}) {
+            SCOPED_TRACE(pulled ? "pulled" : "in memory");
+            graphics::JpegInput input;
+            std::size_t at = 0;
+            if (pulled) {
+                input.read = [&](std::uint8_t* buffer, std::size_t size) {
+                    const std::size_t n = std::min({size, std::size_t{64}, c.file.size() - at});
+                    std::copy_n(c.file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+                    at += n;
+                    return n;
+                };
+            } else {
+                input.bytes = c.file;
+            }
+            graphics::JpegDecodeOptions options;
+            options.scanBlockLimit = c.limit;
+            if (c.budgetBytes) options.budget.bytes = c.budgetBytes;
+            RecordingSink sink;
+            EXPECT_EQ(c.code, graphics::DecodeJpeg(input, options, sink));
+            EXPECT_EQ(1, sink.layout.scaleDenominator);
+            EXPECT_EQ(c.code == 0 ? sink.layout.height : 0u, sink.delivered);
+        }
+    }
+}
+
+// The count from a file's scan headers (in memory) is the count libjpeg's own scans
+// give (pulled): interleaved scans of whole MCUs, sizes that do not fill their last
+// MCU, chroma at half or full resolution.
+TEST_F(Seams, ScansCountedFromTheirHeadersAsLibjpegReachesThem) {
+    testing_support::JpegOptions progressive;
+    progressive.progressive = true;
+    testing_support::JpegOptions progressiveFull = progressive;
+    progressiveFull.fullChroma = true;
+    const Bytes files[] = {Encode(37, 29, 3, progressive), Encode(40, 24, 3, progressiveFull),
+                           Encode(19, 13, 1, progressive), Encode(100, 7, 3, progressive)};
+    for (const Bytes& file : files) {
+        auto decode = [&](bool pulled, std::uint64_t limit) {
+            graphics::JpegInput input;
+            std::size_t at = 0;
+            if (pulled)
+                input.read = [&](std::uint8_t* buffer, std::size_t size) {
+                    const std::size_t n = std::min(size, file.size() - at);
+                    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+                    at += n;
+                    return n;
+                };
+            else
+                input.bytes = file;
+            graphics::JpegDecodeOptions options;
+            options.scanBlockLimit = limit;
+            RecordingSink sink;
+            sink.keep = false;
+            return graphics::DecodeJpeg(input, options, sink);
+        };
+        // The least limit libjpeg's own scans pass.
+        std::uint64_t low = 1, high = 1 << 16;
+        ASSERT_EQ(0, decode(true, high));
+        while (low < high) {
+            const std::uint64_t middle = (low + high) / 2;
+            if (decode(true, middle) == 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        SCOPED_TRACE(low);
+        EXPECT_GT(low, 1u);
+        EXPECT_EQ(0, decode(false, low));
+        EXPECT_EQ(graphics::kJpegTooManyScans, decode(false, low - 1));
+    }
+}
+
+// ---- data that ends early, in arithmetic coding ----
+
+// The arithmetic decoder says nothing when the data ends (it decodes zeros from
+// there): a file claiming far more rows than its data holds, with its end-of-image
+// marker or cut before it, ends its decode as a Huffman-coded one does: the rows after
+// the data's end are the row the decode ended with, never written nor held.
+TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
+    graphics::SetScreenBitsPerPixel(8);
+    testing_support::JpegOptions arithmetic;
+    arithmetic.arithmetic = true;
+    // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
+    const Bytes claiming = Claiming(Encode(16, 16, 1, arithmetic), 16384, 16384);
+    ASSERT_EQ(0xD9, claiming.back());
+    const Bytes cut(claiming.begin(), claiming.end() - 2);
+    for (const Bytes* file : {&claiming, &cut}) {
+        SCOPED_TRACE(file == &cut ? "cut before its end-of-image marker" : "with its end-of-image marker");
+        graphics::PixelMemory::FreeKept();
+        auto picture = JpegPicture::FromBytes(*file);
+        auto workingSet = [] {
+            PROCESS_MEMORY_COUNTERS counters{};
+            counters.cb = sizeof counters;
+            GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+            return counters.WorkingSetSize;
+        };
+        const std::size_t before = workingSet();
+        picture->Decode();
+        const std::size_t grown = workingSet() - std::min(before, workingSet());
+        EXPECT_EQ(1, picture->ScaleDenominator());
+        EXPECT_EQ(16384, picture->RowsDecoded());
+        EXPECT_FALSE(picture->DecodeFailed());
+        EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
+
+        bmp_fixtures::Canvas canvas(64, 64);
+        picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
+        for (int y = 2; y < 64; ++y)  // row 0 shows the picture's real top rows
+            for (int x = 0; x < 64; ++x) ASSERT_EQ(canvas.At(x, 1), canvas.At(x, y)) << x << "," << y;
+    }
+}
+
+// Where a complete arithmetic-coded file's data ends before its last rows (a flat end
+// costs next to nothing in arithmetic coding, and the encoder leaves off the zeros at
+// the end of its data), the rows are still exactly those the same picture gives
+// Huffman-coded: the coefficients are the same, only their coding differs.
+TEST_F(Seams, AFlatEndOfAnArithmeticFileDecodesAsItsHuffmanTwin) {
+    const int width = 64, height = 512;
+    auto encode = [&](bool arithmeticCoding, int components) {
+        testing_support::JpegOptions options;
+        options.arithmetic = arithmeticCoding;
+        return testing_support::EncodeJpeg(
+            width, height, components,
+            [&](int y, unsigned char* row) {
+                for (int x = 0; x < width * components; ++x)
+                    row[x] = static_cast<unsigned char>(y < 24 ? (x * 37 + y * 11) & 0xFF : 200 - 40 * (x % components));
+            },
+            options);
+    };
+    for (int components : {1, 3}) {
+        for (bool palette : {false, true}) {
+            SCOPED_TRACE(std::to_string(components) + (palette ? " components, palette" : " components"));
+            graphics::JpegDecodeOptions options;
+            options.palette = palette;
+            RecordingSink huffman, arithmetic;
+            const Bytes huffmanFile = encode(false, components), arithmeticFile = encode(true, components);
+            graphics::JpegInput input;
+            input.bytes = huffmanFile;
+            ASSERT_EQ(0, graphics::DecodeJpeg(input, options, huffman));
+            input.bytes = arithmeticFile;
+            ASSERT_EQ(0, graphics::DecodeJpeg(input, options, arithmetic));
+            EXPECT_EQ(static_cast<std::uint32_t>(height), arithmetic.delivered);
+            EXPECT_TRUE(huffman.pixels == arithmetic.pixels);
+        }
+    }
 }
 
 // ---- what can be quantised ----
