@@ -53,13 +53,6 @@ protected:
     std::string Stored(const std::string& section, const std::string& key) const {
         return ReadProfileString(SettingsPath(), section, key);
     }
-    // Closes the main window as its close button does and waits for a clean end.
-    static void CloseAndExpectCleanExit(RunningProgram& program, HWND window) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        DWORD code = 12345;
-        ASSERT_TRUE(program.WaitForExit(&code)) << "the program did not end after WM_CLOSE";
-        EXPECT_EQ(code, 0u);
-    }
 
     TempDir dir_;
 };

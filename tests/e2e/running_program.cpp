@@ -1,5 +1,7 @@
 #include "running_program.h"
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
@@ -276,6 +278,13 @@ const char* NameOf(BoxIcon icon) {
 }
 
 void DismissBox(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+void CloseAndExpectCleanExit(RunningProgram& program, HWND mainWindow) {
+    PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    DWORD code = 12345;
+    ASSERT_TRUE(program.WaitForExit(&code)) << "the program did not end after WM_CLOSE";
+    EXPECT_EQ(code, 0u);
+}
 
 std::wstring Wide(const std::string& cp1251) { return base::Widen(cp1251); }
 

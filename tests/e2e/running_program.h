@@ -96,6 +96,9 @@ BoxIcon IconOf(HWND box);
 const char* NameOf(BoxIcon icon);
 // Presses the box's OK button.
 void DismissBox(HWND box);
+// Closes the main window as its close button does and waits for a clean end (exit
+// code 0); a failure is a fatal one of the calling test.
+void CloseAndExpectCleanExit(RunningProgram& program, HWND mainWindow);
 
 // Program text (Windows-1251, as the sources spell it) as the window functions
 // return it.

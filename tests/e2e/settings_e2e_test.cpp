@@ -160,12 +160,6 @@ protected:
         return window;
     }
 
-    static void Exit(RunningProgram& program, HWND main) {
-        PostMessageW(main, WM_CLOSE, 0, 0);
-        DWORD code = 12345;
-        EXPECT_TRUE(program.WaitForExit(&code));
-        EXPECT_EQ(code, 0u);
-    }
 
     TempDir dir_;
     std::string pictures_ = dir_.AddDir("Картинки");
@@ -224,7 +218,7 @@ TEST_F(SettingsWindowOfTheProgram, TrayMenuOpensItABoxAndApplyChangeTheFileTheCl
     // Opened again: the same window, with what was stored.
     ASSERT_EQ(OpenFromTrayMenu(program), settings);
     EXPECT_TRUE(Checked(proportional));
-    Exit(program, main);
+    CloseAndExpectCleanExit(program, main);
 }
 
 // "Поверх окон" makes the main window topmost at once; unticked, or undone by the
@@ -256,7 +250,7 @@ TEST_F(SettingsWindowOfTheProgram, StayOnTopBoxSetsAndClearsTheTopmostStyle) {
     EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(settings) && !topMost(); }))
         << "still topmost after the close: extended style " << std::hex << GetWindowLongPtrW(main, GWL_EXSTYLE);
     EXPECT_TRUE(program.ErrorBoxes().empty());
-    Exit(program, main);
+    CloseAndExpectCleanExit(program, main);
 }
 
 // The program in a folder with blanks and Cyrillic letters enters its own quoted
@@ -301,7 +295,7 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); }));
         EXPECT_TRUE(program.ErrorBoxes().empty());
-        Exit(program, main);
+        CloseAndExpectCleanExit(program, main);
     }
 
     // The program moved, with its settings file.
@@ -316,7 +310,7 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
     EXPECT_TRUE(program.WaitUntil([&] { return UserEntry() == expectedEntry(moved); }))
         << "the first show did not point the entry at the moved program";
     EXPECT_TRUE(program.ErrorBoxes().empty());
-    Exit(program, main);
+    CloseAndExpectCleanExit(program, main);
 }
 
 }  // namespace

@@ -65,12 +65,6 @@ protected:
         EXPECT_EQ(ReadFileBytes(SettingsPath()), before) << "the second start changed settings.ini";
     }
 
-    static void CloseAndExpectCleanExit(RunningProgram& program, HWND main) {
-        PostMessageW(main, WM_CLOSE, 0, 0);
-        DWORD code = 12345;
-        ASSERT_TRUE(program.WaitForExit(&code));
-        EXPECT_EQ(code, 0u);
-    }
 
     TempDir dir_;
     std::string folder_;

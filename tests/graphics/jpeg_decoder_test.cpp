@@ -137,6 +137,21 @@ public:
 // largest of libjpeg's reduced scales that fits; the budget counts the output rows
 // (3 bytes a pixel, 1 on a palette screen) and, for a progressive file, libjpeg's
 // coefficients of the whole picture at full size (2 bytes a sample).
+
+// The bytes a picture's decode adds to the process's working set.
+std::size_t DecodeGrowth(JpegPicture& picture) {
+    auto workingSet = [] {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+        return counters.WorkingSetSize;
+    };
+    const std::size_t before = workingSet();
+    picture.Decode();
+    const std::size_t after = workingSet();
+    return after - std::min(before, after);
+}
+
 TEST_F(Seams, TheScaleIsTheLargestThatFitsTheBudget) {
     const Bytes grey = Encode(16, 16, 1);
     const Bytes colour = Encode(16, 16, 3);
@@ -216,15 +231,7 @@ TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
     graphics::PixelMemory::FreeKept();
     // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
     auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384));
-    auto workingSet = [] {
-        PROCESS_MEMORY_COUNTERS counters{};
-        counters.cb = sizeof counters;
-        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-        return counters.WorkingSetSize;
-    };
-    const std::size_t before = workingSet();
-    picture->Decode();
-    const std::size_t grown = workingSet() - std::min(before, workingSet());
+    const std::size_t grown = DecodeGrowth(*picture);
     EXPECT_EQ(1, picture->ScaleDenominator());
     EXPECT_EQ(16384, picture->RowsDecoded());
     EXPECT_FALSE(picture->DecodeFailed());
@@ -392,15 +399,7 @@ TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
         SCOPED_TRACE(file == &cut ? "cut before its end-of-image marker" : "with its end-of-image marker");
         graphics::PixelMemory::FreeKept();
         auto picture = JpegPicture::FromBytes(*file);
-        auto workingSet = [] {
-            PROCESS_MEMORY_COUNTERS counters{};
-            counters.cb = sizeof counters;
-            GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-            return counters.WorkingSetSize;
-        };
-        const std::size_t before = workingSet();
-        picture->Decode();
-        const std::size_t grown = workingSet() - std::min(before, workingSet());
+        const std::size_t grown = DecodeGrowth(*picture);
         EXPECT_EQ(1, picture->ScaleDenominator());
         EXPECT_EQ(16384, picture->RowsDecoded());
         EXPECT_FALSE(picture->DecodeFailed());
