@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "ui/application.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace ui {

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "base/text.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace ui {

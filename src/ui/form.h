@@ -11,6 +11,7 @@
 #include "base/handles.h"
 #include "ui/child_controls.h"
 #include "ui/controls.h"
+#include "ui/font.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -27,13 +28,6 @@ inline constexpr COLORREF kSilver = RGB(192, 192, 192);
 // secondary form and ends the application for the main form.
 enum class CloseAction { None, Hide };
 using CloseEvent = std::function<void(CloseAction& action)>;
-
-// "MS Sans Serif", 8 point (11 pixels high): the forms' font.
-HFONT DefaultFont();
-// The same font underlined.
-HFONT DefaultUnderlinedFont();
-// Width and height of a one-line text in a font (the height is the font's line height).
-SIZE TextExtent(const std::string& text, HFONT font);
 
 class Form : public Window, public ControlHost {
 public:
