@@ -130,6 +130,8 @@ public:
     void LoadPreviewedOptions(const settings::IniFile& ini);
 
 private:
+    // The buttons and the pause label at their designed places, scaled by the DPI.
+    void LayOutControls();
     void LoadSettings();
     void KeepOffTaskbar();
     void SaveGeometry();

@@ -7,10 +7,18 @@
 
 namespace ui {
 
-// "MS Sans Serif", 8 point (11 pixels high): the forms' font.
-HFONT DefaultFont();
+// The forms' font at a DPI: "MS Sans Serif", 8 point (11 pixels high at 96 DPI). The
+// layout is designed in that font's widths: where the face the system selects for
+// that name is another (a wider stand-in), it is the shell's dialog font "MS Shell
+// Dlg 2" (Tahoma where it exists) at the same height instead. One font per DPI, kept
+// for the whole run.
+HFONT DefaultFont(int dpi);
 // The same font underlined.
-HFONT DefaultUnderlinedFont();
+HFONT DefaultUnderlinedFont(int dpi);
+// The face name the forms' font asks for at a DPI.
+std::wstring DefaultFontFace(int dpi);
+// The face the system actually selects for a font.
+std::wstring SelectedFace(HFONT font);
 // Width and height of a one-line text in a font (the height is the font's line height).
 SIZE TextExtent(const std::string& text, HFONT font);
 
