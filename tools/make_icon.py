@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the program icon, a small framed landscape, and writes it as an .ico file
-with 32-bit images (alpha channel and AND mask) of 16, 32 and 48 pixels.
+with 32-bit images (alpha channel and AND mask) of 16, 20, 24, 32 and 48 pixels.
 
 The picture is one drawing in a 16 x 16 unit square; each size samples it 8 x 8
-times per pixel, so every size shows the same picture. The 16-pixel image is also
-the tray icon: the program loads it from its resources.
+times per pixel, so every size shows the same picture. The 16-, 20- and 24-pixel
+images are also the tray icon at 96, 120 and 144 DPI: the program loads the one the
+system asks for from its resources.
 
     tools/make_icon.py                 writes src/app/resources/zorvane.ico
     tools/make_icon.py OUT.ico         writes OUT.ico
@@ -15,7 +16,7 @@ import os
 import struct
 import sys
 
-SIZES = (16, 32, 48)
+SIZES = (16, 20, 24, 32, 48)
 SAMPLES = 8  # per pixel and axis
 DEFAULT_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "app", "resources",
                               "zorvane.ico")

@@ -15,6 +15,7 @@
 #include "slideshow/random_pick.h"
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "wallpaper/wallpaper.h"
 
 namespace app {
@@ -37,7 +38,7 @@ MainWindow::MainWindow()
       settingsButton_(*this),
       pauseButton_(*this),
       pauseLabel_(*this),
-      trayImages_(16, 16),
+      trayImages_(TrayPictureSize(), TrayPictureSize()),
       settingsItem_(trayMenu_.Add("Настройки")),
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
@@ -53,24 +54,23 @@ MainWindow::MainWindow()
 
     struct ButtonDesign {
         ui::SpeedButton& button;
-        int left, top;
         const char* hint;
         void (MainWindow::*command)();
     };
-    for (const ButtonDesign& b : {ButtonDesign{folderButton_, 0, 0, kFolderHint, &MainWindow::ChooseFolder},
-                                  ButtonDesign{settingsButton_, 32, 0, "Настройки", &MainWindow::ShowSettingsWindow},
-                                  ButtonDesign{pauseButton_, 0, 24, kPauseText, &MainWindow::TogglePause}}) {
-        b.button.SetBounds(b.left, b.top, 23, 22);
+    for (const ButtonDesign& b : {ButtonDesign{folderButton_, kFolderHint, &MainWindow::ChooseFolder},
+                                  ButtonDesign{settingsButton_, "Настройки", &MainWindow::ShowSettingsWindow},
+                                  ButtonDesign{pauseButton_, kPauseText, &MainWindow::TogglePause}}) {
         AddControl(&b.button);
         b.button.SetHint(b.hint);
         b.button.SetShowHint(true);
         b.button.OnClick = [this, command = b.command] { (this->*command)(); };
     }
 
-    pauseLabel_.SetBounds(1, 0, 0, 0);
     pauseLabel_.SetFontColor(RGB(255, 128, 0));
     AddControl(&pauseLabel_);
     pauseLabel_.SetCaption("");
+    LayOutControls();
+    OnDpiChanged = [this] { LayOutControls(); };
 
     trayIcon_.OnClick = [this] { ShowNextPicture(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
@@ -83,6 +83,17 @@ MainWindow::MainWindow()
     ui::Application::Instance().OnEndSession = [this] { EndSession(); };
 
     DoCreate();
+}
+
+void MainWindow::LayOutControls() {
+    struct Place {
+        ui::Control& control;
+        int left, top, width, height;
+    };
+    for (const Place& p : {Place{folderButton_, 0, 0, 23, 22}, Place{settingsButton_, 32, 0, 23, 22},
+                           Place{pauseButton_, 0, 24, 23, 22}, Place{pauseLabel_, 1, 0, 0, 0}})
+        p.control.SetBounds(Scaled(p.left), Scaled(p.top), Scaled(p.width), Scaled(p.height));
+    pauseLabel_.AutoSize();
 }
 
 // The settings window goes first, without its close event.
@@ -107,13 +118,14 @@ void MainWindow::LoadSettings() {
     using namespace settings;
     IniFile ini(SettingsFilePath());
     pictureFolder_ = ini.ReadString(kFolderSection, kFolderKey);
-    SetLeft(ini.ReadInteger(kWindowPositionSection, kLeftKey));
+    // Stored in 96-DPI units, shown at the window's DPI.
+    SetLeft(Scaled(ini.ReadInteger(kWindowPositionSection, kLeftKey)));
     windowedGeometry_.left = Left();
-    SetTop(ini.ReadInteger(kWindowPositionSection, kTopKey));
+    SetTop(Scaled(ini.ReadInteger(kWindowPositionSection, kTopKey)));
     windowedGeometry_.top = Top();
-    SetClientHeight(ini.ReadInteger(kWindowSizeSection, kHeightKey));
+    SetClientHeight(Scaled(ini.ReadInteger(kWindowSizeSection, kHeightKey)));
     windowedGeometry_.clientHeight = ClientHeight();
-    SetClientWidth(ini.ReadInteger(kWindowSizeSection, kWidthKey));
+    SetClientWidth(Scaled(ini.ReadInteger(kWindowSizeSection, kWidthKey)));
     windowedGeometry_.clientWidth = ClientWidth();
     LoadPreviewedOptions(ini);
     desktopMode_ = ini.ReadInteger(kImageSection, kDesktopKey) != 0;
@@ -176,10 +188,12 @@ void MainWindow::EndSession() {
 void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     using namespace settings;
     SettingsUpdate update(SettingsFilePath());
-    update.WriteInteger(kWindowPositionSection, kLeftKey, Left());
-    update.WriteInteger(kWindowPositionSection, kTopKey, Top());
-    update.WriteInteger(kWindowSizeSection, kHeightKey, ClientHeight());
-    update.WriteInteger(kWindowSizeSection, kWidthKey, ClientWidth());
+    // Back in 96-DPI units: a file read and written again at any DPI keeps its values.
+    const int dpi = Dpi();
+    update.WriteInteger(kWindowPositionSection, kLeftKey, ui::ScaleFromDpi(Left(), dpi));
+    update.WriteInteger(kWindowPositionSection, kTopKey, ui::ScaleFromDpi(Top(), dpi));
+    update.WriteInteger(kWindowSizeSection, kHeightKey, ui::ScaleFromDpi(ClientHeight(), dpi));
+    update.WriteInteger(kWindowSizeSection, kWidthKey, ui::ScaleFromDpi(ClientWidth(), dpi));
     if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
     update.Commit();
 }

@@ -134,6 +134,8 @@ public:
     void LoadPreviewedOptions(const settings::IniFile& ini);
 
 private:
+    // The buttons and the pause label at their designed places, scaled by the DPI.
+    void LayOutControls();
     void LoadSettings();
     void KeepOffTaskbar();
     // The window's place and client size; with forgetKeptWallpaper the kept

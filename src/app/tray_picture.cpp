@@ -1,9 +1,12 @@
 #include "app/tray_picture.h"
 
+#include "ui/dpi.h"
 #include "ui/program_icon.h"
 
 namespace app {
 
-void AddTrayPicture(ui::ImageList& images) { images.AddIcon(ui::LoadProgramIcon(16).Get()); }
+int TrayPictureSize() { return ui::SmallIconSize(ui::SystemDpi()); }
+
+void AddTrayPicture(ui::ImageList& images) { images.AddIcon(ui::LoadProgramIcon(TrayPictureSize()).Get()); }
 
 }  // namespace app

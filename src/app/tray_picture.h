@@ -5,9 +5,12 @@
 
 namespace app {
 
-// Adds the tray picture to the image list: the program icon at 16 × 16 pixels, the
-// same picture the executable shows in the shell (its resource, drawn by
-// tools/make_icon.py).
+// The side of the tray picture: the small icon size the system asks for at its DPI
+// (16, 20 or 24 pixels at 96, 120 or 144 DPI).
+int TrayPictureSize();
+// Adds the tray picture to an image list of that size: the program icon at that
+// size, the same picture the executable shows in the shell (its resource, drawn by
+// tools/make_icon.py at each of those sizes).
 void AddTrayPicture(ui::ImageList& images);
 
 }  // namespace app

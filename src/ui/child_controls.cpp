@@ -8,6 +8,8 @@
 
 #include "base/text.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -45,6 +47,14 @@ void ControlHost::ArrangeTabOrder() const {
     }
 }
 
+// Every control first, then each places what follows it (a label its edit), so the
+// order of the children does not matter.
+void ControlHost::RescaleChildren() const {
+    std::vector<ChildControl*> controls = ChildControlsOf(HostHandle());
+    for (ChildControl* control : controls) control->Rescale();
+    for (ChildControl* control : controls) control->BoundsChanged();
+}
+
 bool ControlHost::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     if (msg != WM_COMMAND && msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLOREDIT)
         return false;
@@ -63,16 +73,17 @@ bool ControlHost::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result
 
 ChildControl::ChildControl(ControlHost& host, const wchar_t* className, DWORD style, DWORD exStyle,
                            const Bounds& bounds, const std::string& text)
-    : host_(host), sequence_(NextSequence()) {
+    : host_(host), designed_(bounds), sequence_(NextSequence()) {
     tabOrder_ = static_cast<int>(ChildControlsOf(host.HostHandle()).size());
     UINT_PTR id = kFirstId + sequence_ % 60000;
     handle_ = CreateWindowOrThrow(exStyle, className, base::Widen(text).c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, bounds.left, bounds.top, bounds.width,
-                                  bounds.height, host.HostHandle(), nullptr);
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, Scaled(bounds.left),
+                                  Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height), host.HostHandle(),
+                                  nullptr);
     SetWindowLongPtrW(handle_, GWLP_ID, static_cast<LONG_PTR>(id));
     SetPropW(handle_, kControlProperty, this);
     SetWindowSubclass(handle_, &ChildControl::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    SetFont(DefaultFont());
+    SetFont(DefaultFont(host.Dpi()));
     host_.ChildControlCreated();
 }
 
@@ -119,10 +130,24 @@ Bounds ChildControl::GetBounds() const {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void ChildControl::SetBounds(const Bounds& bounds) {
-    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+int ChildControl::Scaled(int designed) const { return ScaleToDpi(designed, host_.Dpi()); }
+
+void ChildControl::Place(const Bounds& pixels) {
+    SetWindowPos(handle_, nullptr, pixels.left, pixels.top, pixels.width, pixels.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ChildControl::SetBounds(const Bounds& designed) {
+    designed_ = designed;
+    Place({Scaled(designed.left), Scaled(designed.top), Scaled(designed.width), Scaled(designed.height)});
     BoundsChanged();
+}
+
+HFONT ChildControl::ControlFont() const { return DefaultFont(host_.Dpi()); }
+
+void ChildControl::Rescale() {
+    SetFont(ControlFont());
+    Place({Scaled(designed_.left), Scaled(designed_.top), Scaled(designed_.width), Scaled(designed_.height)});
 }
 
 std::string ChildControl::Text() const { return ReadWindowText(handle_); }
@@ -153,6 +178,11 @@ HBRUSH ChildControl::ControlColor(UINT msg, HDC dc) {
 
 GroupBox::GroupBox(ControlHost& host, const Bounds& bounds, const std::string& caption)
     : ChildControl(host, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, caption) {}
+
+void GroupBox::Rescale() {
+    ChildControl::Rescale();
+    RescaleChildren();
+}
 
 LRESULT GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT reflected = 0;
@@ -227,9 +257,18 @@ StaticText::StaticText(ControlHost& host, int left, int top, const std::string& 
 
 void StaticText::SetCaption(const std::string& text) {
     SetText(text);
-    SIZE size = TextExtent(text, DefaultFont());
+    SizeToText();
+}
+
+void StaticText::SizeToText() {
+    SIZE size = TextExtent(Text(), ControlFont());
     Bounds b = GetBounds();
-    SetBounds({b.left, b.top, size.cx, size.cy});
+    Place({b.left, b.top, size.cx, size.cy});
+}
+
+void StaticText::Rescale() {
+    ChildControl::Rescale();
+    SizeToText();
 }
 
 Edit::Edit(ControlHost& host, const Bounds& bounds, const std::string& text)
@@ -238,23 +277,25 @@ Edit::Edit(ControlHost& host, const Bounds& bounds, const std::string& text)
 Edit::Edit(ControlHost& host, const Bounds& bounds, const std::string& text, DWORD style, DWORD exStyle)
     : ChildControl(host, L"EDIT", style, exStyle, bounds, text) {}
 
-namespace {
-int LabelTop(int editTop) { return editTop - TextExtent("", DefaultFont()).cy - LabeledEdit::kLabelSpacing; }
-}  // namespace
-
+// The label is placed by its edit, in pixels: its line height is the font's at the
+// host's DPI, not a designed number.
 LabeledEdit::LabeledEdit(ControlHost& host, const Bounds& bounds, const std::string& label, const std::string& text)
-    : Edit(host, bounds, text), label_(host, bounds.left, LabelTop(bounds.top), label) {}
+    : Edit(host, bounds, text), label_(host, bounds.left, bounds.top, label) {
+    BoundsChanged();
+}
 
 void LabeledEdit::BoundsChanged() {
     Bounds edit = GetBounds();
     Bounds label = label_.GetBounds();
-    label_.SetBounds({edit.left, edit.top - label.height - kLabelSpacing, label.width, label.height});
+    label_.Place({edit.left, edit.top - label.height - Scaled(kLabelSpacing), label.width, label.height});
 }
 
 LinkEdit::LinkEdit(ControlHost& host, const Bounds& bounds, const std::string& text, COLORREF fontColor)
     : Edit(host, bounds, text, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, 0), fontColor_(fontColor) {
-    SetFont(DefaultUnderlinedFont());
+    SetFont(ControlFont());
 }
+
+HFONT LinkEdit::ControlFont() const { return DefaultUnderlinedFont(Host().Dpi()); }
 
 void LinkEdit::SetFontColor(COLORREF color) {
     if (color == fontColor_) return;

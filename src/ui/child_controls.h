@@ -18,7 +18,8 @@ namespace ui {
 
 class ChildControl;
 
-// Position and size in the host's client coordinates.
+// Position and size in the host's client coordinates: pixels on screen, or designed
+// units (pixels at 96 DPI) where a function says so.
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
 };
@@ -32,6 +33,13 @@ public:
     virtual HBRUSH BackgroundBrush() const = 0;
     // Told once for every child control made on the host or below it.
     virtual void ChildControlCreated() = 0;
+    // The DPI the host is drawn at: its child controls' designed bounds and font are
+    // scaled to it.
+    virtual int Dpi() const = 0;
+
+    // Lays the host's child controls out again, and the ones on them, after a change
+    // of the DPI.
+    void RescaleChildren() const;
 
     // Restacks the host's child controls by tab order.
     void ArrangeTabOrder() const;
@@ -56,8 +64,13 @@ public:
     // The child control that owns a window, or null.
     static ChildControl* FromHandle(HWND window);
 
+    // Where the control stands, in pixels.
     Bounds GetBounds() const;
-    void SetBounds(const Bounds& bounds);
+    // Places the control at designed bounds (96-DPI units), scaled by the host's DPI.
+    void SetBounds(const Bounds& designed);
+    const Bounds& DesignedBounds() const { return designed_; }
+    // Moves and sizes the window to bounds in pixels, leaving the designed ones.
+    void Place(const Bounds& pixels);
 
     std::string Text() const;
     void SetText(const std::string& text);
@@ -90,6 +103,11 @@ protected:
     LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);
     // After the window moved or changed size.
     virtual void BoundsChanged() {}
+    // Takes the font and the designed bounds at the host's DPI again.
+    virtual void Rescale();
+    // The font the control shows at the host's DPI: the forms' font.
+    virtual HFONT ControlFont() const;
+    int Scaled(int designed) const;
     void SetFont(HFONT font);
 
 private:
@@ -98,6 +116,7 @@ private:
 
     ControlHost& host_;
     HWND handle_ = nullptr;
+    Bounds designed_;
     // Counts the child controls made in this run: the tie-break of equal tab orders.
     unsigned sequence_;
     int tabOrder_ = 0;
@@ -114,11 +133,13 @@ public:
     COLORREF BackgroundColor() const override { return Host().BackgroundColor(); }
     HBRUSH BackgroundBrush() const override { return Host().BackgroundBrush(); }
     void ChildControlCreated() override { Host().ChildControlCreated(); }
+    int Dpi() const override { return Host().Dpi(); }
 
     NotifyEvent OnMouseMove;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void Rescale() override;
 };
 
 // A check box. Setting its state from code runs OnClick exactly when the state
@@ -157,12 +178,19 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
-// A one-line text sized to its text in the forms' font.
+// A one-line text sized to its text in the forms' font; its designed place is its
+// top-left corner.
 class StaticText : public ChildControl {
 public:
     StaticText(ControlHost& host, int left, int top, const std::string& text);
     // Sets the text and resizes to it.
     void SetCaption(const std::string& text);
+
+protected:
+    void Rescale() override;
+
+private:
+    void SizeToText();
 };
 
 // A one-line edit box with a sunken border.
@@ -174,7 +202,8 @@ protected:
     Edit(ControlHost& host, const Bounds& bounds, const std::string& text, DWORD style, DWORD exStyle);
 };
 
-// An edit box with its label above it, kLabelSpacing pixels apart, at the same left.
+// An edit box with its label above it, kLabelSpacing designed pixels apart, at the
+// same left.
 class LabeledEdit : public Edit {
 public:
     static constexpr int kLabelSpacing = 3;
@@ -209,6 +238,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    HFONT ControlFont() const override;
 
 private:
     COLORREF fontColor_;

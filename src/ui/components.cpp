@@ -48,6 +48,12 @@ void ImageList::AddIcon(HICON icon) {
 
 int ImageList::Count() const { return ImageList_GetImageCount(list_); }
 
+SIZE ImageList::ImageSize() const {
+    int width = 0, height = 0;
+    ImageList_GetIconSize(list_, &width, &height);
+    return {width, height};
+}
+
 HICON ImageList::GetIcon(int index) const { return ImageList_GetIcon(list_, index, ILD_NORMAL); }
 
 MenuItem& PopupMenu::Add(const std::string& caption) {

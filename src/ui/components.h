@@ -46,6 +46,8 @@ public:
     // A null icon adds nothing.
     void AddIcon(HICON icon);
     int Count() const;
+    // The size of its images.
+    SIZE ImageSize() const;
     // A new icon of the image; the caller owns it.
     HICON GetIcon(int index) const;
 

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "base/text.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -89,14 +90,14 @@ void Label::SetCaption(const std::string& caption) {
 }
 
 void Label::AutoSize() {
-    SIZE size = TextExtent(caption_, DefaultFont());
+    SIZE size = TextExtent(caption_, Parent().Font());
     SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
 void Label::Paint(HDC dc) {
     if (caption_.empty()) return;
     std::wstring text = base::Widen(caption_);
-    HGDIOBJ old = SelectObject(dc, DefaultFont());
+    HGDIOBJ old = SelectObject(dc, Parent().Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color_);
     TextOutW(dc, Left(), Top(), text.c_str(), static_cast<int>(text.size()));

@@ -94,10 +94,11 @@ public:
     void SetCaption(const std::string& caption);
     void SetFontColor(COLORREF color) { color_ = color; }
     COLORREF FontColor() const { return color_; }
+    // Sizes the label to its text in its form's font (again after a change of the DPI).
+    void AutoSize();
     void Paint(HDC dc) override;
 
 private:
-    void AutoSize();
     std::string caption_;
     COLORREF color_ = RGB(0, 0, 0);
 };

@@ -25,46 +25,39 @@ int Saturated(long long value) {
 
 }  // namespace
 
-namespace {
-HFONT CreateFormFont(bool underline) {
-    return CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-}
-}  // namespace
-
-HFONT DefaultFont() {
-    static HFONT font = CreateFormFont(false);
-    return font;
-}
-
-HFONT DefaultUnderlinedFont() {
-    static HFONT font = CreateFormFont(true);
-    return font;
-}
-
-SIZE TextExtent(const std::string& text, HFONT font) {
-    SIZE size{0, 0};
-    std::wstring wide = base::Widen(text);
-    base::WindowDc screen(nullptr);
-    HDC dc = screen.Get();
-    HGDIOBJ old = SelectObject(dc, font);
-    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    size.cy = tm.tmHeight;
-    if (!wide.empty()) GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    return size;
-}
-
 Form::Form() = default;
 
-Form::Form(const std::string& caption, int clientWidth, int clientHeight) : borderStyle_(BorderStyle::ToolWindow) {
+Form::Form(const std::string& caption, int clientWidth, int clientHeight)
+    : borderStyle_(BorderStyle::ToolWindow), designedClientWidth_(clientWidth), designedClientHeight_(clientHeight) {
     Application::Instance().Initialize();
-    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), 0, 0, clientWidth,
-                       clientHeight, Application::Instance().Handle());
+    const int dpi = SystemDpi();
+    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), 0, 0,
+                       ScaleToDpi(clientWidth, dpi), ScaleToDpi(clientHeight, dpi), Application::Instance().Handle());
+    dpi_ = WindowDpi(Handle());
     SetCaption(caption);
-    SetClientWidth(clientWidth);
-    SetClientHeight(clientHeight);
+    SizeClientToDesign();
+}
+
+void Form::SizeClientToDesign() {
+    if (designedClientWidth_ <= 0 && designedClientHeight_ <= 0) return;
+    SetClientWidth(Scaled(designedClientWidth_));
+    SetClientHeight(Scaled(designedClientHeight_));
+}
+
+int Form::Scaled(int designed) const { return ScaleToDpi(designed, dpi_); }
+
+HFONT Form::Font() const { return DefaultFont(dpi_); }
+
+// The suggested rectangle keeps the form where the user put it, at the new scale.
+void Form::ChangeDpi(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeClientToDesign();
+    if (hostsControls_) RescaleChildren();
+    if (OnDpiChanged) Guarded([&] { OnDpiChanged(); });
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 Form::~Form() {
@@ -92,8 +85,10 @@ DWORD Form::ExStyleFor(BorderStyle style) const {
 void Form::CreateHandle(int left, int top, int width, int height, const std::string& caption) {
     Application& app = Application::Instance();
     app.Initialize();
-    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), left, top, width, height,
-                       app.Handle());
+    const int dpi = SystemDpi();
+    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), ScaleToDpi(left, dpi),
+                       ScaleToDpi(top, dpi), ScaleToDpi(width, dpi), ScaleToDpi(height, dpi), app.Handle());
+    dpi_ = WindowDpi(Handle());
     SetCaption(caption);
     app.SetMainForm(this);
 }
@@ -457,6 +452,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_CLOSE: Close(); return 0;
+    case WM_DPICHANGED: ChangeDpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_ACTIVATE: OnActivate(wp); break;
     case WM_SETFOCUS:
         if (hostsControls_) {

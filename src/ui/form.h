@@ -11,6 +11,8 @@
 #include "base/handles.h"
 #include "ui/child_controls.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
+#include "ui/font.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -28,24 +30,19 @@ inline constexpr COLORREF kSilver = RGB(192, 192, 192);
 enum class CloseAction { None, Hide };
 using CloseEvent = std::function<void(CloseAction& action)>;
 
-// "MS Sans Serif", 8 point (11 pixels high): the forms' font.
-HFONT DefaultFont();
-// The same font underlined.
-HFONT DefaultUnderlinedFont();
-// Width and height of a one-line text in a font (the height is the font's line height).
-SIZE TextExtent(const std::string& text, HFONT font);
-
 class Form : public Window, public ControlHost {
 public:
     Form();
     // Builds a secondary form at once, hidden, owned by the application window: a
-    // fixed tool window with the caption and a close button only, of the given client
-    // size. It never becomes the main form.
+    // fixed tool window with the caption and a close button only, of the given
+    // designed client size, scaled by its DPI (again at each change of the DPI). It
+    // never becomes the main form.
     Form(const std::string& caption, int clientWidth, int clientHeight);
     ~Form() override;
 
     // Builds the window, hidden, owned by the application window, at the designed
-    // bounds. The first form built becomes the application's main form.
+    // bounds scaled by the system's DPI. The first form built becomes the
+    // application's main form.
     void CreateHandle(int left, int top, int width, int height, const std::string& caption);
     // Runs the create event under the guard; creation goes on whatever it throws.
     void DoCreate();
@@ -92,6 +89,15 @@ public:
     COLORREF Color() const { return color_; }
     void SetColor(COLORREF color);
 
+    // The DPI the form is drawn at, its designed numbers scaled to it, and the forms'
+    // font at it. A change of the DPI (the form moved to another monitor, or the
+    // user's scale changed) moves the form to the rectangle the system suggests, lays
+    // the child controls out again and then runs OnDpiChanged, where the form lays
+    // out what it draws itself.
+    int Dpi() const override { return dpi_; }
+    int Scaled(int designed) const;
+    HFONT Font() const;
+
     // Where child controls sit directly on the form.
     HWND HostHandle() const override { return Handle(); }
     COLORREF BackgroundColor() const override { return color_; }
@@ -112,6 +118,7 @@ public:
     NotifyEvent OnShow;
     CloseEvent OnClose;
     NotifyEvent OnDestroy;
+    NotifyEvent OnDpiChanged;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -135,6 +142,8 @@ private:
     void EnsureTooltip();
     void OnActivate(WPARAM wp);
     void OnSetFocus();
+    void ChangeDpi(int dpi, const RECT& suggested);
+    void SizeClientToDesign();
 
     std::vector<Control*> controls_;
     Control* hot_ = nullptr;
@@ -145,6 +154,9 @@ private:
     FormStyle formStyle_ = FormStyle::Normal;
     COLORREF color_ = kSilver;
     mutable base::GdiObject<HBRUSH> backgroundBrush_;
+    int dpi_ = kDesignDpi;
+    // A fixed form's designed client size; zero for a sizeable one.
+    int designedClientWidth_ = 0, designedClientHeight_ = 0;
     bool destroying_ = false;
     bool open_ = false;
     // Set once a child control sits on the form: keyboard navigation among them.

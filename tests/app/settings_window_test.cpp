@@ -320,11 +320,11 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
             LOGFONTW font{};
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
             EXPECT_TRUE(font.lfUnderline);
-            EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
+            EXPECT_STREQ(font.lfFaceName, ui::DefaultFontFace(w.Dpi()).c_str());
             EXPECT_EQ(font.lfHeight, -11);
             EXPECT_EQ(SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL, 0);  // no selection on entry
         } else {
-            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), ui::DefaultFont());
+            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), w.Font());
         }
     }
     EXPECT_EQ(w.intervalEdit_.Label().Text(), "Интервал обновления (сек)");

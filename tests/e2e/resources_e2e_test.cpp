@@ -180,14 +180,16 @@ IconPixels PixelsOf(HICON icon) {
     return p;
 }
 
-TEST(ProgramResources, IconHoldsSixteenThirtyTwoAndFortyEightPixelImages) {
+TEST(ProgramResources, IconHoldsAnImageForEachSizeTheProgramAsksFor) {
     ResourceFile exe;
     ASSERT_NE(exe.Module(), nullptr) << "cannot map " << ProgramPath();
     std::string group = exe.Bytes(MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
     ASSERT_FALSE(group.empty()) << "no icon group with the program icon's id";
-    EXPECT_EQ(IconDirectory(group), (std::set<std::pair<int, int>>{{16, 32}, {32, 32}, {48, 32}}));
+    // 20 and 24 pixels: the tray icon at 120 and 144 DPI.
+    EXPECT_EQ(IconDirectory(group),
+              (std::set<std::pair<int, int>>{{16, 32}, {20, 32}, {24, 32}, {32, 32}, {48, 32}}));
 
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 20, 24, 32, 48}) {
         SCOPED_TRACE("icon at " + std::to_string(size) + " pixels");
         HICON icon = static_cast<HICON>(
             LoadImageW(exe.Module(), MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON), IMAGE_ICON, size, size, 0));
@@ -197,8 +199,9 @@ TEST(ProgramResources, IconHoldsSixteenThirtyTwoAndFortyEightPixelImages) {
         EXPECT_EQ(p.width, size);
         EXPECT_EQ(p.height, size);
         EXPECT_EQ(p.bitsPerPixel, 32);
-        // A landscape frame: a transparent band above and below it, the picture opaque.
-        EXPECT_EQ(p.transparent, 2 * size * size / 16);
+        // A landscape frame: a transparent band of one sixteenth above and below it
+        // (whole rows only; a row partly covered is partly opaque), the picture opaque.
+        EXPECT_EQ(p.transparent, 2 * size * (size / 16));
         EXPECT_GE(p.opaque, size * size * 3 / 4);
     }
 }
@@ -218,8 +221,9 @@ TEST(ProgramResources, ManifestAsksForCommonControlsSixAndRunsAsInvoker) {
     EXPECT_TRUE(Contains(manifest, "name=\"Microsoft.Windows.Common-Controls\"")) << manifest;
     EXPECT_TRUE(Contains(manifest, "version=\"6.0.0.0\"")) << manifest;
     EXPECT_TRUE(Contains(manifest, "<requestedExecutionLevel level=\"asInvoker\"")) << manifest;
-    EXPECT_FALSE(Contains(manifest, "<dpiAware")) << "the program stays DPI-unaware";
-    EXPECT_FALSE(Contains(manifest, "<dpiAwareness")) << "the program stays DPI-unaware";
+    // Per-monitor aware (v2) where the system knows it, system-aware before.
+    EXPECT_TRUE(Contains(manifest, "WindowsSettings\">true</dpiAware>")) << manifest;
+    EXPECT_TRUE(Contains(manifest, "WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>")) << manifest;
 }
 
 // The compatibility list as the system returns it since Windows 10 (and Wine does):

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "base/handles.h"
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/child_controls.h"
@@ -212,8 +213,8 @@ TEST_F(ChildControlsTest, LabelSitsThreePixelsAboveItsEdit) {
     ui::Bounds label = edit_.Label().GetBounds(), edit = edit_.GetBounds();
     EXPECT_EQ(label.left, edit.left);
     EXPECT_EQ(label.top + label.height + 3, edit.top);
-    EXPECT_EQ(label.height, ui::TextExtent("Интервал", ui::DefaultFont()).cy);
-    EXPECT_EQ(label.width, ui::TextExtent("Интервал обновления (сек)", ui::DefaultFont()).cx);
+    EXPECT_EQ(label.height, ui::TextExtent("Интервал", form_.Font()).cy);
+    EXPECT_EQ(label.width, ui::TextExtent("Интервал обновления (сек)", form_.Font()).cx);
     EXPECT_EQ(edit_.Label().Text(), "Интервал обновления (сек)");
     EXPECT_EQ(edit_.Text(), "4");
     EXPECT_EQ((edit.left), 8);
@@ -241,14 +242,20 @@ TEST_F(ChildControlsTest, TextsAreWideOnScreenAndProgramTextInCode) {
 
 TEST_F(ChildControlsTest, FontsAreTheFormsFont) {
     for (const ui::ChildControl* c : std::vector<const ui::ChildControl*>{&group_, &first_, &edit_, &edit_.Label(), &button_})
-        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c->Handle(), WM_GETFONT, 0, 0)), ui::DefaultFont());
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c->Handle(), WM_GETFONT, 0, 0)), form_.Font());
     LOGFONTW font{}, link{};
-    GetObjectW(ui::DefaultFont(), sizeof font, &font);
+    GetObjectW(form_.Font(), sizeof font, &font);
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link_.Handle(), WM_GETFONT, 0, 0)), sizeof link, &link);
-    EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
+    // The designed face where the system really has it; else the shell's dialog font,
+    // whose widths are the designed face's, not those of a stand-in.
+    base::GdiObject<HFONT> designed(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                                                0, L"MS Sans Serif"));
+    const wchar_t* face = lstrcmpiW(ui::SelectedFace(designed.Get()).c_str(), L"MS Sans Serif") == 0 ? L"MS Sans Serif"
+                                                                                                    : L"MS Shell Dlg 2";
+    EXPECT_STREQ(font.lfFaceName, face);
     EXPECT_EQ(font.lfHeight, -11);
     EXPECT_FALSE(font.lfUnderline);
-    EXPECT_STREQ(link.lfFaceName, L"MS Sans Serif");
+    EXPECT_STREQ(link.lfFaceName, face);
     EXPECT_EQ(link.lfHeight, -11);
     EXPECT_TRUE(link.lfUnderline);
 }
@@ -272,7 +279,7 @@ int Count(const std::vector<COLORREF>& pixels, COLORREF colour) {
 
 TEST_F(ChildControlsTest, LinkShowsItsColourUnderlinedOnTheHostsBackground) {
     std::vector<COLORREF> pixels = Pixels(link_.Handle());
-    int width = ui::TextExtent("http://zorvane.example", ui::DefaultFont()).cx;
+    int width = ui::TextExtent("http://zorvane.example", form_.Font()).cx;
     // The underline alone is a full row of the text in the link's colour.
     EXPECT_GE(Count(pixels, kLinkColour), width);
     EXPECT_EQ(pixels.back(), kBackground);

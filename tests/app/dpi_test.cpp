@@ -1,0 +1,220 @@
+// The program at the DPI the run was started with (96, or 120 and 144 through
+// tests/app/at_dpi.sh, which sets Wine's "LogPixels" before the process starts). This
+// executable carries the program's own manifest, so it is DPI-aware as the program is.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/settings_window.h"
+#include "app/tray_picture.h"
+#include "main_window_fixture.h"
+#include "ui/dpi.h"
+#include "ui/font.h"
+
+namespace testing_support {
+namespace {
+
+// The DPI the run asked for; 96 when started plainly.
+int ExpectedDpi() {
+    const char* dpi = std::getenv("ZORVANE_DPI");
+    return dpi ? std::atoi(dpi) : ui::kDesignDpi;
+}
+
+ui::Bounds Scaled(const ui::Bounds& b, int dpi) {
+    return {ui::ScaleToDpi(b.left, dpi), ui::ScaleToDpi(b.top, dpi), ui::ScaleToDpi(b.width, dpi),
+            ui::ScaleToDpi(b.height, dpi)};
+}
+
+void ExpectBounds(const ui::Bounds& actual, const ui::Bounds& expected, const std::string& what) {
+    EXPECT_EQ(actual.left, expected.left) << what;
+    EXPECT_EQ(actual.top, expected.top) << what;
+    EXPECT_EQ(actual.width, expected.width) << what;
+    EXPECT_EQ(actual.height, expected.height) << what;
+}
+
+class DpiTest : public MainWindowTest {
+protected:
+    MainWindow& BuildShown() {
+        WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+        MainWindow& f = Build();
+        f.CreateSettingsWindow();
+        return f;
+    }
+
+    // The settings window's controls at their designed bounds (96-DPI pixels).
+    struct Designed {
+        const char* what;
+        ui::ChildControl& control;
+        ui::Bounds bounds;
+    };
+    std::vector<Designed> SettingsDesign(app::SettingsWindow& w) {
+        return {{"group", w.imageGroup_, {1, 1, 249, 248}},
+                {"proportional", w.proportionalBox_, {8, 16, 129, 17}},
+                {"centre", w.centerBox_, {8, 37, 97, 17}},
+                {"incremental", w.incrementalBox_, {8, 58, 233, 17}},
+                {"picture bevel", w.pictureBevel_, {0, 80, 249, 1}},
+                {"desktop", w.desktopBox_, {8, 82, 201, 17}},
+                {"restore", w.restoreBox_, {8, 106, 201, 17}},
+                {"real size", w.realSizeBox_, {8, 128, 129, 17}},
+                {"wallpaper bevel", w.wallpaperBevel_, {0, 149, 249, 1}},
+                {"interval", w.intervalEdit_, {8, 168, 41, 21}},
+                {"home link", w.homeLink_, {96, 166, 121, 17}},
+                {"blog link", w.blogLink_, {96, 182, 145, 21}},
+                {"stay on top", w.stayOnTopBox_, {8, 196, 233, 17}},
+                {"autostart", w.autostartBox_, {8, 220, 129, 17}},
+                {"apply", w.applyButton_, {160, 223, 75, 17}}};
+    }
+
+    // Every designed place of both windows at a DPI: the main window's buttons and
+    // pause label, the settings window's client area, controls, label and fonts.
+    void ExpectLayoutAt(int dpi) {
+        MainWindow& f = *form_;
+        ASSERT_EQ(f.Dpi(), dpi);
+        struct Drawn {
+            const char* what;
+            const ui::Control& control;
+            ui::Bounds bounds;
+        } drawn[] = {{"folder button", f.folderButton_, {0, 0, 23, 22}},
+                     {"settings button", f.settingsButton_, {32, 0, 23, 22}},
+                     {"pause button", f.pauseButton_, {0, 24, 23, 22}}};
+        for (const Drawn& d : drawn)
+            ExpectBounds({d.control.Left(), d.control.Top(), d.control.Width(), d.control.Height()},
+                         Scaled(d.bounds, dpi), d.what);
+        const SIZE pause = ui::TextExtent("Пауза", ui::DefaultFont(dpi));
+        EXPECT_EQ(f.pauseLabel_.Left(), ui::ScaleToDpi(1, dpi));
+        EXPECT_EQ(f.pauseLabel_.Top(), 0);
+        if (f.pauseLabel_.Caption() == "Пауза") {
+            EXPECT_EQ(f.pauseLabel_.Width(), pause.cx);
+            EXPECT_EQ(f.pauseLabel_.Height(), pause.cy);
+        }
+
+        app::SettingsWindow& w = *f.settingsWindow_;
+        ASSERT_EQ(w.Dpi(), dpi);
+        EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
+        EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(251, dpi));
+        for (const Designed& d : SettingsDesign(w)) {
+            ExpectBounds(d.control.GetBounds(), Scaled(d.bounds, dpi), d.what);
+            LOGFONTW font{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(d.control.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+            EXPECT_EQ(font.lfHeight, -ui::ScaleToDpi(11, dpi)) << d.what;
+        }
+        ui::Bounds label = w.intervalEdit_.Label().GetBounds();
+        EXPECT_EQ(label.left, ui::ScaleToDpi(8, dpi));
+        EXPECT_EQ(label.top + label.height + ui::ScaleToDpi(3, dpi), ui::ScaleToDpi(168, dpi));
+        EXPECT_EQ(label.height, ui::TextExtent("Интервал", ui::DefaultFont(dpi)).cy);
+    }
+
+    // What the system sends a window whose DPI changes, with the rectangle it suggests.
+    static void ChangeDpi(HWND window, int dpi) {
+        RECT r;
+        GetWindowRect(window, &r);
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    }
+};
+
+TEST_F(DpiTest, TheProgramRunsAtTheScreensDpi) {
+    MainWindow& f = BuildShown();
+    EXPECT_EQ(ui::SystemDpi(), ExpectedDpi());
+    EXPECT_EQ(f.Dpi(), ExpectedDpi()) << "the manifest's awareness is not in force";
+    // The tray picture at the system's small icon size: 16, 20 or 24 pixels.
+    const int trayPixels = ui::ScaleToDpi(16, ExpectedDpi());
+    EXPECT_EQ(app::TrayPictureSize(), trayPixels);
+    EXPECT_EQ(f.trayImages_.ImageSize().cx, trayPixels);
+    EXPECT_EQ(f.trayImages_.ImageSize().cy, trayPixels);
+}
+
+TEST_F(DpiTest, DesignedLayoutIsScaledByTheDpi) {
+    MainWindow& f = BuildShown();
+    f.TogglePause();  // the label shows its text
+    ExpectLayoutAt(ExpectedDpi());
+}
+
+// The system moves a window to a monitor of another scale: both windows lay out
+// again at the new DPI, and back.
+TEST_F(DpiTest, ChangeOfDpiLaysTheWindowsOutAgain) {
+    MainWindow& f = BuildShown();
+    f.TogglePause();
+    const int dpi = ExpectedDpi();
+    // Larger steps would make the settings window taller than the virtual desktop.
+    for (int next : {dpi * 3 / 2, dpi + 24, dpi}) {
+        SCOPED_TRACE("DPI " + std::to_string(next));
+        ChangeDpi(f.Handle(), next);
+        ChangeDpi(f.settingsWindow_->Handle(), next);
+        ExpectLayoutAt(next);
+    }
+}
+
+// Stored values are 96-DPI units: shown scaled, and a start and an exit at any DPI
+// write them back unchanged, odd values included.
+TEST_F(DpiTest, StoredGeometryKeepsItsMeaningAndSurvivesARoundTrip) {
+    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+    const char* stored[][3] = {{"WindowPosition", "Left", "101"},
+                               {"WindowPosition", "Top", "83"},
+                               {"WindowSize", "Height", "199"},
+                               {"WindowSize", "Width", "301"}};
+    for (SettingLine& line : lines)
+        for (const auto& s : stored)
+            if (line.key == s[1]) line.value = s[2];
+    WriteSettings(lines);
+    MainWindow& f = Build();
+    const int dpi = ExpectedDpi();
+    EXPECT_EQ(f.Left(), ui::ScaleToDpi(101, dpi));
+    EXPECT_EQ(f.Top(), ui::ScaleToDpi(83, dpi));
+    EXPECT_EQ(f.ClientHeight(), ui::ScaleToDpi(199, dpi));
+    EXPECT_EQ(f.ClientWidth(), ui::ScaleToDpi(301, dpi));
+    Destroy();
+    settings::IniFile ini(settings::SettingsFilePath());
+    for (const auto& s : stored) EXPECT_EQ(ini.ReadString(s[0], s[1]), s[2]) << s[1];
+}
+
+TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
+    MainWindow& f = BuildShown();
+    f.Show();
+    f.ToggleFullScreen();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(f.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT window;
+    GetWindowRect(f.Handle(), &window);
+    EXPECT_TRUE(EqualRect(&window, &monitor.rcMonitor))
+        << window.left << "," << window.top << "," << window.right << "," << window.bottom;
+    EXPECT_EQ(f.pictureView_.Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
+    f.ToggleFullScreen();
+}
+
+// Every caption of both windows, measured in the font the control shows, fits the
+// box it was designed in: a check box's text after its glyph and the gap, a button's
+// and the group's between their edges, a link's between the edit's margins.
+TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
+    MainWindow& f = BuildShown();
+    app::SettingsWindow& w = *f.settingsWindow_;
+    const int dpi = w.Dpi();
+    const std::wstring face = ui::SelectedFace(ui::DefaultFont(dpi));
+    if (face != L"MS Sans Serif" && face != L"Tahoma")
+        GTEST_SKIP() << "neither MS Sans Serif nor Tahoma is installed (the system gives "
+                     << std::string(face.begin(), face.end()) << "): tools/setup.sh installs Wine's fonts";
+    auto textWidth = [](const ui::ChildControl& c) {
+        return ui::TextExtent(c.Text(), reinterpret_cast<HFONT>(SendMessageW(c.Handle(), WM_GETFONT, 0, 0))).cx;
+    };
+    const int glyph = ui::ScaleToDpi(13, dpi), gap = ui::ScaleToDpi(4, dpi);
+    for (const ui::CheckBox* box : {&w.proportionalBox_, &w.centerBox_, &w.incrementalBox_, &w.desktopBox_,
+                                    &w.restoreBox_, &w.realSizeBox_, &w.stayOnTopBox_, &w.autostartBox_})
+        EXPECT_LE(glyph + gap + textWidth(*box), box->GetBounds().width) << box->Text();
+    EXPECT_LE(textWidth(w.applyButton_) + 2 * ui::ScaleToDpi(3, dpi), w.applyButton_.GetBounds().width);
+    EXPECT_LE(textWidth(w.imageGroup_) + 2 * ui::ScaleToDpi(8, dpi), w.imageGroup_.GetBounds().width);
+    for (const ui::LinkEdit* link : {&w.homeLink_, &w.blogLink_}) {
+        RECT client;
+        GetClientRect(link->Handle(), &client);
+        const LRESULT margins = SendMessageW(link->Handle(), EM_GETMARGINS, 0, 0);
+        EXPECT_LE(textWidth(*link) + LOWORD(margins) + HIWORD(margins), client.right) << link->Text();
+    }
+    // The pause label is sized to its text: it must stay clear of the pause button's
+    // row below it.
+    f.TogglePause();
+    EXPECT_LE(f.pauseLabel_.Top() + f.pauseLabel_.Height(), f.pauseButton_.Top());
+}
+
+}  // namespace
+}  // namespace testing_support
