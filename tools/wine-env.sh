@@ -88,6 +88,19 @@ ensure_prefix() {
     /usr/lib/wine/wineserver -w
     touch "$WINEPREFIX/.zorvane-ready"
   fi
+  install_dialog_font
+}
+
+# Windows has Tahoma, the shell's dialog font the forms fall back to where "MS Sans
+# Serif" is only a stand-in. Wine's own Tahoma (package fonts-wine) lies in Wine's
+# data folder, which this Wine does not scan: it goes into the prefix's Fonts folder,
+# which every Wine process reads.
+install_dialog_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" face
+  mkdir -p "$fonts"
+  for face in tahoma.ttf tahomabd.ttf; do
+    [ -f "$fonts/$face" ] || cp "/usr/share/wine/fonts/$face" "$fonts/$face"
+  done
 }
 
 # Keeps wineserver and the desktop process alive, detached from every pipe, so that

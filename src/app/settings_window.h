@@ -23,7 +23,7 @@ class MainWindow;
 
 // The maker's home page; the second link adds "/blog". A placeholder under a reserved
 // name: a release puts the real address here.
-inline constexpr const char* kHomePageAddress = "http://zorvane.example";
+inline constexpr const char* kHomePageAddress = "http://zorvane.test";
 inline constexpr const char* kBlogPath = "/blog";
 
 // The links' colour at rest (blue C0, green 80, red 00) and under the mouse.

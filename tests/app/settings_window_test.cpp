@@ -275,8 +275,8 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
         {"real size", &w.realSizeBox_, Check, {8, 128, 129, 17}, "Реальный размер", true, false, 11},
         {"wallpaper bevel", &w.wallpaperBevel_, Bevel, {0, 149, 249, 1}, "", true, false, -1},
         {"interval", &w.intervalEdit_, Edit, {8, 168, 41, 21}, "4", true, false, 2},
-        {"home link", &w.homeLink_, Link, {96, 166, 121, 17}, "http://zorvane.example", true, false, 7},
-        {"blog link", &w.blogLink_, Link, {96, 182, 145, 21}, "http://zorvane.example/blog", true, false, 10},
+        {"home link", &w.homeLink_, Link, {96, 166, 121, 17}, "http://zorvane.test", true, false, 7},
+        {"blog link", &w.blogLink_, Link, {96, 182, 145, 21}, "http://zorvane.test/blog", true, false, 10},
         {"stay on top", &w.stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
         {"autostart", &w.autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
         {"apply", &w.applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
@@ -889,7 +889,7 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
         SendMessageW(link->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 6));
     }
     ASSERT_EQ(shellCalls_.size(), 2u);
-    const char* addresses[] = {"http://zorvane.example", "http://zorvane.example/blog"};
+    const char* addresses[] = {"http://zorvane.test", "http://zorvane.test/blog"};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(addresses[i]);
         EXPECT_EQ(shellCalls_[i].owner, w.Handle());

@@ -74,7 +74,7 @@ protected:
     ui::CheckBox second_{group_, {8, 37, 97, 17}, "По центру"};
     ui::BevelLine bevel_{group_, {0, 80, 249, 1}};
     ui::LabeledEdit edit_{group_, {8, 168, 41, 21}, "Интервал обновления (сек)", "4"};
-    ui::LinkEdit link_{group_, {96, 166, 121, 17}, "http://zorvane.example", kLinkColour};
+    ui::LinkEdit link_{group_, {96, 166, 121, 17}, "http://zorvane.test", kLinkColour};
     ui::PushButton button_{group_, {160, 223, 75, 17}, "Применить"};
 };
 
@@ -279,7 +279,7 @@ int Count(const std::vector<COLORREF>& pixels, COLORREF colour) {
 
 TEST_F(ChildControlsTest, LinkShowsItsColourUnderlinedOnTheHostsBackground) {
     std::vector<COLORREF> pixels = Pixels(link_.Handle());
-    int width = ui::TextExtent("http://zorvane.example", form_.Font()).cx;
+    int width = ui::TextExtent("http://zorvane.test", form_.Font()).cx;
     // The underline alone is a full row of the text in the link's colour.
     EXPECT_GE(Count(pixels, kLinkColour), width);
     EXPECT_EQ(pixels.back(), kBackground);
