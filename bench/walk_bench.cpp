@@ -11,8 +11,10 @@
 // and variants of the walk, to show where its time goes:
 //   no pump    the same enumeration without dispatching messages after each folder
 //   queued     dispatching only when GetQueueStatus reports a message waiting
+//   former walk  the walk as it was: FindFirstFileExA, basic info, large fetch, pump
 //   A plain    FindFirstFileA / FindNextFileA (standard info, no large fetch)
-//   W basic    FindFirstFileExW, basic info, large fetch: no ANSI conversion per entry
+//   W basic    FindFirstFileExW, basic info, large fetch, UTF-8 only for pictures:
+//              the bare wide loop the walk is
 // and what one pump costs on an empty queue (PeekMessage, GetQueueStatus), 5,000
 // times, once per folder of the tree. As in the program, the thread owns a window
 // and a one-second timer while it walks.
@@ -174,7 +176,8 @@ void PumpWhenQueued() {
     if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) Pump();
 }
 
-// The walk's enumeration, ANSI, with a chosen step after each folder.
+// The walk's enumeration as it was, with the 8-bit functions, with a chosen step
+// after each folder.
 void WalkA(const std::string& folder, std::vector<std::string>& out, FINDEX_INFO_LEVELS level, DWORD flags,
            void (*afterFolder)()) {
     WIN32_FIND_DATAA e;
@@ -192,7 +195,8 @@ void WalkA(const std::string& folder, std::vector<std::string>& out, FINDEX_INFO
     afterFolder();
 }
 
-// The same in UTF-16; the names are converted to Windows-1251 only for pictures.
+// The same in UTF-16, as bare as the ANSI one; the names are converted to UTF-8 only
+// for pictures.
 void WalkW(const std::wstring& folder, std::vector<std::string>& out) {
     WIN32_FIND_DATAW e;
     HANDLE find = FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch, nullptr,
@@ -203,10 +207,10 @@ void WalkW(const std::wstring& folder, std::vector<std::string>& out) {
             if (!IsDots(e.cFileName)) WalkW(folder + e.cFileName + L"\\", out);
         } else if (IsPicture(e.cFileName)) {
             std::wstring path = folder + e.cFileName;
-            int n = WideCharToMultiByte(1251, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr,
+            int n = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr,
                                         nullptr);
             std::string narrow(static_cast<size_t>(n), '\0');
-            WideCharToMultiByte(1251, 0, path.data(), static_cast<int>(path.size()), narrow.data(), n, nullptr,
+            WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), narrow.data(), n, nullptr,
                                 nullptr);
             out.push_back(std::move(narrow));
         }
@@ -260,6 +264,11 @@ int main(int argc, char** argv) {
                     return static_cast<long>(Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\" > NUL"));
                 }};
     Measure start{"cmd /c rem (start-up)", [&] { return static_cast<long>(Run("\"" + cmd + "\" /c rem")); }};
+    Measure ansiWalk{"former walk (A basic, large fetch, pump)", [&] {
+                         std::vector<std::string> out;
+                         WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH, Pump);
+                         return static_cast<long>(out.size());
+                     }};
     Measure noPump{"no pump (A basic, large fetch)", [&] {
                        std::vector<std::string> out;
                        WalkA(root + "\\", out, FindExInfoBasic, FIND_FIRST_EX_LARGE_FETCH, NoPump);
@@ -288,8 +297,8 @@ int main(int argc, char** argv) {
                        for (int i = 0; i < kFolders; ++i) GetQueueStatus(QS_ALLINPUT);
                        return 0L;
                    }};
-    std::vector<Measure*> all{&walk, &dir, &start, &noPump, &queued, &plainA, &wide, &peek, &status};
-    const std::vector<Measure*> counting{&walk, &noPump, &queued, &plainA, &wide};
+    std::vector<Measure*> all{&walk, &dir, &start, &ansiWalk, &noPump, &queued, &plainA, &wide, &peek, &status};
+    const std::vector<Measure*> counting{&walk, &ansiWalk, &noPump, &queued, &plainA, &wide};
 
     // The program walks on a thread that owns windows and a ticking timer.
     HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -311,6 +320,15 @@ int main(int argc, char** argv) {
     }
     std::printf("  each walk lists %ld pictures; dir /s /b lists %ld entries (expected %d)\n", expectedPictures,
                 listed, kFiles + kFolders);
+    {
+        // What the list of the walk holds against the bytes of its paths in UTF-8.
+        slideshow::PictureList list;
+        slideshow::ScanFolder(root + "\\", list);
+        std::size_t pathBytes = 0;
+        for (int i = 0; i < list.Count(); ++i) pathBytes += list[i].size();
+        std::printf("  the list: %zu bytes held for %zu bytes of paths: %.3f (goal <= 2)\n", list.HeldBytes(),
+                    pathBytes, static_cast<double>(list.HeldBytes()) / static_cast<double>(pathBytes));
+    }
 
     for (int r = 0; r < rounds; ++r) {
         // Alternate the order so neither side always runs right after the other.
@@ -334,6 +352,8 @@ int main(int argc, char** argv) {
     std::printf("  walk / dir                          %8.3f   (goal <= 1.1)\n", walk.median / dir.median);
     if (dir.median > start.median)
         std::printf("  walk / (dir - cmd start-up)         %8.3f\n", walk.median / (dir.median - start.median));
+    std::printf("  walk / former walk                  %8.3f   (wide and UTF-8 against the 8-bit functions)\n",
+                walk.median / ansiWalk.median);
     std::printf("  no pump / walk                      %8.3f   (the message pump per folder)\n",
                 noPump.median / walk.median);
     std::printf("  queued / walk                       %8.3f   (pump only when a message waits)\n",

@@ -22,7 +22,7 @@ std::wstring SettingsFileKey(const std::string& settingsPath);
 
 class SingleInstance {
 public:
-    // Takes the lock of the settings file at `settingsPath` (Windows-1251), which
+    // Takes the lock of the settings file at `settingsPath` (UTF-8), which
     // makes this start the first. When another program holds it, this start offers
     // that program the request to come forward and is not the first once it is
     // taken. A program that refuses it (its exit has begun) is waited for, and the

@@ -1,4 +1,4 @@
-// The failures the program reports to the user. Every message is Windows-1251 text
+// The failures the program reports to the user. Every message is UTF-8 text
 // and reaches the error box through ui::Application::HandleException.
 #pragma once
 
@@ -42,7 +42,7 @@ public:
     explicit OutOfResourcesError(std::string message) : Error(std::move(message)) {}
 };
 
-// The system's own text for an error code (GetLastError), in Windows-1251, without
+// The system's own text for an error code (GetLastError), in UTF-8, without
 // the line break the system ends it with; the code in decimal when the system has
 // no text for it.
 std::string SystemMessage(unsigned long code);

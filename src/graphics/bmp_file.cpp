@@ -19,6 +19,7 @@
 #include "base/dib.h"
 #include "base/exception.h"
 #include "base/handles.h"
+#include "base/wide_path.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
@@ -38,17 +39,17 @@ class BmpFileWriter {
 public:
     explicit BmpFileWriter(const std::string& path) : path_(path), temp_(path + kTemporarySuffix) {
         // A folder of that name, or a read-only file, cannot be replaced.
-        const DWORD attributes = GetFileAttributesA(path_.c_str());
+        const DWORD attributes = GetFileAttributesW(base::WidePath(path_).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
             throw base::FileCreateError(path_);
-        file_.Reset(CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+        file_.Reset(CreateFileW(base::WidePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_) throw base::FileCreateError(path_);
     }
     ~BmpFileWriter() {
         if (committed_) return;
         file_.Reset();
-        DeleteFileA(temp_.c_str());
+        DeleteFileW(base::WidePath(temp_).c_str());
     }
     BmpFileWriter(const BmpFileWriter&) = delete;
     BmpFileWriter& operator=(const BmpFileWriter&) = delete;
@@ -69,7 +70,8 @@ public:
 
     void Commit() {
         if (!CloseHandle(file_.Release())) throw base::FileCreateError(path_);
-        if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) throw base::FileCreateError(path_);
+        if (!MoveFileExW(base::WidePath(temp_).c_str(), base::WidePath(path_).c_str(), MOVEFILE_REPLACE_EXISTING))
+            throw base::FileCreateError(path_);
         committed_ = true;
     }
 

@@ -10,6 +10,7 @@
 
 #include "base/dib.h"
 #include "base/handles.h"
+#include "base/wide_path.h"
 #include "graphics/pixel_budget.h"
 
 namespace graphics {
@@ -223,8 +224,8 @@ namespace {
 
 // Opens a file for reading with writing by others shut out; base::FileOpenError.
 base::FileHandle OpenForReading(const std::string& path) {
-    base::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) throw base::FileOpenError(path);
     return file;
 }

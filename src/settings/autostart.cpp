@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "base/registry_text.h"
 #include "base/text.h"
 
 namespace settings {
@@ -14,11 +15,11 @@ constexpr DWORD kMaxCapacity = 65536;
 std::string ModuleFileName(HMODULE module, DWORD initialCapacity) {
     DWORD capacity = initialCapacity > 0 ? initialCapacity : 1;
     while (capacity <= kMaxCapacity) {
-        std::vector<char> buffer(capacity);
-        DWORD length = GetModuleFileNameA(module, buffer.data(), capacity);
+        std::vector<wchar_t> buffer(capacity);
+        DWORD length = GetModuleFileNameW(module, buffer.data(), capacity);
         if (length == 0) return {};
         // A path that fills the buffer may have been cut.
-        if (length < capacity) return std::string(buffer.data(), length);
+        if (length < capacity) return base::Narrow(std::wstring_view(buffer.data(), length));
         capacity *= 2;
     }
     return {};
@@ -28,18 +29,17 @@ std::string AutostartCommand(const std::string& executablePath) { return "\"" + 
 
 bool WriteAutostartValue(HKEY root, const std::string& command) {
     base::RegistryKey key;
-    char emptyClass[] = "";
-    if (RegCreateKeyExA(root, kRunKey, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                        key.Receive(), nullptr) != ERROR_SUCCESS)
+    wchar_t emptyClass[] = L"";
+    if (RegCreateKeyExW(root, base::Widen(kRunKey).c_str(), 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return false;
-    return RegSetValueExA(key.Get(), kAutostartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                          static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+    return base::WriteRegistryText(key.Get(), kAutostartValue, command);
 }
 
 void DeleteAutostartValue(HKEY root) {
     base::RegistryKey key;
-    if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
-    RegDeleteValueA(key.Get(), kAutostartValue);
+    if (RegOpenKeyExW(root, base::Widen(kRunKey).c_str(), 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
+    base::DeleteRegistryValue(key.Get(), kAutostartValue);
 }
 
 bool StartsExecutable(const std::string& command, const std::string& executablePath) {
@@ -69,18 +69,12 @@ void MoveAutostartToUser(const AutostartRoots& roots) {
     EnterAutostart(roots);
     const std::string path = ModuleFileName();
     base::RegistryKey key;
-    if (RegOpenKeyExA(roots.machine, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(roots.machine, base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      key.Receive()) != ERROR_SUCCESS)
         return;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key.Get(), kAutostartValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return;
-    std::vector<char> text(static_cast<std::size_t>(size) + 1, '\0');
-    if (RegQueryValueExA(key.Get(), kAutostartValue, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
-        ERROR_SUCCESS)
-        return;
-    // The stored bytes need not end in a zero; the extra one ends them in any case.
-    if (StartsExecutable(std::string(text.data()), path)) RegDeleteValueA(key.Get(), kAutostartValue);
+    const std::optional<base::RegistryText> value = base::ReadRegistryText(key.Get(), kAutostartValue);
+    if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return;
+    if (StartsExecutable(value->text, path)) base::DeleteRegistryValue(key.Get(), kAutostartValue);
 }
 
 }  // namespace settings

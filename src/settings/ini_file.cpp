@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
 #include "settings/settings_update.h"
@@ -20,12 +21,12 @@ constexpr DWORD kLongestPath = 32768;
 // The executable's full path. A path longer than MAX_PATH (a "\\?\" start, a deep
 // folder) is fetched again into a larger buffer until it fits.
 std::string ExecutablePath() {
-    std::vector<char> buffer(MAX_PATH);
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), size);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
         if (length == 0) return {};
-        if (length < size || size >= kLongestPath) return std::string(buffer.data(), length);
+        if (length < size || size >= kLongestPath) return base::Narrow(std::wstring_view(buffer.data(), length));
         buffer.resize(static_cast<std::size_t>(size) * 2 > kLongestPath ? kLongestPath : size * 2);
     }
 }
@@ -34,7 +35,7 @@ std::string ExecutablePath() {
 
 std::string SettingsFilePath() {
     const std::string exe = ExecutablePath();
-    // Windows-1251 has no multi-byte characters, so a 0x5C byte is always a backslash.
+    // No byte of a UTF-8 sequence is below 0x80, so a 0x5C byte is always a backslash.
     const std::size_t slash = exe.find_last_of('\\');
     const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
     return folder + "settings.ini";
@@ -46,15 +47,15 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
 IniFile::~IniFile() {
     // Only the file name given: the system writes out and forgets what it cached.
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, base::Widen(path_).c_str());
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key) const {
     const ProfileNames names = ResolveNames(path_, section, key);
-    char buffer[kReadBufferSize];
-    const DWORD length = GetPrivateProfileStringA(names.section.c_str(), names.key.c_str(), "", buffer,
-                                                  kReadBufferSize, path_.c_str());
-    return std::string(buffer, length < kReadBufferSize ? length : kReadBufferSize - 1);
+    wchar_t buffer[kReadBufferSize];
+    const DWORD length = GetPrivateProfileStringW(base::Widen(names.section).c_str(), base::Widen(names.key).c_str(),
+                                                  L"", buffer, kReadBufferSize, base::Widen(path_).c_str());
+    return base::Narrow(std::wstring_view(buffer, length < kReadBufferSize ? length : kReadBufferSize - 1));
 }
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key) const {

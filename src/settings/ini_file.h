@@ -1,6 +1,8 @@
 // The settings file settings.ini next to the executable, read key by key through the
 // system's private-profile functions and written in whole updates (SettingsUpdate,
-// settings_update.h). Texts are Windows-1251.
+// settings_update.h). Texts are UTF-8; the file itself is Windows-1251 while every
+// value fits that code page, UTF-16 with a byte-order mark once one does not (see
+// settings_update.h), and is read the same in either form.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "base/text.h"
+
 namespace settings {
 
 namespace {
@@ -16,7 +18,7 @@ std::string StoredSpelling(const std::string& path, const std::string& name, con
     if (IsAscii(name)) return name;
     const std::string wanted = Upper(name);
     for (const std::string& stored : ReadNames(path, section))
-        if (stored.size() == name.size() && Upper(stored) == wanted) return stored;
+        if (Upper(stored) == wanted) return stored;
     return name;
 }
 
@@ -25,28 +27,37 @@ std::string StoredSpelling(const std::string& path, const std::string& name, con
 // A buffer the list does not fit is reported by a length of its size minus two; it is
 // grown then.
 std::vector<std::string> ReadNames(const std::string& path, const std::string* section) {
-    std::vector<char> buffer(1024);
+    const std::wstring widePath = base::Widen(path);
+    const std::wstring wideSection = section ? base::Widen(*section) : std::wstring();
+    std::vector<wchar_t> buffer(1024);
     DWORD length = 0;
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        length = section ? GetPrivateProfileStringA(section->c_str(), nullptr, "", buffer.data(), size, path.c_str())
-                         : GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str());
+        length = section ? GetPrivateProfileStringW(wideSection.c_str(), nullptr, L"", buffer.data(), size,
+                                                    widePath.c_str())
+                         : GetPrivateProfileSectionNamesW(buffer.data(), size, widePath.c_str());
         if (length + 2 < size || size >= (1u << 24)) break;
         buffer.resize(static_cast<std::size_t>(size) * 2);
     }
     std::vector<std::string> names;
     for (std::size_t start = 0; start < length;) {
         std::size_t end = start;
-        while (end < length && buffer[end] != '\0') ++end;
-        names.emplace_back(buffer.data() + start, end - start);
+        while (end < length && buffer[end] != L'\0') ++end;
+        names.push_back(base::Narrow(std::wstring_view(buffer.data() + start, end - start)));
         start = end + 1;
     }
     return names;
 }
 
 std::string Upper(std::string name) {
-    if (!name.empty()) CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
-    return name;
+    if (IsAscii(name)) {
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return name;
+    }
+    std::wstring wide = base::Widen(name);
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return base::Narrow(wide);
 }
 
 ProfileNames ResolveNames(const std::string& path, const std::string& section, const std::string& key) {

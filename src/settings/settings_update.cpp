@@ -7,13 +7,9 @@
 #include <utility>
 
 #include "base/handles.h"
+#include "base/text.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
-
-// The path is text in the system's code page: it comes from GetModuleFileNameA and
-// goes to the profile functions, which take it in that form. The file calls below
-// therefore take it in the same 8-bit form, so that they name the file the profile
-// functions write.
 
 namespace settings {
 
@@ -21,10 +17,14 @@ namespace {
 
 constexpr const char* kCopySuffix = ".tmp";
 constexpr DWORD kCopyChunk = 64 * 1024;
+// The start of a file the profile functions read and write in UTF-16 (little endian).
+constexpr char kUtf16Mark[] = {'\xFF', '\xFE'};
 
 // Only the file name given: the system writes out and forgets what it cached of the
 // file, so the next call reads the file as it is on the disk.
-void DropProfileCache(const std::string& path) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()); }
+void DropProfileCache(const std::string& path) {
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, base::Widen(path).c_str());
+}
 
 // The text a read hands back for a value written as given: the profile functions drop
 // the blanks around a value and one pair of quotes that encloses it.
@@ -42,12 +42,13 @@ std::string AsRead(const std::string& value) {
 // A value however long it is (IniFile's reads stop at 2047 characters). A buffer the
 // value does not fit is reported by a length of its size minus one; it is grown then.
 std::string ReadWholeValue(const std::string& path, const std::string& section, const std::string& key) {
-    std::vector<char> buffer(2048);
+    const std::wstring wideSection = base::Widen(section), wideKey = base::Widen(key), widePath = base::Widen(path);
+    std::vector<wchar_t> buffer(2048);
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
         const DWORD length =
-            GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size, path.c_str());
-        if (length + 1 < size || size >= (1u << 24)) return std::string(buffer.data(), length);
+            GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", buffer.data(), size, widePath.c_str());
+        if (length + 1 < size || size >= (1u << 24)) return base::Narrow(std::wstring_view(buffer.data(), length));
         buffer.resize(static_cast<std::size_t>(size) * 2);
     }
 }
@@ -95,28 +96,32 @@ int DeleteCount(const std::vector<std::string>& names, const std::string& name) 
     return count > 0 ? count : 1;
 }
 
+// One key written, or removed when value is null.
+bool WriteKey(const std::string& path, const std::string& section, const std::string* key, const std::string* value) {
+    return WritePrivateProfileStringW(base::Widen(section).c_str(), key ? base::Widen(*key).c_str() : nullptr,
+                                      value ? base::Widen(*value).c_str() : nullptr, base::Widen(path).c_str()) != 0;
+}
+
 // Makes one change on the copy, and the same on the view of what the copy should hold.
 bool Apply(const std::string& copy, const SettingsUpdate::Change& change, ProfileView& expected) {
     switch (change.kind) {
     case SettingsUpdate::ChangeKind::kWrite: {
         const ProfileNames names = ResolveNames(copy, change.section, change.key);
-        if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), change.value.c_str(), copy.c_str()))
-            return false;
+        if (!WriteKey(copy, names.section, &names.key, &change.value)) return false;
         expected.Write(names, change.value);
         return true;
     }
     case SettingsUpdate::ChangeKind::kDeleteKey: {
         const ProfileNames names = ResolveNames(copy, change.section, change.key);
         for (int i = DeleteCount(ReadNames(copy, &names.section), names.key); i > 0; --i)
-            if (!WritePrivateProfileStringA(names.section.c_str(), names.key.c_str(), nullptr, copy.c_str()))
-                return false;
+            if (!WriteKey(copy, names.section, &names.key, nullptr)) return false;
         expected.DeleteKey(names);
         return true;
     }
     case SettingsUpdate::ChangeKind::kDeleteSection: {
         const std::string section = ResolveSection(copy, change.section);
         for (int i = DeleteCount(ReadNames(copy, nullptr), section); i > 0; --i)
-            if (!WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, copy.c_str())) return false;
+            if (!WriteKey(copy, section, nullptr, nullptr)) return false;
         expected.DeleteSection(section);
         return true;
     }
@@ -142,6 +147,29 @@ bool HasWrite(const std::vector<SettingsUpdate::Change>& changes) {
     return false;
 }
 
+// True when a write holds a character the 8-bit file cannot: the profile functions
+// would store a '?' or a look-alike letter in its place.
+bool NeedsUtf16(const std::vector<SettingsUpdate::Change>& changes) {
+    for (const SettingsUpdate::Change& change : changes)
+        if (change.kind == SettingsUpdate::ChangeKind::kWrite &&
+            !(base::FitsAnsiCodePage(base::Widen(change.section)) && base::FitsAnsiCodePage(base::Widen(change.key)) &&
+              base::FitsAnsiCodePage(base::Widen(change.value))))
+            return true;
+    return false;
+}
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD part = size > kCopyChunk ? kCopyChunk : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, part, &written, nullptr) || written != part) return false;
+        bytes += part;
+        size -= part;
+    }
+    return true;
+}
+
 // The temporary file beside the settings file that the changes are made on. Removed
 // when it goes, unless it has been moved into the settings file's place; a file this
 // object did not create (another's file by that name, a folder) is never removed.
@@ -153,7 +181,7 @@ public:
     ~WorkingCopy() {
         if (!created_) return;
         DropProfileCache(path_);
-        DeleteFileA(path_.c_str());
+        DeleteFileW(base::Widen(path_).c_str());
     }
 
     const std::string& Path() const { return path_; }
@@ -161,40 +189,53 @@ public:
     // Creates the copy with the bytes of `original`, or empty when `original` is
     // missing. Nobody may write the original while it is read: a writer elsewhere
     // fails the copy instead of handing it half a file.
-    bool CopyFrom(const std::string& original, bool originalExists) {
+    // With `utf16`, an 8-bit original (or none) becomes UTF-16 with a byte-order mark
+    // instead, the same text: the profile functions then keep the file in that form,
+    // and this and every later update write any character into it. An original that
+    // is UTF-16 already is copied as it is.
+    bool CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
         if (originalExists) {
-            source.Reset(CreateFileA(original.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
             if (!source) return false;
         }
-        base::FileHandle target(
-            CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target) return false;
         created_ = true;
-        if (!source) return true;
+        std::string bytes;
         std::vector<char> chunk(kCopyChunk);
-        for (;;) {
-            DWORD read = 0;
+        for (DWORD read = 0; source;) {
             if (!ReadFile(source.Get(), chunk.data(), kCopyChunk, &read, nullptr)) return false;
-            if (read == 0) return true;
-            DWORD written = 0;
-            if (!WriteFile(target.Get(), chunk.data(), read, &written, nullptr) || written != read) return false;
+            if (read == 0) break;
+            if (utf16) {
+                bytes.append(chunk.data(), read);  // converted once whole: a character may span two reads
+            } else if (!WriteAll(target.Get(), chunk.data(), read)) {
+                return false;
+            }
         }
+        if (!utf16) return true;
+        if (bytes.compare(0, sizeof kUtf16Mark, kUtf16Mark, sizeof kUtf16Mark) == 0)  // UTF-16 already
+            return WriteAll(target.Get(), bytes.data(), bytes.size());
+        const std::wstring text = base::WidenAnsi(bytes);
+        return WriteAll(target.Get(), kUtf16Mark, sizeof kUtf16Mark) &&
+               WriteAll(target.Get(), text.data(), text.size() * sizeof(wchar_t));
     }
 
     // The profile functions leave their writes to the system's cache; the rename
     // below must not reach the disk before the bytes it names.
     bool FlushToDisk() const {
-        base::FileHandle file(
-            CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        base::FileHandle file(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
         return file && FlushFileBuffers(file.Get());
     }
 
     // One rename: whoever reads the settings file sees either the old file or the
     // new one, never a part. Fails while another program holds the file open.
     bool MoveOver(const std::string& target) {
-        if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return false;
         created_ = false;
         return true;
@@ -234,7 +275,7 @@ void SettingsUpdate::Commit() {
     if (changes.empty()) return;
     DropProfileCache(path_);
 
-    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    const DWORD attributes = GetFileAttributesW(base::Widen(path_).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) throw ProfileWriteError(path_);  // no folder, no access
     // Windows refuses to rename over a read-only file, Wine running as root does not:
@@ -246,8 +287,8 @@ void SettingsUpdate::Commit() {
     if (!exists && !HasWrite(changes)) return;
 
     WorkingCopy copy(path_ + kCopySuffix);
-    if (!copy.CopyFrom(path_, exists) || !ApplyAndVerify(copy.Path(), changes) || !copy.FlushToDisk() ||
-        !copy.MoveOver(path_))
+    if (!copy.CopyFrom(path_, exists, NeedsUtf16(changes)) || !ApplyAndVerify(copy.Path(), changes) ||
+        !copy.FlushToDisk() || !copy.MoveOver(path_))
         throw ProfileWriteError(path_);
     DropProfileCache(path_);
 }

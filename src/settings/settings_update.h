@@ -24,6 +24,13 @@ namespace settings {
 // ("Unable to write to <path>"). A file that does not exist yet is created the same
 // way; deletions alone never create it. A file marked read-only is never replaced.
 //
+// The file stays in the system's 8-bit code page (Windows-1251) as long as every
+// section, key and value written fits it. An update with a text the code page lacks
+// (a folder named in another alphabet) turns the copy into UTF-16 with a byte-order
+// mark first, which the profile functions read and write natively; the file keeps
+// that form from then on. So no character is ever stored as '?', and the check of
+// the copy would catch one.
+//
 // Section and key names match without regard to case, as in IniFile.
 class SettingsUpdate {
 public:

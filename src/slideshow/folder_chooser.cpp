@@ -2,14 +2,18 @@
 
 #include <shlobj.h>
 
+#include <vector>
+
 #include "base/handles.h"
+#include "base/text.h"
+#include "base/wide_path.h"
 
 namespace slideshow {
 namespace {
 FolderBrowser g_browser;
 
 int CALLBACK SelectInitial(HWND dialog, UINT msg, LPARAM, LPARAM data) {
-    if (msg == BFFM_INITIALIZED && data) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    if (msg == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
@@ -18,27 +22,32 @@ std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     base::ScopeExit uninitialize([com] {
         if (SUCCEEDED(com)) CoUninitialize();
     });
-    DWORD attributes = GetFileAttributesA(initial.c_str());
+    const std::wstring wideInitial = base::Widen(initial);
+    DWORD attributes = GetFileAttributesW(base::WidePath(initial).c_str());
     bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
                   (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    char display[MAX_PATH] = {};
-    BROWSEINFOA info{};
+    const std::wstring title = base::Widen("Укажите путь к папке");
+    wchar_t display[MAX_PATH] = {};
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;  // the desktop
     info.pszDisplayName = display;
-    info.lpszTitle = "Укажите путь к папке";
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = SelectInitial;
-    info.lParam = exists ? reinterpret_cast<LPARAM>(initial.c_str()) : 0;
+    info.lParam = exists ? reinterpret_cast<LPARAM>(wideInitial.c_str()) : 0;
     // No "drive not ready" boxes while the user browses removable drives.
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    LPITEMIDLIST item = SHBrowseForFolderW(&info);
     SetErrorMode(oldMode);
     if (!item) return std::nullopt;
     base::ScopeExit release([item] { CoTaskMemFree(item); });
-    char path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListA(item, path)) return std::nullopt;
-    return std::string(path);
+    // Room for the longest path the system knows: a folder chosen deep in a tree is
+    // taken whole, not refused.
+    std::vector<wchar_t> path(32768, L'\0');
+    if (!SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+        return std::nullopt;
+    return base::Narrow(path.data());
 }
 }  // namespace
 

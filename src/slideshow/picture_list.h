@@ -3,24 +3,37 @@
 // index (the item becomes the current text), the current text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace slideshow {
 
+// The paths (UTF-8) lie end to end in one block, each found by where it ends: a list
+// of 80,000 photos costs the bytes of their paths and four more each, not a string
+// object and a heap block per path. The block grows by a quarter at a time, so at
+// most a quarter of it is ever unused.
 class PictureList {
 public:
     // Throws base::ListInsertError when the item cannot be stored.
-    void Add(const std::string& path);
-    int Count() const { return static_cast<int>(items_.size()); }
-    const std::string& operator[](int index) const { return items_[static_cast<size_t>(index)]; }
-    void Clear() { items_.clear(); }
+    void Add(std::string_view path);
+    int Count() const { return static_cast<int>(ends_.size()); }
+    std::string operator[](int index) const { return std::string(Item(static_cast<std::size_t>(index))); }
+    void Clear();
     // An index outside the list selects nothing and leaves the current text.
     void SetItemIndex(int index);
     const std::string& Text() const { return text_; }
 
+    // The bytes the items hold on the heap, unused room included.
+    std::size_t HeldBytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
+
 private:
-    std::vector<std::string> items_;
+    std::string_view Item(std::size_t index) const;
+
+    std::vector<char> bytes_;
+    std::vector<std::uint32_t> ends_;
     std::string text_;
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "base/text.h"
+#include "base/wide_path.h"
 #include "graphics/picture.h"
 
 namespace slideshow {
@@ -19,8 +21,9 @@ struct DirectoryId {
 };
 
 std::optional<DirectoryId> IdOf(const std::string& path) {
-    base::FileHandle h(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    base::FileHandle h(CreateFileW(base::WidePath(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.Get(), &info)) return std::nullopt;
@@ -43,40 +46,26 @@ public:
         path_.push_back(Ancestor{folder, std::nullopt, false});
         base::ScopeExit leave([this] { path_.pop_back(); });
 
-        const std::string pattern = folder + "*.*";
-        base::FindHandle find;
-        WIN32_FIND_DATAA entry;
-        if (FitsEightBitPath(pattern))
-            find.Reset(FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                        FIND_FIRST_EX_LARGE_FETCH));
+        WIN32_FIND_DATAW entry;
+        base::FindHandle find(FindFirstFileExW(base::WidePath(folder + "*.*").c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
         if (find) {
             do {
-                const char* name = entry.cFileName;
+                const std::string name = base::Narrow(entry.cFileName);
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    if (IsDotName(name)) continue;
+                    if (name == "." || name == "..") continue;
                     std::string sub = folder + name + "\\";
                     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(sub)) continue;
                     Folder(sub);
                 } else if (graphics::IsPictureName(name)) {
-                    std::string picture = folder + name;
-                    if (FitsEightBitPath(picture)) list_.Add(picture);
+                    list_.Add(folder + name);
                 }
-            } while (FindNextFileA(find.Get(), &entry));
+            } while (FindNextFileW(find.Get(), &entry));
         }
         if (afterEachFolder_) afterEachFolder_();
     }
 
 private:
-    // The program opens its pictures and reads its folders with the 8-bit functions,
-    // which take at most MAX_PATH - 1 characters. The walk applies that limit itself,
-    // the same on every system (the functions of some systems take more, Wine's one
-    // more): a longer path is passed over without a word, as an unreadable folder is.
-    static bool FitsEightBitPath(const std::string& path) { return path.size() < MAX_PATH; }
-
-    static bool IsDotName(const char* name) {
-        return (name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.' && name[2] == '\0');
-    }
-
     // True when the linked folder is one of the folders being walked already.
     bool LeadsBack(const std::string& linked) {
         std::optional<DirectoryId> target = IdOf(linked);

@@ -18,10 +18,10 @@ using AfterFolder = std::function<void()>;
 // folder, the ones that cannot be read included. A folder that cannot be read adds
 // nothing. A directory reached again through a link below itself is not walked a
 // second time.
-// Paths the 8-bit file functions cannot take (MAX_PATH characters or more) are
-// passed over, and the walk goes on with the rest: a folder whose search pattern,
-// folder + "*.*", is that long is not read (it counts as a folder that cannot be
-// read), and a picture whose full path is that long is not listed.
+// The folders are read through the wide functions, so every name the file system
+// holds is listed as it is (UTF-8 in the list), whatever its alphabet. Paths of
+// MAX_PATH characters or more are read in their "\\?\" form (base::WidePath): the
+// walk goes as deep as the system's own limit of 32,767 characters.
 void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder = {});
 
 }  // namespace slideshow

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "base/exception.h"
 #include "base/handles.h"
+#include "base/registry_text.h"
+#include "base/text.h"
+#include "base/wide_path.h"
 #include "graphics/picture.h"
 
 namespace wallpaper {
@@ -22,54 +24,26 @@ namespace {
 // is written and nothing said.
 void WriteDesktopValues(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
     base::RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, base::Widen(kDesktopKey).c_str(), 0, KEY_SET_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
+        return;
     for (const auto& [name, text] : values) {
         if (text)
-            RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
-                           static_cast<DWORD>(text->size() + 1));
+            base::WriteRegistryText(key.Get(), name, *text);
         else
-            RegDeleteValueA(key.Get(), name);
+            base::DeleteRegistryValue(key.Get(), name);
     }
-}
-
-struct RegistryText {
-    DWORD type = REG_NONE;
-    std::string text;
-};
-
-// A value of the open key as text: a REG_DWORD as its decimal, anything else up to
-// its first zero. Read whole however long; nothing when it cannot be read.
-std::optional<RegistryText> ReadText(HKEY key, const char* name) {
-    std::vector<char> data(MAX_PATH);
-    DWORD type = REG_NONE;
-    for (;;) {
-        DWORD size = static_cast<DWORD>(data.size());
-        const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-        if (result == ERROR_MORE_DATA) {
-            // Asked again with the size the system names (or twice the last one, should it name none larger).
-            data.resize(std::max<std::size_t>(size, data.size() * 2));
-            continue;
-        }
-        if (result != ERROR_SUCCESS) return std::nullopt;
-        data.resize(std::min<std::size_t>(size, data.size()));
-        break;
-    }
-    if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
-        DWORD number = 0;
-        std::memcpy(&number, data.data(), sizeof number);
-        return RegistryText{type, std::to_string(number)};
-    }
-    return RegistryText{type, std::string(data.begin(), std::find(data.begin(), data.end(), '\0'))};
 }
 
 // %Name% references replaced by the environment's values, as the system reads a
 // REG_EXPAND_SZ value; the text unchanged when that fails.
 std::string Expanded(const std::string& text) {
-    std::vector<char> out(text.size() + MAX_PATH);
+    const std::wstring wide = base::Widen(text);
+    std::vector<wchar_t> out(wide.size() + MAX_PATH);
     for (;;) {
-        const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), out.data(), static_cast<DWORD>(out.size()));
+        const DWORD needed = ExpandEnvironmentStringsW(wide.c_str(), out.data(), static_cast<DWORD>(out.size()));
         if (needed == 0) return text;
-        if (needed <= out.size()) return out.data();
+        if (needed <= out.size()) return base::Narrow(out.data());
         out.resize(needed);
     }
 }
@@ -77,9 +51,8 @@ std::string Expanded(const std::string& text) {
 // Stores the path in the user's profile as the wallpaper; no change notice is
 // broadcast. What the system answers is not looked at.
 void SetSystemWallpaper(const std::string& path) {
-    std::vector<char> text(path.begin(), path.end());
-    text.push_back('\0');
-    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, text.data(), SPIF_UPDATEINIFILE);
+    std::wstring text = base::Widen(path);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), SPIF_UPDATEINIFILE);
 }
 
 std::string Folder(const std::string& file) { return file.substr(0, file.find_last_of('\\')); }
@@ -88,7 +61,8 @@ std::string Folder(const std::string& file) { return file.substr(0, file.find_la
 // cannot be created; the picture's own errors go on.
 bool ConvertIntoUserFolder(const std::string& picturePath, const std::string& target,
                            std::optional<graphics::PixelSize> largest) {
-    CreateDirectoryA(Folder(target).c_str(), nullptr);  // already there is fine; any other failure shows next
+    // Already there is fine; any other failure shows next.
+    CreateDirectoryW(base::WidePath(Folder(target)).c_str(), nullptr);
     try {
         graphics::ConvertToBmpFile(picturePath, target, largest);
     } catch (const base::FileCreateError&) {
@@ -109,8 +83,9 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> StampOf(const std::string& path) {
-    base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
@@ -148,10 +123,8 @@ std::optional<Conversion>& LastConversion() {
 // Whether two file names are the same to the file system: full paths, long names,
 // letters compared as the file system compares them.
 std::wstring FullLongPath(const std::string& path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    const std::wstring wide = base::Widen(path);
+    if (wide.empty()) return {};
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -189,13 +162,13 @@ bool IsKeptValue(const std::string& text) { return text.size() >= 2 && text.fron
 }  // namespace
 
 std::string WindowsDirectory() {
-    std::string directory(MAX_PATH, '\0');
+    std::wstring directory(MAX_PATH, L'\0');
     for (;;) {
-        const UINT length = GetWindowsDirectoryA(directory.data(), static_cast<UINT>(directory.size()));
+        const UINT length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
         if (length == 0) return {};
         if (length < directory.size()) {
             directory.resize(length);
-            return directory;
+            return base::Narrow(directory);
         }
         // Too small: the length asked for counts the terminating zero.
         directory.resize(length);
@@ -209,10 +182,10 @@ std::string SystemWallpaperFile() {
 }
 
 std::string UserWallpaperFile() {
-    char folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0])
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0])
         return {};
-    std::string path = folder;
+    std::string path = base::Narrow(folder);
     if (path.back() != '\\') path += '\\';
     return path + kUserFolderName + "\\" + kFileName;
 }
@@ -304,16 +277,20 @@ CapturedWallpaper CapturedWallpaper::FromTexts(const std::string& path, const st
 
 CapturedWallpaper CaptureWallpaper() {
     base::RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return {};
-    const std::optional<RegistryText> path = ReadText(key.Get(), kWallpaperValue);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, base::Widen(kDesktopKey).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
+        return {};
+    const std::optional<base::RegistryText> path = base::ReadRegistryText(key.Get(), kWallpaperValue);
     if (!path) return {};
     CapturedWallpaper captured;
     captured.path = path->type == REG_EXPAND_SZ ? Expanded(path->text) : path->text;
     // The program's own file on the desktop is left over from a run that did not put
     // the user's wallpaper back; noting it would "restore" it at exit.
     if (captured.path.empty() || IsOwnWallpaperFile(captured.path)) return {};
-    if (std::optional<RegistryText> style = ReadText(key.Get(), kStyleValue)) captured.style = std::move(style->text);
-    if (std::optional<RegistryText> tile = ReadText(key.Get(), kTileValue)) captured.tile = std::move(tile->text);
+    if (std::optional<base::RegistryText> style = base::ReadRegistryText(key.Get(), kStyleValue))
+        captured.style = std::move(style->text);
+    if (std::optional<base::RegistryText> tile = base::ReadRegistryText(key.Get(), kTileValue))
+        captured.tile = std::move(tile->text);
     return captured;
 }
 

@@ -54,7 +54,9 @@ void MainWindowTest::WriteSettings(const std::vector<SettingLine>& lines) {
     std::string path = settings::SettingsFilePath();
     // The profile functions cache files; flush before replacing it behind their back.
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
-    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    // In the code page, as the program writes the file.
+    const std::string bytes = Ansi(text);
+    WriteFileBytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 void MainWindowTest::RemoveSettings() {

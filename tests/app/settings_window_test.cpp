@@ -87,7 +87,7 @@ public:
         DWORD size = sizeof old;
         had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
         old_ = old;
-        Set(path);
+        Set(testing_support::Ansi(path));
     }
     ~DesktopWallpaper() {
         if (had_)
@@ -98,8 +98,9 @@ public:
 
 private:
     static constexpr const char* kKey = "Control Panel\\Desktop";
-    static void Set(const std::string& path) {
-        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", REG_SZ, path.c_str(), static_cast<DWORD>(path.size() + 1));
+    // The old value is kept in the 8-bit form it was read in; a new one is program text.
+    static void Set(const std::string& bytes) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", REG_SZ, bytes.c_str(), static_cast<DWORD>(bytes.size() + 1));
     }
     bool had_ = false;
     std::string old_;

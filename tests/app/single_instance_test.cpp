@@ -13,21 +13,23 @@
 #include <thread>
 
 #include "app/single_instance.h"
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+std::string Upper(const std::string& text) {
+    std::wstring wide = base::Widen(text);
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return base::Narrow(wide);
 }
 
 std::string ShortPath(const std::string& path) {
-    char buffer[MAX_PATH] = {};
-    DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string();
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD n = GetShortPathNameW(base::Widen(path).c_str(), buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? base::Narrow(std::wstring_view(buffer, n)) : std::string();
 }
 
 TEST(SettingsFileKey, EveryNameOfTheOneFileGivesItsKeyAndOtherFilesOthers) {

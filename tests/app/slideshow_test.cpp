@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
+#include "base/text.h"
+#include "desktop_values.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_picture.h"
 #include "jpeg_encoder.h"
@@ -83,6 +87,52 @@ TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
     ASSERT_NE(dynamic_cast<graphics::Bitmap*>(form_->pictureView_.Picture()), nullptr);
     EXPECT_EQ(form_->pictureView_.Picture()->Width(), 40);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+}
+
+// Names of any alphabet: each is listed by the walk, shown in the window, named in
+// the caption and the hint as it is, and converted into conv.bmp in desktop mode,
+// without a box.
+TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
+    const char* const names[] = {
+        "plain.jpg",           "Закат.bmp",        "café.jpg",        "日本\\写真.jpg",
+        "😀 smile.bmp",         "with blank\\a b.jpg", ".dot folder\\.x.bmp", "Ελλάδα\\ό.jpeg",
+    };
+    DesktopGuard desktop;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir folder;
+        const std::string n = name;
+        const bool bmp = n.size() > 4 && n.compare(n.size() - 4, 4, ".bmp") == 0;
+        const std::string path =
+            folder.AddFile(n, bmp ? SolidBmp(6, 4, RGB(10, 200, 30)) : SolidJpeg(6, 4, RGB(10, 200, 30)));
+        form_->pictures_.Clear();
+        form_->ScanFolder(folder.Path() + "\\");
+        ASSERT_EQ(form_->pictures_.Count(), 1);
+        EXPECT_EQ(form_->pictures_[0], path);
+
+        form_->desktopMode_ = false;
+        form_->ShowNextPicture();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(form_->currentPicture_, path);
+        EXPECT_EQ(form_->Caption(), " [1] " + path);
+        EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку\n [1] " + path);
+        ASSERT_NE(form_->pictureView_.Picture(), nullptr);
+        EXPECT_EQ(form_->pictureView_.Picture()->Width(), 6);
+        wchar_t caption[1024] = {};
+        GetWindowTextW(form_->Handle(), caption, 1024);
+        EXPECT_EQ(std::wstring(caption), base::Widen(" [1] " + path));
+
+        RemovePath(DesktopGuard::SystemFile());
+        form_->desktopMode_ = true;
+        form_->ShowNextPicture();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        const std::vector<std::uint8_t> conv = ReadFileBytes(DesktopGuard::SystemFile());
+        ASSERT_GT(conv.size(), 54u);
+        EXPECT_EQ(conv[0], 'B');
+        EXPECT_EQ(conv[18], 6);  // the picture's width
+        EXPECT_EQ(form_->Caption(), " [1] " + path);
+        form_->desktopMode_ = false;
+    }
 }
 
 TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {

@@ -264,6 +264,43 @@ TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
     EXPECT_EQ(ini.ReadString("Путь", "путь"), other.Path() + "\\");
 }
 
+// A folder named outside the code page: stored as it is (the settings file then
+// UTF-16 with a byte-order mark, everything else in it kept) and walked again from
+// the file at the next start, its pictures named as they are.
+TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextStart) {
+    WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
+    const std::vector<std::uint8_t> before = ReadFileBytes(settings::SettingsFilePath());
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(before[0], 0xFF) << "the fixture is an 8-bit file";
+    MainWindow& f = Build();
+    TempDir other;
+    const std::string chosen = other.AddDir("日本 Café 😀");
+    const std::string picture = other.AddFile("日本 Café 😀\\写真.bmp", SolidBmp(2, 2, 0));
+    Answer(chosen);
+    f.folderButton_.Click();
+    EXPECT_EQ(f.Caption(), " [1]");
+    EXPECT_EQ(f.pictures_[0], picture);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    const std::vector<std::uint8_t> after = ReadFileBytes(settings::SettingsFilePath());
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], 0xFF);
+    EXPECT_EQ(after[1], 0xFE);
+    for (std::size_t i = 2; i + 1 < after.size(); i += 2)  // no character '?' (U+003F)
+        EXPECT_FALSE(after[i] == '?' && after[i + 1] == 0) << "at byte " << i;
+    settings::IniFile ini(settings::SettingsFilePath());
+    EXPECT_EQ(ini.ReadString("Путь", "путь"), chosen + "\\");
+    EXPECT_EQ(ini.ReadString("WindowSize", "Width"), "300");
+
+    Destroy();
+    MainWindow& again = Build();
+    EXPECT_EQ(again.pictureFolder_, chosen + "\\");
+    EXPECT_EQ(again.Caption(), "Картинки [1]");
+    again.ShowNextPicture();
+    EXPECT_EQ(again.Caption(), " [1] " + chosen + "\\\\写真.bmp");
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
 TEST_F(FolderChooserTest, EmptyFolderStillStoresTheChoice) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();

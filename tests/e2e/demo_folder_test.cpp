@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "fixture_files.h"
 #include "graphics/picture.h"
 #include "running_program.h"
@@ -36,17 +37,17 @@ std::string Environment(const char* name) {
 std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> files;
     std::function<void(const std::string&)> walk = [&](const std::string& dir) {
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(base::Widen(dir + "\\*").c_str(), &found);
         if (find == INVALID_HANDLE_VALUE) return;
         do {
-            std::string name = found.cFileName;
+            std::string name = base::Narrow(found.cFileName);
             if (name == "." || name == ".." || name == ".zorvane-demo") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 walk(dir + "\\" + name);
             else
                 files.push_back(dir + "\\" + name);
-        } while (FindNextFileA(find, &found));
+        } while (FindNextFileW(find, &found));
         FindClose(find);
     };
     walk(folder);
@@ -109,7 +110,7 @@ TEST_F(DemoFolder, SettingsHoldEveryKeyTheProgramReads) {
     std::string folder = Stored(kFolderSection, kFolderKey);
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '\\') << "the folder is stored with its final backslash";
-    DWORD attributes = GetFileAttributesA(folder.c_str());
+    DWORD attributes = GetFileAttributesW(base::Widen(folder).c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << folder;
 }
 
@@ -122,7 +123,7 @@ TEST_F(DemoFolder, EveryDemoPictureOpensWithTheProgramsReaders) {
         SCOPED_TRACE(file);
         std::string inside = file.substr(folder.size());
         if (inside.find('\\') != std::string::npos && static_cast<unsigned char>(inside[0]) >= 0xC0)
-            cyrillicFolder = true;  // А to я in Windows-1251
+            cyrillicFolder = true;  // the lead byte of А to я in UTF-8
         std::unique_ptr<graphics::Picture> picture;
         ASSERT_NO_THROW(picture = graphics::LoadPictureFromFile(file));
         ASSERT_NE(picture, nullptr);

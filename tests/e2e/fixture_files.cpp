@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace e2e {
@@ -48,13 +49,15 @@ void WriteSettingsFile(const std::string& path, const std::vector<IniValue>& val
         for (const IniValue& v : values)
             if (v.section == section) text += v.key + "=" + v.value + "\r\n";
     }
-    testing_support::WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string bytes = testing_support::Ansi(text);
+    testing_support::WriteFileBytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key) {
-    char buffer[2048];
-    DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, path.c_str());
-    return std::string(buffer, n);
+    wchar_t buffer[2048];
+    DWORD n = GetPrivateProfileStringW(base::Widen(section).c_str(), base::Widen(key).c_str(), L"", buffer, 2048,
+                                       base::Widen(path).c_str());
+    return base::Narrow(std::wstring_view(buffer, n));
 }
 
 }  // namespace e2e

@@ -1,5 +1,5 @@
 // Files the end-to-end tests put next to the program: small solid-colour pictures
-// and settings.ini written as a user's copy would be (Windows-1251, CRLF lines).
+// and settings.ini written as a user's copy would be (Windows-1251, CRLF lines). Texts are UTF-8.
 #pragma once
 
 #include <windows.h>

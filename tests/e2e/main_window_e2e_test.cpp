@@ -141,7 +141,7 @@ TEST_F(ProgramStart, CyrillicFolderTreeIsWalkedWithHiddenFilesAndFoldersNamedLik
     dir_.AddFile(root + "\\Море\\Скалы.JPG", SolidJpeg(4, 4, kBlue));
     dir_.AddFile(root + "\\фото.jpg\\берег.BMP", SolidBmp(4, 4, kBlue));  // the folder is walked, not listed
     std::string hidden = dir_.AddFile(root + "\\Море\\скрытая.jpeg", SolidJpeg(4, 4, kRed));
-    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW(Wide(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     dir_.AddFile(root + "\\список.txt", std::string("нет"));
     dir_.AddFile(root + "\\эскиз.jpe", std::string("нет"));
     WriteSettingsFile(SettingsPath(), FullSettings(dir_.Path() + "\\" + root + "\\", 100, 100, 280, 245));
@@ -151,6 +151,32 @@ TEST_F(ProgramStart, CyrillicFolderTreeIsWalkedWithHiddenFilesAndFoldersNamedLik
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(program.ErrorBoxes().empty());
     EXPECT_EQ(WindowText(main), Wide("Картинки [5]"));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanExit(program, main));
+}
+
+// Names outside the code page: every picture is counted, each change shows one by
+// its real name, and no box ever says a file cannot be opened.
+TEST_F(ProgramStart, NamesOutsideTheCodePageAreListedAndShownWithoutABox) {
+    const std::string root = "mixed";
+    dir_.AddFile(root + "\\ok.jpg", SolidJpeg(4, 4, kRed));
+    dir_.AddFile(root + "\\café.jpg", SolidJpeg(4, 4, kGreen));
+    dir_.AddFile(root + "\\日本\\写真.jpg", SolidJpeg(4, 4, kBlue));
+    dir_.AddFile(root + "\\Café\\x.jpg", SolidJpeg(4, 4, kRed));
+    const std::string folder = dir_.Path() + "\\" + root + "\\";
+    WriteSettingsFile(SettingsPath(), FullSettings(folder, 100, 100, 280, 245));
+
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowText(main), Wide("Картинки [4]"));
+    std::vector<HWND> trays = program.TrayIconWindows();
+    ASSERT_EQ(trays.size(), 1u);
+    // Changes at once, as the tray icon's click makes them.
+    for (int i = 0; i < 8; ++i) {
+        PostMessageW(trays.front(), kTrayCallback, kTrayIconId, WM_LBUTTONUP);
+        EXPECT_TRUE(program.WaitUntil([&] { return WindowText(main).rfind(Wide(" [4] " + folder), 0) == 0; }));
+        EXPECT_TRUE(program.ErrorBoxes().empty());
+    }
     ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanExit(program, main));
 }
 

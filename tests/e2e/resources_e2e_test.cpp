@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/dib.h"
+#include "base/text.h"
 #include "fixture_files.h"
 #include "running_program.h"
 #include "support/test_support.h"
@@ -64,15 +66,15 @@ struct VersionInfo {
     const VS_FIXEDFILEINFO* fixed = nullptr;
     WORD language = 0, codePage = 0;
 
-    // A string value of the first translation, through the ANSI function: Windows-1251
-    // here, as the program's texts are.
+    // A string value of the first translation, through the wide function, as program
+    // text (UTF-8).
     std::string Value(const std::string& name) const {
-        char path[128];
-        std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", language, codePage, name.c_str());
-        char* text = nullptr;
+        wchar_t path[128];
+        std::swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", language, codePage, base::Widen(name).c_str());
+        wchar_t* text = nullptr;
         UINT length = 0;
-        if (!VerQueryValueA(block.data(), path, reinterpret_cast<void**>(&text), &length) || !text) return "<missing>";
-        return std::string(text, length > 0 && text[length - 1] == '\0' ? length - 1 : length);
+        if (!VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&text), &length) || !text) return "<missing>";
+        return base::Narrow(std::wstring_view(text, length > 0 && text[length - 1] == L'\0' ? length - 1 : length));
     }
 };
 

@@ -16,18 +16,19 @@ RunningProgram::RunningProgram(const std::string& folder, int showCommand, Progr
     std::string exe = folder + "\\zorvane.exe";
     // The program is built into bin\ beside the tests' own folder.
     if (copy == ProgramCopy::Fresh &&
-        !CopyFileA((testing_support::ExeDir() + "..\\bin\\zorvane.exe").c_str(), exe.c_str(), FALSE))
+        !CopyFileW(base::Widen(testing_support::ExeDir() + "..\\bin\\zorvane.exe").c_str(), base::Widen(exe).c_str(),
+                   FALSE))
         throw std::runtime_error("cannot copy zorvane.exe to " + folder);
-    std::string commandLine = "\"" + exe + "\"";
-    std::string currentDirectory = testing_support::ExeDir();
-    STARTUPINFOA si{};
+    std::wstring commandLine = base::Widen("\"" + exe + "\"");
+    const std::wstring currentDirectory = base::Widen(testing_support::ExeDir());
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     if (showCommand != -1) {
         si.dwFlags = STARTF_USESHOWWINDOW;
         si.wShowWindow = static_cast<WORD>(showCommand);
     }
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(base::Widen(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         currentDirectory.c_str(), &si, &pi))
         throw std::runtime_error("cannot start " + exe);
     CloseHandle(pi.hThread);
@@ -286,7 +287,7 @@ void CloseAndExpectCleanExit(RunningProgram& program, HWND mainWindow) {
     EXPECT_EQ(code, 0u);
 }
 
-std::wstring Wide(const std::string& cp1251) { return base::Widen(cp1251); }
+std::wstring Wide(const std::string& text) { return base::Widen(text); }
 
 COLORREF ScreenPixel(POINT at) {
     HDC screen = GetDC(nullptr);

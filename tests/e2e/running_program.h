@@ -100,9 +100,9 @@ void DismissBox(HWND box);
 // code 0); a failure is a fatal one of the calling test.
 void CloseAndExpectCleanExit(RunningProgram& program, HWND mainWindow);
 
-// Program text (Windows-1251, as the sources spell it) as the window functions
+// Program text (UTF-8, as the sources spell it) as the window functions
 // return it.
-std::wstring Wide(const std::string& cp1251);
+std::wstring Wide(const std::string& text);
 
 // A pixel of the screen (of Wine's virtual desktop) as it shows now.
 COLORREF ScreenPixel(POINT at);

@@ -259,11 +259,13 @@ TEST_F(SettingsWindowOfTheProgram, StayOnTopBoxSetsAndClearsTheTopmostStyle) {
 TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProgram) {
     const std::string first = dir_.AddDir("Мои программы\\Зорвейн 1");
     const std::string moved = dir_.AddDir("Ёлка и сосна");
-    // "Зорвейн" and "Ёлка и сосна" in Windows-1251.
-    ASSERT_EQ(first.substr(first.size() - 9), "\xC7\xEE\xF0\xE2\xE5\xE9\xED 1");
-    ASSERT_EQ(moved.substr(moved.size() - 12), "\xA8\xEB\xEA\xE0 \xE8 \xF1\xEE\xF1\xED\xE0");
+    // The entry as an 8-bit reader gets it: the path in Windows-1251, "Зорвейн" and
+    // "Ёлка и сосна" included.
+    const std::string firstBytes = testing_support::Ansi(first), movedBytes = testing_support::Ansi(moved);
+    ASSERT_EQ(firstBytes.substr(firstBytes.size() - 9), "\xC7\xEE\xF0\xE2\xE5\xE9\xED 1");
+    ASSERT_EQ(movedBytes.substr(movedBytes.size() - 12), "\xA8\xEB\xEA\xE0 \xE8 \xF1\xEE\xF1\xED\xE0");
     auto expectedEntry = [](const std::string& folder) {
-        std::string text = "\"" + folder + "\\zorvane.exe\"";
+        std::string text = testing_support::Ansi("\"" + folder + "\\zorvane.exe\"");
         RunEntry entry{REG_SZ, std::vector<char>(text.begin(), text.end())};
         entry.bytes.push_back('\0');
         return entry;

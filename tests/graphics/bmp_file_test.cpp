@@ -523,6 +523,10 @@ TEST_F(BmpFileTest, FailuresRaiseTheirMessagesAndLeaveNoFile) {
     };
     const Case cases[] = {
         {"missing file", dir_.Path() + "\\нет.jpg", "Cannot open file " + dir_.Path() + "\\нет.jpg"},
+        {"missing file named outside the code page", dir_.Path() + "\\日本\\café.jpg",
+         "Cannot open file " + dir_.Path() + "\\日本\\café.jpg"},
+        {"a .jpg named outside the code page that is not a JPEG", dir_.AddFile("写真 😀.jpg", std::string("no")),
+         "JPEG error #" + std::to_string(JERR_NO_SOI)},
         {"a .jpg that is not a JPEG", dir_.AddFile("text.jpg", std::string("not a picture")),
          "JPEG error #" + std::to_string(JERR_NO_SOI)},
         {"a broken BMP", dir_.AddFile("broken.bmp", brokenBmp), "Bitmap image is not valid"},

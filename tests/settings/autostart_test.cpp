@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "base/text.h"
 #include "settings/autostart.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -40,14 +42,18 @@ std::optional<StoredValue> ReadValue(HKEY root, const std::string& key, const st
 
 std::optional<StoredValue> ReadEntry(HKEY root) { return ReadValue(root, kRunKey, kAutostartValue); }
 
-// REG_SZ bytes of a text: the text and one zero.
+// REG_SZ bytes of a text as an 8-bit reader gets them: the text in the system's code
+// page and one zero.
 StoredValue SzValue(const std::string& text) {
-    StoredValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
+    const std::string bytes = testing_support::Ansi(text);
+    StoredValue value{REG_SZ, std::vector<char>(bytes.begin(), bytes.end())};
     value.bytes.push_back('\0');
     return value;
 }
 
-void WriteValue(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
+// Stores a value as older versions did, through the 8-bit functions.
+void WriteValue(HKEY root, const std::string& key, const std::string& name, const std::string& program) {
+    const std::string text = testing_support::Ansi(program);
     base::RegistryKey opened;
     ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr),
               ERROR_SUCCESS);
@@ -58,9 +64,9 @@ void WriteValue(HKEY root, const std::string& key, const std::string& name, cons
 
 // The path of the running test executable as a buffer of the largest size gives it.
 std::string ExePath() {
-    std::vector<char> buffer(32768);
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return std::string(buffer.data(), n);
+    std::vector<wchar_t> buffer(32768);
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return base::Narrow(std::wstring_view(buffer.data(), n));
 }
 
 class AutostartTest : public testing::Test {
@@ -279,6 +285,29 @@ TEST_F(AutostartTest, ValueBytesAreExact) {
         EXPECT_EQ(ReadEntry(testRoot_.Get()), (StoredValue{REG_SZ, c.bytes})) << c.command;
         settings::DeleteAutostartValue(testRoot_.Get());
         EXPECT_EQ(ReadEntry(testRoot_.Get()), std::nullopt);
+    }
+}
+
+// A path outside the code page is stored as it is: the wide reader gets every
+// character back, where an 8-bit value would hold '?' or look-alike letters.
+TEST_F(AutostartTest, APathOutsideTheCodePageIsStoredAsItIs) {
+    for (const std::string command : {"\"C:\\Programme\\Café\\zorvane.exe\"", "\"C:\\日本\\😀\\zorvane.exe\""}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(settings::WriteAutostartValue(testRoot_.Get(), command));
+        base::RegistryKey opened;
+        ASSERT_EQ(RegOpenKeyExW(testRoot_.Get(), base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE, opened.Receive()),
+                  ERROR_SUCCESS);
+        const std::wstring expected = base::Widen(command);
+        std::wstring stored(expected.size() + 8, L'\0');
+        DWORD type = 0, size = static_cast<DWORD>(stored.size() * sizeof(wchar_t));
+        ASSERT_EQ(RegQueryValueExW(opened.Get(), base::Widen(kAutostartValue).c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(stored.data()), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(size, (expected.size() + 1) * sizeof(wchar_t));  // the terminating zero counted
+        stored.resize(expected.size());
+        EXPECT_EQ(base::Narrow(stored), command);
+        EXPECT_TRUE(settings::StartsExecutable(command, command.substr(1, command.size() - 2)));
     }
 }
 

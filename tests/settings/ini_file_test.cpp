@@ -172,7 +172,7 @@ TEST_F(SettingsFileTest, TheFolderSectionIsWrittenInWindows1251AndReadBackInAnyC
     }
     EXPECT_EQ(FileText(), "[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n");
     IniFile ini(path_);
-    EXPECT_EQ(ini.ReadString("ПУТЬ", "ПУТЬ"), "C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\");
+    EXPECT_EQ(ini.ReadString("ПУТЬ", "ПУТЬ"), "C:\\Картинки\\");
 }
 
 // Every section and key the program uses, written the way the program writes them:

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using settings::IniFile;
 using settings::ProfileWriteError;
 using settings::SettingsUpdate;
+using testing_support::Ansi;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -68,10 +71,16 @@ void Collect(SettingsUpdate& update, const Change& change) {
         update.WriteString(change.section, change.key, change.value);
 }
 
-// The same changes made the old way: one profile call on the live file each.
+// The same changes made the old way: one 8-bit profile call on the live file each,
+// the texts in the system's code page, as the program always wrote them.
 void WriteKeyByKey(const std::string& path, const std::vector<Change>& changes) {
-    for (const Change& change : changes)
-        ASSERT_TRUE(WritePrivateProfileStringA(change.section, change.key, change.value, path.c_str()));
+    const auto ansi = [](const char* text) { return text ? std::optional<std::string>(Ansi(text)) : std::nullopt; };
+    for (const Change& change : changes) {
+        const std::optional<std::string> section = ansi(change.section), key = ansi(change.key),
+                                         value = ansi(change.value);
+        ASSERT_TRUE(WritePrivateProfileStringA(section->c_str(), key ? key->c_str() : nullptr,
+                                               value ? value->c_str() : nullptr, path.c_str()));
+    }
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
 }
 
@@ -92,8 +101,8 @@ std::string Utf16(const std::string& ascii) {
     return bytes;
 }
 
-// Cyrillic names and values are spelled in escapes so that the bytes are Windows-1251
-// whatever the source encoding.
+// The file's Cyrillic names and values are spelled in escapes: its bytes are
+// Windows-1251, while the program's texts (UTF-8) are written as they are.
 const std::string kStoredFile =
     "; kept as written\r\n"
     "[\xCF\xF3\xF2\xFC]\r\n"                                       // [Путь]
@@ -102,8 +111,8 @@ const std::string kStoredFile =
     "[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"
     "[WindowSize]\r\nHeight=245\r\nWidth=280\r\n";
 
-const char* const kFolderSection = "\xCF\xF3\xF2\xFC";  // Путь
-const char* const kFolderKey = "\xEF\xF3\xF2\xFC";      // путь
+const char* const kFolderSection = "Путь";
+const char* const kFolderKey = "путь";
 
 // The updates the program makes.
 const struct {
@@ -124,7 +133,7 @@ const struct {
       {"Image", "restore", "1"},
       {"Image", "strech", "0"},
       {"Image", "Interval", "12"}}},
-    {"a folder choice", {{kFolderSection, kFolderKey, "D:\\\xD4\xEE\xF2\xEE\\"}}},  // D:\Фото\ .
+    {"a folder choice", {{kFolderSection, kFolderKey, "D:\\Фото\\"}}},
     {"writes and deletions",
      {{"Kept", "Path", "C:\\windows\\web\\wall.bmp"},
       {"Kept", "Style", "10"},
@@ -228,7 +237,7 @@ TEST(SettingsUpdateTest, EveryValueIsReadBackBeforeTheFileIsReplaced) {
         const char* value;
         const char* read;  // nullptr: refused
     } cases[] = {
-        {"C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\", "C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\"},
+        {"C:\\Картинки\\", "C:\\Картинки\\"},
         {"", ""},
         {"  blanks around  ", "blanks around"},
         {"\"quoted\"", "quoted"},
@@ -381,6 +390,66 @@ TEST_F(SmallDiskTest, AWriterThatCutsTheCopyShort) {
     WriteKeyByKey(demo, apply);
     EXPECT_EQ(FileText(path_), FileText(demo));
     EXPECT_GT(FileText(path_)->size(), kPage);
+}
+
+// The text of a file the profile functions keep in UTF-16: nothing unless it starts
+// with the byte-order mark, else its characters as UTF-8.
+std::optional<std::string> Utf16FileText(const std::string& path) {
+    const std::optional<std::string> bytes = FileText(path);
+    if (!bytes || bytes->size() < 2 || bytes->compare(0, 2, "\xFF\xFE") != 0 || bytes->size() % 2 != 0)
+        return std::nullopt;
+    std::wstring text((bytes->size() - 2) / 2, L'\0');
+    std::memcpy(text.data(), bytes->data() + 2, text.size() * 2);
+    return base::Narrow(text);
+}
+
+// A folder the 8-bit code page cannot write turns the file into UTF-16 with a
+// byte-order mark, the rest of it as it was; the file stays so at the next update that
+// would fit the code page, and reads back as written. Never a '?' in its place.
+TEST(SettingsUpdateTest, AFolderOutsideTheCodePageTurnsTheFileIntoUtf16ForGood) {
+    const char* const folders[] = {
+        "D:\\Café\\",            // no "é" in Windows-1251, only a look-alike "e"
+        "D:\\日本\\写真\\",        // CJK
+        "D:\\Фото 😀\\",           // an emoji beside Cyrillic: a pair of surrogates
+        "D:\\Ελλάδα\\",            // Greek
+    };
+    // kStoredFile as text, with the folder line it gets.
+    const auto storedText = [](const std::string& folder) {
+        return "; kept as written\r\n[Путь]\r\nпуть=" + folder +
+               "\r\n[WindowPosition]\r\nLeft=800\r\nTop=160\r\n"
+               "[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"
+               "[WindowSize]\r\nHeight=245\r\nWidth=280\r\n";
+    };
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        for (const bool hadFile : {true, false}) {
+            SCOPED_TRACE(hadFile ? "on the program's own file" : "no file yet");
+            TempDir dir;
+            const std::string path = dir.Path() + "\\settings.ini";
+            SetFileText(path, hadFile ? std::optional<std::string>(kStoredFile) : std::nullopt);
+
+            IniFile(path).WriteString(kFolderSection, kFolderKey, folder);
+            EXPECT_EQ(Utf16FileText(path),
+                      hadFile ? storedText(folder) : "[Путь]\r\nпуть=" + std::string(folder) + "\r\n");
+
+            // An update the code page could hold keeps the file as it now is.
+            SettingsUpdate update(path);
+            update.WriteInteger("WindowPosition", "Left", -4);
+            update.WriteString(kFolderSection, kFolderKey, "C:\\Картинки\\");
+            update.Commit();
+            const std::optional<std::string> text = Utf16FileText(path);
+            ASSERT_TRUE(text);
+            EXPECT_NE(text->find("Left=-4\r\n"), std::string::npos) << *text;
+            EXPECT_NE(text->find("путь=C:\\Картинки\\\r\n"), std::string::npos) << *text;
+
+            IniFile(path).WriteString(kFolderSection, kFolderKey, folder);
+            const IniFile ini(path);
+            EXPECT_EQ(ini.ReadString("ПУТЬ", "путь"), folder);
+            EXPECT_EQ(ini.ReadInteger("WindowPosition", "Left"), -4);
+            EXPECT_EQ(Utf16FileText(path)->find('?'), std::string::npos);
+            EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "base/exception.h"
+#include "base/text.h"
+#include "base/wide_path.h"
 #include "graphics/picture.h"
 #include "test_support.h"
 #include "ui/application.h"
@@ -25,13 +30,13 @@ std::vector<std::string> Items(const PictureList& list) {
 // The entries of one folder in the order the file system returns them.
 std::vector<std::string> Enumerate(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(base::WidePath(folder + "\\*.*").c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        std::string name = data.cFileName;
+        std::string name = base::Narrow(data.cFileName);
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &data));
+    } while (FindNextFileW(h, &data));
     FindClose(h);
     return names;
 }
@@ -173,7 +178,7 @@ TEST(ScanFolder, CyrillicNamesComeThrough) {
     ScanFolder(dir.Path() + "\\", list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0], dir.Path() + "\\Отпуск\\Море.JPG");
-    EXPECT_NE(GetFileAttributesA(list[0].c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(base::Widen(list[0]).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // A window that notes a posted WM_APP.
@@ -243,10 +248,9 @@ TEST(ScanFolder, LinkLoopTerminates) {
 // A name of n characters, padding a path to a chosen length.
 std::string Filler(size_t n, char c = 'p') { return std::string(n, c); }
 
-// Paths past what the 8-bit functions take are skipped on purpose: a file whose full
-// path is longer than MAX_PATH - 1 characters is not listed, a folder whose search
-// pattern is is not walked, and the walk goes on with everything else, in its order.
-TEST(ScanFolder, PathsPastTheLimitAreSkippedAndTheWalkGoesOn) {
+// Deep trees are walked to the system's own limit: paths past the classic MAX_PATH
+// are read and listed in their order like any other, and every one of them opens.
+TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
     TempDir dir;
     const std::string root = dir.Path() + "\\";
     // deep: a folder whose path, separator included, is 250 characters.
@@ -256,55 +260,109 @@ TEST(ScanFolder, PathsPastTheLimitAreSkippedAndTheWalkGoesOn) {
     ASSERT_EQ(deep.size(), 250u);
     dir.AddFile("a.jpg");
     dir.AddFile("e.bmp");
-    const std::string fits = deep + "fits" + Filler(1) + ".bmp";  // 259: the longest listed
-    const std::string over = deep + "over" + Filler(2) + ".bmp";  // 260: one too many
+    const std::string fits = deep + "fits" + Filler(1) + ".bmp";  // 259: the longest the 8-bit functions take
+    const std::string over = deep + "over" + Filler(2) + ".bmp";  // 260: one more
     ASSERT_EQ(fits.size(), static_cast<size_t>(MAX_PATH - 1));
     ASSERT_EQ(over.size(), static_cast<size_t>(MAX_PATH));
     dir.AddFile(fits.substr(root.size()));
     dir.AddFile(over.substr(root.size()));
-    dir.AddFile(deepRelative + "\\sub\\x.bmp");           // 254 + 5: listed
-    dir.AddFile(deepRelative + "\\toolong\\.bmp");        // in a folder whose pattern is 261
+    dir.AddFile(deepRelative + "\\sub\\x.bmp");
+    dir.AddFile(deepRelative + "\\toolong\\.bmp");  // in a folder whose search pattern is 261
     dir.AddFile(deepRelative + "\\toolong\\below\\b.jpg");
     dir.AddFile(deepRelative + "\\" + Filler(40, 'w') + ".jpg");  // 294
-    dir.AddFile(deepRelative + "\\zz.jpg");                 // after them all in its folder
+    // Ten more folders of 200 characters below: a path of over 2,300.
+    std::string distant = deepRelative;
+    for (char c = 'a'; c < 'k'; ++c) distant += "\\" + Filler(200, c);
+    dir.AddFile(distant + "\\далеко.jpg");
+    dir.AddFile(deepRelative + "\\zz.jpg");  // after them all in its folder
     ASSERT_EQ(Enumerate(deep.substr(0, deep.size() - 1)),
-              (std::vector<std::string>{fits.substr(deep.size()), over.substr(deep.size()), "sub", "toolong",
-                                        Filler(40, 'w') + ".jpg", "zz.jpg"}));
+              (std::vector<std::string>{Filler(200, 'a'), fits.substr(deep.size()), over.substr(deep.size()), "sub",
+                                        "toolong", Filler(40, 'w') + ".jpg", "zz.jpg"}));
 
     PictureList list;
     int folders = 0;
     ScanFolder(root, list, [&] { ++folders; });
-    EXPECT_EQ(Items(list), (std::vector<std::string>{root + "a.jpg", fits, deep + "sub\\x.bmp", deep + "zz.jpg",
+    EXPECT_EQ(Items(list), (std::vector<std::string>{root + "a.jpg", root + distant + "\\далеко.jpg", fits, over,
+                                                     deep + "sub\\x.bmp", deep + "toolong\\.bmp",
+                                                     deep + "toolong\\below\\b.jpg",
+                                                     deep + Filler(40, 'w') + ".jpg", deep + "zz.jpg",
                                                      root + "e.bmp"}));
-    // root, deep, its filler, sub, and toolong, which is skipped but still has its call.
-    EXPECT_EQ(folders, 5);
-    // Every listed picture can be opened with the 8-bit functions.
-    for (const std::string& item : Items(list))
-        EXPECT_NE(GetFileAttributesA(item.c_str()), INVALID_FILE_ATTRIBUTES) << item;
+    // root, deep, its filler, the ten far ones, sub, toolong, below.
+    EXPECT_EQ(folders, 16);
+    // Every listed picture opens in the loader, at whatever length (the empty files
+    // then fail as pictures, not as files).
+    for (const std::string& item : Items(list)) {
+        try {
+            graphics::LoadPictureFromFile(item);
+            ADD_FAILURE() << "an empty file loaded: " << item;
+        } catch (const base::FileOpenError& e) {
+            ADD_FAILURE() << e.Message();
+        } catch (const base::Error&) {
+        }
+    }
 }
 
-// A start folder past the limit lists nothing and still has its call. The shortest
-// picture name, ".bmp", is listed only below a folder of at most 255 characters.
-TEST(ScanFolder, StartFolderPastTheLimitListsNothing) {
+// A start folder past the classic limit is walked as well.
+TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
     TempDir dir;
     const std::string root = dir.Path() + "\\";
-    struct Case {
-        size_t folderLength;  // with its separator
-        bool listed;
-    } cases[] = {{255, true}, {256, false}, {257, false}, {300, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.folderLength);
-        // Two folders, each name within the file system's 255.
-        const size_t rest = c.folderLength - root.size() - 1;
-        const std::string name = Filler(10, static_cast<char>('a' + c.folderLength % 20)) + "\\" + Filler(rest - 11);
+    for (const size_t folderLength : {size_t{255}, size_t{256}, size_t{257}, size_t{300}, size_t{1000}}) {
+        SCOPED_TRACE(folderLength);
+        // Folders of at most 200 characters each, within the file system's 255.
+        std::string name = Filler(10, static_cast<char>('a' + folderLength % 20));
+        while (root.size() + name.size() + 1 < folderLength) {
+            const size_t rest = folderLength - root.size() - name.size() - 1;
+            name += "\\" + Filler(rest - 1 > 200 ? 100 : rest - 1);
+        }
         const std::string folder = root + name + "\\";
-        ASSERT_EQ(folder.size(), c.folderLength);
+        ASSERT_EQ(folder.size(), folderLength);
         dir.AddFile(name + "\\.bmp");
         PictureList list;
         int calls = 0;
         ScanFolder(folder, list, [&] { ++calls; });
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(Items(list), c.listed ? std::vector<std::string>{folder + ".bmp"} : std::vector<std::string>{});
+        EXPECT_EQ(Items(list), std::vector<std::string>{folder + ".bmp"});
+    }
+}
+
+// Names of every kind come through as the file system holds them, and their list
+// costs at most twice the bytes of the paths themselves (UTF-8).
+TEST(ScanFolder, NamesOfAnyAlphabetAreListedAsTheyAre) {
+    TempDir dir;
+    const char* const names[] = {
+        "ok.jpg", "Отпуск\\Море.JPG", "café.jpg", "Café\\x.jpg", "日本\\写真.jpg", "😀 smile.bmp",
+        "with blank\\a b.jpeg", ".dotfolder\\.hidden.jpg", "Ελλάδα\\ό.bmp", "עברית.jpg",
+    };
+    std::vector<std::string> expected;
+    for (const char* name : names) expected.push_back(dir.AddFile(name, testing_support::SolidBmp(2, 2, RGB(1, 2, 3))));
+    PictureList list;
+    ScanFolder(dir.Path() + "\\", list);
+    std::vector<std::string> items = Items(list);
+    std::sort(items.begin(), items.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(items, expected);
+    for (const std::string& item : items)
+        EXPECT_NE(GetFileAttributesW(base::WidePath(item).c_str()), INVALID_FILE_ATTRIBUTES) << item;
+}
+
+// The list holds its paths end to end: with many short paths and with long ones, it
+// never takes more than twice their bytes, however it grew.
+TEST(PictureList, MemoryStaysWithinTwiceThePathBytes) {
+    for (const size_t length : {size_t{8}, size_t{20}, size_t{60}, size_t{300}}) {
+        SCOPED_TRACE(length);
+        PictureList list;
+        size_t bytes = 0;
+        for (int i = 0; i < 100000; ++i) {
+            std::string path = "C:\\" + std::to_string(i);
+            path += std::string(length > path.size() + 4 ? length - path.size() - 4 : 0, 'x') + ".jpg";
+            list.Add(path);
+            bytes += path.size();
+            if ((i & (i + 1)) == 0 || i % 977 == 0) {
+                ASSERT_LE(list.HeldBytes(), 2 * bytes) << "after " << i + 1;
+            }
+        }
+        EXPECT_LE(list.HeldBytes(), 2 * bytes);
+        EXPECT_EQ(list[99999].size(), std::max(length, std::string("C:\\99999.jpg").size()));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "base/text.h"
+#include "base/wide_path.h"
 #include "test_support.h"
 
 namespace testing_support {
@@ -27,6 +29,21 @@ std::optional<RegistryValue> ReadDesktopValue(const char* name) {
     return value;
 }
 
+std::optional<std::string> ReadDesktopText(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, base::Widen(kDesktop).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring text(32768, L'\0');
+    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    const LONG result =
+        RegQueryValueExW(key, base::Widen(name).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return std::nullopt;
+    text.resize(size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return base::Narrow(text);
+}
+
 void WriteDesktopValue(const char* name, const std::optional<RegistryValue>& value) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktop, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
@@ -46,41 +63,42 @@ void PrintTo(const RegistryValue& value, std::ostream* out) {
 }
 
 RegistryValue TextValue(const std::string& text) {
-    RegistryValue value{REG_SZ, std::vector<std::uint8_t>(text.begin(), text.end())};
+    const std::string bytes = Ansi(text);
+    RegistryValue value{REG_SZ, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     value.bytes.push_back(0);
     return value;
 }
 
 std::string SystemWallpaper() {
-    char path[MAX_PATH * 2] = {};
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof path, path, 0);
-    return path;
+    wchar_t path[MAX_PATH * 2] = {};
+    SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH * 2, path, 0);
+    return base::Narrow(path);
 }
 
 void SetSystemWallpaper(const std::string& path) {
-    std::string text = path;
-    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, text.data(), SPIF_UPDATEINIFILE);
+    std::wstring text = base::Widen(path);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, text.data(), SPIF_UPDATEINIFILE);
 }
 
 void RemovePath(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         RemoveTree(path);
     else
-        DeleteFileA(path.c_str());
+        DeleteFileW(base::WidePath(path).c_str());
 }
 
 std::string DesktopGuard::SystemFile() {
-    char directory[MAX_PATH] = {};
-    GetWindowsDirectoryA(directory, MAX_PATH);
-    return std::string(directory) + "\\conv.bmp";
+    wchar_t directory[MAX_PATH] = {};
+    GetWindowsDirectoryW(directory, MAX_PATH);
+    return base::Narrow(directory) + "\\conv.bmp";
 }
 
 std::string DesktopGuard::UserFolder() {
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
-    return std::string(folder) + "\\Zorvane";
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return base::Narrow(folder) + "\\Zorvane";
 }
 
 std::string DesktopGuard::UserFile() { return UserFolder() + "\\conv.bmp"; }
@@ -90,7 +108,7 @@ DesktopGuard::DesktopGuard()
       tile_(ReadDesktopValue("TileWallpaper")),
       wallpaper_(ReadDesktopValue("Wallpaper")),
       systemWallpaper_(SystemWallpaper()),
-      userFolderExisted_(GetFileAttributesA(UserFolder().c_str()) != INVALID_FILE_ATTRIBUTES) {
+      userFolderExisted_(GetFileAttributesW(base::Widen(UserFolder()).c_str()) != INVALID_FILE_ATTRIBUTES) {
     RemovePath(SystemFile());
     RemovePath(UserFile());
 }

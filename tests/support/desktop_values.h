@@ -26,9 +26,12 @@ void PrintTo(const RegistryValue& value, std::ostream* out);
 std::optional<RegistryValue> ReadDesktopValue(const char* name);
 // Stores the value, or deletes it when given nothing.
 void WriteDesktopValue(const char* name, const std::optional<RegistryValue>& value);
-// A REG_SZ value of the text and its terminating zero.
+// A REG_SZ value of the text and its terminating zero, in the bytes an 8-bit reader
+// gets (the text in the system's code page): what the program has always stored.
 RegistryValue TextValue(const std::string& text);
 
+// A value's text as the wide functions read it (UTF-8); nothing when absent.
+std::optional<std::string> ReadDesktopText(const char* name);
 // The wallpaper as the system reports it (SPI_GETDESKWALLPAPER).
 std::string SystemWallpaper();
 // Sets the wallpaper as a user's control panel would (stored in the profile).
@@ -49,7 +52,7 @@ public:
     DesktopGuard& operator=(const DesktopGuard&) = delete;
 
     // The two places conv.bmp goes to, as a test computes them itself.
-    static std::string SystemFile();    // GetWindowsDirectoryA + "\conv.bmp"
+    static std::string SystemFile();    // GetWindowsDirectoryW + "\conv.bmp"
     static std::string UserFolder();    // local application data + "\Zorvane"
     static std::string UserFile();      // UserFolder() + "\conv.bmp"
 

@@ -27,7 +27,7 @@ std::string LastErrorBoxCaption();
 std::string ExeDir();
 
 // A fresh empty folder under the system temp folder, removed with everything in it
-// when the object goes. Path() ends without a separator. Names are Windows-1251.
+// when the object goes. Path() ends without a separator. Names are UTF-8.
 // Files and folders below it may have paths of any length, past MAX_PATH too.
 class TempDir {
 public:
@@ -48,6 +48,10 @@ private:
 
 // A valid 24-bit bottom-up BMP of w × h in one colour.
 std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour);
+
+// Program text (UTF-8) in the system's 8-bit code page (Windows-1251 under the tests'
+// locale): the bytes settings.ini and the 8-bit registry readers hold.
+std::string Ansi(const std::string& text);
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);

@@ -234,7 +234,7 @@ TEST_F(ChildControlsTest, TextsAreWideOnScreenAndProgramTextInCode) {
     EXPECT_STREQ(text, L"Сохранять пропорции");
     SetWindowTextW(edit_.Handle(), L"Ёлка 7");
     EXPECT_EQ(edit_.Text(), "Ёлка 7");
-    EXPECT_EQ(edit_.Text(), std::string("\xA8\xEB\xEA\xE0 7"));  // CP1251 bytes
+    EXPECT_EQ(edit_.Text(), std::string("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 7"));  // UTF-8 bytes
     button_.SetText("Готово");
     GetWindowTextW(button_.Handle(), text, 64);
     EXPECT_STREQ(text, L"Готово");

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "base/exception.h"
+#include "base/text.h"
 #include "bmp_maker.h"
 #include "desktop_values.h"
 #include "graphics/bitmap.h"
@@ -226,7 +228,7 @@ TEST_F(WallpaperTest, BothPlacesBlockedRaiseCannotCreateWithTheWindowsDirectoryF
 TEST_F(WallpaperTest, CaptureReadsTheStoredPathWholeAndExpandsIt) {
     const std::string longPath = "C:\\" + std::string(300, 'a') + "\\обои.bmp";
     const std::string veryLong = "C:\\" + std::string(2000, 'b') + ".bmp";
-    ASSERT_TRUE(SetEnvironmentVariableA("ZORVANE_PICTURES", "D:\\Мои рисунки"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZORVANE_PICTURES", L"D:\\Мои рисунки"));
     struct Case {
         const char* what;
         std::optional<RegistryValue> stored;
@@ -297,9 +299,9 @@ TEST_F(WallpaperTest, OwnWallpaperFilesAreTheTwoConvBmpsAndTheirTemporaryNames) 
     const std::string system = DesktopGuard::SystemFile();
     const std::string user = DesktopGuard::UserFile();
     const std::string windows = system.substr(0, system.size() - std::string("\\conv.bmp").size());
-    char upper[MAX_PATH * 2] = {};
-    lstrcpynA(upper, user.c_str(), sizeof upper);
-    CharUpperA(upper);
+    std::wstring wideUpper = base::Widen(user);
+    CharUpperBuffW(wideUpper.data(), static_cast<DWORD>(wideUpper.size()));
+    const std::string upper = base::Narrow(wideUpper);
     struct Case {
         std::string path;
         bool own;
@@ -437,12 +439,14 @@ TEST_F(WallpaperTest, CaptureKeptAsTextsComesBackThroughTheProfileFunctions) {
     const auto keep = [&](const std::array<std::string, 3>& texts) {
         const char* keys[] = {"Path", "Style", "Tile"};
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(WritePrivateProfileStringA("Wallpaper", keys[i], texts[i].c_str(), ini.c_str()));
+            EXPECT_TRUE(WritePrivateProfileStringW(L"Wallpaper", base::Widen(keys[i]).c_str(),
+                                                   base::Widen(texts[i]).c_str(), base::Widen(ini).c_str()));
         std::array<std::string, 3> read;
         for (int i = 0; i < 3; ++i) {
-            char value[4096] = {};
-            GetPrivateProfileStringA("Wallpaper", keys[i], "", value, sizeof value, ini.c_str());
-            read[i] = value;
+            wchar_t value[4096] = {};
+            GetPrivateProfileStringW(L"Wallpaper", base::Widen(keys[i]).c_str(), L"", value, 4096,
+                                     base::Widen(ini).c_str());
+            read[i] = base::Narrow(value);
         }
         return wallpaper::CapturedWallpaper::FromTexts(read[0], read[1], read[2]);
     };
