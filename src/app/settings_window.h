@@ -36,6 +36,10 @@ using ShellExecuteFunction =
     std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show)>;
 void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteA
 
+// Places the window centred over the owner: halves toward zero, never off the left
+// or top edge of the screen.
+void CentreOver(ui::Form& window, const ui::Form& owner);
+
 class SettingsWindow : public ui::Form {
 public:
     // Builds the window hidden, with every control in its state at creation.
@@ -57,6 +61,8 @@ public:
     ui::CheckBox stayOnTopBox_;
     ui::CheckBox autostartBox_;
     ui::PushButton applyButton_;
+    // Opens the options window; beside the designed controls, last in tab order.
+    ui::PushButton moreButton_;
 
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();
