@@ -40,7 +40,12 @@ MainWindow::MainWindow()
       pauseButton_(*this),
       pauseLabel_(*this),
       trayImages_(16, 16),
-      settingsItem_(trayMenu_.Add("Настройки")),
+      nextItem_(trayMenu_.Add("Следующая")),
+      previousItem_(trayMenu_.Add("Предыдущая")),
+      pauseItem_(trayMenu_.Add(kPauseText)),
+      openFolderItem_(trayMenu_.Add("Открыть папку с картинкой")),
+      excludeItem_(trayMenu_.Add("Не показывать эту картинку")),
+      settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
     CreateHandle(800, 160, 288, 276, "Картинки");
@@ -75,6 +80,11 @@ MainWindow::MainWindow()
     pauseLabel_.SetCaption("");
 
     trayIcon_.OnClick = [this] { ShowNextPicture(); };
+    nextItem_.OnClick = [this] { ShowFollowingPicture(); };
+    previousItem_.OnClick = [this] { ShowPreviousPicture(); };
+    pauseItem_.OnClick = [this] { TogglePause(); };
+    openFolderItem_.OnClick = [this] { OpenPictureFolder(); };
+    excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
 
@@ -114,6 +124,7 @@ void MainWindow::OnCreated() {
 void MainWindow::LoadExtraOptions() {
     settings::IniFile ini(settings::SettingsFilePath());
     extras_ = settings::ReadExtraOptions(ini);
+    exclusions_.Load();
 }
 
 void MainWindow::ResumeRound() {
@@ -237,6 +248,7 @@ void MainWindow::ToggleFullScreen() {
 void MainWindow::TogglePause() {
     slideTimer_.SetEnabled(!slideTimer_.Enabled());
     pauseLabel_.SetCaption(slideTimer_.Enabled() ? "" : kPauseText);
+    pauseItem_.Checked = !slideTimer_.Enabled();
 }
 
 // An open settings window is only brought forward: its show would load the stored
@@ -362,7 +374,30 @@ void MainWindow::ScanFolder(const std::string& folder) {
     ++scanDepth_;
     base::ScopeExit done([this] { --scanDepth_; });
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
+    exclusions_.Filter(pictures_);
 }
+
+// Explorer takes the path in quotes after "/select,".
+void MainWindow::OpenPictureFolder() {
+    if (exiting_ || currentPicture_.empty()) return;
+    const std::string parameters = "/select,\"" + currentPicture_ + "\"";
+    CallShellExecute(Handle(), "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+// The list's count changes, so the round of a slideshow without repeats starts anew.
+void MainWindow::ExcludeCurrentPicture() {
+    if (exiting_ || currentPicture_.empty()) return;
+    const std::string excluded = currentPicture_;
+    exclusions_.Add(excluded);
+    exclusions_.Filter(pictures_);
+    history_.Forget(excluded);
+    round_.Reset();
+    SetCaption(ListTail(pictures_.Count()));
+    if (optionsWindow_) optionsWindow_->ShowExcludedCount();
+    ShowNextPicture();
+}
+
+void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
 
 void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
 

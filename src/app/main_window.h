@@ -7,6 +7,7 @@
 #include <string>
 
 #include "settings/extra_options.h"
+#include "slideshow/exclusions.h"
 #include "slideshow/history.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
@@ -51,7 +52,12 @@ public:
     ui::Label pauseLabel_;
     ui::ImageList trayImages_;
     ui::PopupMenu trayMenu_;
-    ui::MenuItem& settingsItem_;
+    ui::MenuItem& nextItem_;
+    ui::MenuItem& previousItem_;
+    ui::MenuItem& pauseItem_;  // checked while paused
+    ui::MenuItem& openFolderItem_;
+    ui::MenuItem& excludeItem_;
+    ui::MenuItem& settingsItem_;  // after a separator
     ui::MenuItem& exitItem_;
     ui::TrayIcon trayIcon_;
 
@@ -78,6 +84,8 @@ public:
     slideshow::ShuffledRound round_;
     // The pictures shown by new picks, for going back and forth.
     slideshow::PictureHistory history_;
+    // The pictures the user asked never to see again, left out of every walk.
+    slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
 
     // Start-up: the stored settings, the walk of the stored folder, the count in the
     // caption, and two minutes before the first change. Runs once, from the constructor.
@@ -124,6 +132,15 @@ public:
     // interval.
     void ShowPreviousPicture();
     void ShowFollowingPicture();
+    // "Открыть папку с картинкой": Explorer with the current picture selected.
+    void OpenPictureFolder();
+    // "Не показывать эту картинку": the current picture leaves the list and goes into
+    // the exclusion file, and the next one is shown. A file that cannot be written
+    // changes nothing.
+    void ExcludeCurrentPicture();
+    // "Вернуть все": nothing is excluded any more; the pictures come back with the
+    // next walk.
+    void ReturnExcluded();
     void ScanFolder(const std::string& folder);
     bool Scanning() const { return scanDepth_ > 0; }
 

@@ -18,6 +18,9 @@ public:
 
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
+    // How many pictures are excluded, and the button that returns them all.
+    ui::StaticText excludedText_;
+    ui::PushButton returnAllButton_;
     ui::PushButton applyButton_;
 
     // Show event: over the main window, then the stored options into the boxes.
@@ -25,6 +28,9 @@ public:
     // Stores every option in one save, then puts them into force. A save that fails
     // changes nothing.
     void Apply();
+    // The exclusion list emptied, and the count shown anew.
+    void ReturnAll();
+    void ShowExcludedCount();
 
 private:
     settings::ExtraOptions CurrentOptions() const;

@@ -38,6 +38,12 @@ int StoredAutostart(const settings::IniFile& ini) {
 
 void SetShellExecute(ShellExecuteFunction function) { ShellExecuteSeam() = std::move(function); }
 
+HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+    const ShellExecuteFunction& seam = ShellExecuteSeam();
+    if (seam) return seam(owner, verb, file, parameters, directory, show);
+    return ShellExecuteA(owner, verb, file, parameters, directory, show);
+}
+
 void CentreOver(ui::Form& window, const ui::Form& owner) {
     window.SetLeft(CentredOver(owner.Left(), owner.Width(), window.Width()));
     window.SetTop(CentredOver(owner.Top(), owner.Height(), window.Height()));
@@ -230,11 +236,7 @@ void SettingsWindow::OpenBlog() { OpenLink(std::string(kHomePageAddress) + kBlog
 
 // What the shell makes of it is not looked at.
 void SettingsWindow::OpenLink(const std::string& address) {
-    const ShellExecuteFunction& seam = ShellExecuteSeam();
-    if (seam)
-        seam(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
-    else
-        ShellExecuteA(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
+    CallShellExecute(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
 }
 
 void SettingsWindow::HighlightLink(ui::LinkEdit& link) { link.SetFontColor(kHotLinkColour); }

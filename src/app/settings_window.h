@@ -35,6 +35,8 @@ inline constexpr COLORREF kHotLinkColour = RGB(0x00, 0x00, 0xFF);
 using ShellExecuteFunction =
     std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show)>;
 void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteA
+// The shell call, through the seam when a test has set one.
+HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 
 // Places the window centred over the owner: halves toward zero, never off the left
 // or top edge of the screen.

@@ -15,6 +15,12 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& operator[](int index) const { return items_[static_cast<size_t>(index)]; }
     void Clear() { items_.clear(); }
+    // Takes out every item the test picks; the order of the rest and the current text
+    // stay.
+    template <class Test>
+    void RemoveIf(Test test) {
+        std::erase_if(items_, test);
+    }
     // An index outside the list selects nothing and leaves the current text.
     void SetItemIndex(int index);
     const std::string& Text() const { return text_; }

@@ -39,14 +39,6 @@ protected:
         WriteSettings(file);
         Restart();
     }
-    void Restart() {
-        Destroy();
-        Build();
-        form_->slideTimer_.SetEnabled(false);
-        form_->Show();
-        form_->CreateSettingsWindow();
-        PumpMessagesFor(20);
-    }
     // Changes the picture n times, a clock second apart, as the timer does.
     std::vector<std::string> Changes(int n) {
         std::vector<std::string> shown;
@@ -94,6 +86,9 @@ TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     ASSERT_TRUE(Options().Visible());
     EXPECT_EQ(Options().Caption(), "Дополнительно");
     EXPECT_EQ(Options().GetBorderStyle(), ui::BorderStyle::ToolWindow);
+    // The stored main window stays on top; the options window keeps above it.
+    ASSERT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
+    EXPECT_NE(GetWindowLongPtrW(Options().Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     // Centred over the main window, as the settings window is.
     EXPECT_EQ(Options().Left(), std::max(0, form_->Left() + (form_->Width() - Options().Width()) / 2));
     EXPECT_EQ(Options().Top(), std::max(0, form_->Top() + (form_->Height() - Options().Height()) / 2));
