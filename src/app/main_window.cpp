@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/options_window.h"
 #include "app/settings_window.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include "app/startup_picture.h"
 #include "app/tray_picture.h"
 #include "base/handles.h"
+#include "base/text.h"
 #include "graphics/jpeg_picture.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
@@ -39,7 +41,12 @@ MainWindow::MainWindow()
       pauseButton_(*this),
       pauseLabel_(*this),
       trayImages_(TrayPictureSize(), TrayPictureSize()),
-      settingsItem_(trayMenu_.Add("Настройки")),
+      nextItem_(trayMenu_.Add("Следующая")),
+      previousItem_(trayMenu_.Add("Предыдущая")),
+      pauseItem_(trayMenu_.Add(kPauseText)),
+      openFolderItem_(trayMenu_.Add("Открыть папку с картинкой")),
+      excludeItem_(trayMenu_.Add("Не показывать эту картинку")),
+      settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
     CreateHandle(800, 160, 288, 276, "Картинки");
@@ -73,6 +80,11 @@ MainWindow::MainWindow()
     OnDpiChanged = [this] { LayOutControls(); };
 
     trayIcon_.OnClick = [this] { ShowNextPicture(); };
+    nextItem_.OnClick = [this] { ShowFollowingPicture(); };
+    previousItem_.OnClick = [this] { ShowPreviousPicture(); };
+    pauseItem_.OnClick = [this] { TogglePause(); };
+    openFolderItem_.OnClick = [this] { OpenPictureFolder(); };
+    excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
 
@@ -99,17 +111,45 @@ void MainWindow::LayOutControls() {
 // The settings window goes first, without its close event.
 MainWindow::~MainWindow() {
     ui::Application::Instance().OnEndSession = nullptr;
+    optionsWindow_.reset();
     settingsWindow_.reset();
     BeginDestroy();
 }
 
-void MainWindow::CreateSettingsWindow() { settingsWindow_ = std::make_unique<SettingsWindow>(*this); }
+void MainWindow::CreateSettingsWindow() {
+    settingsWindow_ = std::make_unique<SettingsWindow>(*this);
+    optionsWindow_ = std::make_unique<OptionsWindow>(*this);
+}
 
+// The new options are read first: they never raise, and a stored value that stops
+// the designed load must not leave them unread.
 void MainWindow::OnCreated() {
+    LoadExtraOptions();
     LoadSettings();
     ScanFolder(pictureFolder_ + "\\");
     SetCaption(Caption() + ListTail(pictures_.Count()));
+    ResumeRound();
     countdown_ = 120;
+}
+
+void MainWindow::LoadExtraOptions() {
+    settings::IniFile ini(settings::SettingsFilePath());
+    extras_ = settings::ReadExtraOptions(ini);
+    exclusions_.Load();
+}
+
+void MainWindow::ResumeRound() {
+    if (!extras_.noRepeats) return;
+    settings::IniFile ini(settings::SettingsFilePath());
+    std::optional<settings::StoredRound> kept = settings::ReadRound(ini);
+    if (kept && kept->folder == pictureFolder_ && kept->count == pictures_.Count())
+        round_.Resume(kept->count, kept->seed, kept->position);
+}
+
+void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
+    // Switched on again, the slideshow starts a new round.
+    if (options.noRepeats != extras_.noRepeats) round_.Reset();
+    extras_ = options;
 }
 
 // Each stored value is applied before the next is read; a value that fails to
@@ -167,6 +207,7 @@ void MainWindow::BeginExit() {
     slideTimer_.SetEnabled(false);
     trayIcon_.Remove();
     if (settingsWindow_) settingsWindow_->Hide();
+    if (optionsWindow_) optionsWindow_->Hide();
 }
 
 void MainWindow::RunExitSteps() {
@@ -195,6 +236,8 @@ void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     update.WriteInteger(kWindowSizeSection, kHeightKey, ui::ScaleFromDpi(ClientHeight(), dpi));
     update.WriteInteger(kWindowSizeSection, kWidthKey, ui::ScaleFromDpi(ClientWidth(), dpi));
     if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
+    if (extras_.noRepeats && round_.Started())
+        WriteRound(update, {pictureFolder_, round_.Count(), round_.Seed(), round_.Position()});
     update.Commit();
 }
 
@@ -219,6 +262,7 @@ void MainWindow::ToggleFullScreen() {
 void MainWindow::TogglePause() {
     slideTimer_.SetEnabled(!slideTimer_.Enabled());
     pauseLabel_.SetCaption(slideTimer_.Enabled() ? "" : kPauseText);
+    pauseItem_.Checked = !slideTimer_.Enabled();
 }
 
 // An open settings window is only brought forward: its show would load the stored
@@ -232,6 +276,13 @@ void MainWindow::ShowSettingsWindow() {
         ui::Application::Instance().Restore();
     SetForegroundWindow(settingsWindow_->Handle());
     BringWindowToTop(settingsWindow_->Handle());
+}
+
+void MainWindow::ShowOptionsWindow() {
+    if (!optionsWindow_ || exiting_) return;
+    if (!optionsWindow_->Open()) optionsWindow_->Show();
+    SetForegroundWindow(optionsWindow_->Handle());
+    BringWindowToTop(optionsWindow_->Handle());
 }
 
 void MainWindow::Exit() { Close(); }
@@ -249,6 +300,7 @@ void MainWindow::ChooseFolder() {
     if (!chosen) return;
     pictureFolder_ = *chosen;
     pictures_.Clear();
+    round_.Reset();
     ScanFolder(pictureFolder_ + "\\");
     SetCaption(ListTail(pictures_.Count()));
     settings::IniFile ini(settings::SettingsFilePath());
@@ -274,17 +326,50 @@ void MainWindow::ShowNextPicture() {
     int n = pictures_.Count();
     // Nothing to show: no load, no message, everything stays as it is.
     if (n == 0) return;
-    pictures_.SetItemIndex(slideshow::RandomBelow(n));
-    currentPicture_ = pictures_.Text();
+    pictures_.SetItemIndex(PickIndex(n));
+    ShowPicture(pictures_.Text());
+    history_.Add(currentPicture_);
+}
+
+int MainWindow::PickIndex(int count) {
+    if (!extras_.noRepeats) return slideshow::RandomBelow(count);
+    if (!round_.HasNext(count)) round_.Start(count, slideshow::ClockSecond());
+    return round_.Next();
+}
+
+void MainWindow::ShowPicture(const std::string& path) {
+    currentPicture_ = path;
     // A failure ends the change here: caption, hint and visibility stay as they were.
     if (desktopMode_)
         ApplyWallpaper();
     else
         pictureView_.LoadFromFile(currentPicture_);
-    std::string tail = ListTail(n, currentPicture_);
+    std::string tail = ListTail(pictures_.Count(), currentPicture_);
     SetCaption(tail);
     folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
     ShowAfterChange();
+}
+
+namespace {
+bool PictureExists(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(base::Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+}  // namespace
+
+void MainWindow::ShowPreviousPicture() {
+    if (exiting_) return;
+    countdown_ = intervalSeconds_;
+    if (std::optional<std::string> earlier = history_.Back(PictureExists)) ShowPicture(*earlier);
+}
+
+void MainWindow::ShowFollowingPicture() {
+    if (exiting_) return;
+    countdown_ = intervalSeconds_;
+    if (std::optional<std::string> later = history_.Forward(PictureExists))
+        ShowPicture(*later);
+    else
+        ShowNextPicture();
 }
 
 void MainWindow::ShowAfterChange() {
@@ -303,7 +388,30 @@ void MainWindow::ScanFolder(const std::string& folder) {
     ++scanDepth_;
     base::ScopeExit done([this] { --scanDepth_; });
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
+    exclusions_.Filter(pictures_);
 }
+
+// Explorer takes the path in quotes after "/select,".
+void MainWindow::OpenPictureFolder() {
+    if (exiting_ || currentPicture_.empty()) return;
+    const std::string parameters = "/select,\"" + currentPicture_ + "\"";
+    CallShellExecute(Handle(), "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+// The list's count changes, so the round of a slideshow without repeats starts anew.
+void MainWindow::ExcludeCurrentPicture() {
+    if (exiting_ || currentPicture_.empty()) return;
+    const std::string excluded = currentPicture_;
+    exclusions_.Add(excluded);
+    exclusions_.Filter(pictures_);
+    history_.Forget(excluded);
+    round_.Reset();
+    SetCaption(ListTail(pictures_.Count()));
+    if (optionsWindow_) optionsWindow_->ShowExcludedCount();
+    ShowNextPicture();
+}
+
+void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
 
 void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
 

@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "settings/extra_options.h"
+#include "slideshow/exclusions.h"
+#include "slideshow/history.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
+#include "slideshow/shuffle.h"
 #include "ui/components.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -19,6 +23,7 @@ class IniFile;
 
 namespace app {
 
+class OptionsWindow;
 class SettingsWindow;
 
 // Where the window stands and how large its client area is, as read at start-up.
@@ -47,7 +52,12 @@ public:
     ui::Label pauseLabel_;
     ui::ImageList trayImages_;
     ui::PopupMenu trayMenu_;
-    ui::MenuItem& settingsItem_;
+    ui::MenuItem& nextItem_;
+    ui::MenuItem& previousItem_;
+    ui::MenuItem& pauseItem_;  // checked while paused
+    ui::MenuItem& openFolderItem_;
+    ui::MenuItem& excludeItem_;
+    ui::MenuItem& settingsItem_;  // after a separator
     ui::MenuItem& exitItem_;
     ui::TrayIcon trayIcon_;
 
@@ -66,6 +76,16 @@ public:
     // The settings window; empty until CreateSettingsWindow has built it after
     // OnCreated. While it is empty, ShowSettingsWindow does nothing.
     std::unique_ptr<SettingsWindow> settingsWindow_;
+    // The options window, built with the settings window.
+    std::unique_ptr<OptionsWindow> optionsWindow_;
+    // The options beyond the settings window's, all off until the file switches them on.
+    settings::ExtraOptions extras_;
+    // Without repeats: the round the pick walks through.
+    slideshow::ShuffledRound round_;
+    // The pictures shown by new picks, for going back and forth.
+    slideshow::PictureHistory history_;
+    // The pictures the user asked never to see again, left out of every walk.
+    slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
 
     // Start-up: the stored settings, the walk of the stored folder, the count in the
     // caption, and two minutes before the first change. Runs once, from the constructor.
@@ -92,6 +112,10 @@ public:
     void ToggleFullScreen();
     void TogglePause();
     void ShowSettingsWindow();
+    // Shows the options window, or brings it forward when it is open.
+    void ShowOptionsWindow();
+    // Puts the options window's options into force.
+    void SetExtraOptions(const settings::ExtraOptions& options);
     void Exit();
     void ChooseFolder();
     // A second start with this settings file: desktop mode shows the next picture,
@@ -102,6 +126,21 @@ public:
     // The slideshow.
     void OnSlideTick();
     void ShowNextPicture();
+    // "Предыдущая" and "Следующая": back through the pictures shown, and forward
+    // through them before a new pick. A picture gone from the disk is passed over
+    // without a box. Both re-arm the countdown: the picture chosen stays a whole
+    // interval.
+    void ShowPreviousPicture();
+    void ShowFollowingPicture();
+    // "Открыть папку с картинкой": Explorer with the current picture selected.
+    void OpenPictureFolder();
+    // "Не показывать эту картинку": the current picture leaves the list and goes into
+    // the exclusion file, and the next one is shown. A file that cannot be written
+    // changes nothing.
+    void ExcludeCurrentPicture();
+    // "Вернуть все": nothing is excluded any more; the pictures come back with the
+    // next walk.
+    void ReturnExcluded();
     void ScanFolder(const std::string& folder);
     bool Scanning() const { return scanDepth_ > 0; }
 
@@ -147,6 +186,16 @@ private:
     // After a change: the window shown (without taking the focus) or, in desktop
     // mode, hidden; while the application is minimized only the restore shows it.
     void ShowAfterChange();
+    // The index of the next pick among count pictures: the designed random pick, or
+    // without repeats the next of the round (a new round when it is through or the
+    // list has changed).
+    int PickIndex(int count);
+    // Shows the picture, in the window or on the desktop, with its caption and hint.
+    void ShowPicture(const std::string& path);
+    // The start-up's: the options beyond the settings window's, and the kept round
+    // when it was shuffled for this folder and count.
+    void LoadExtraOptions();
+    void ResumeRound();
     int scanDepth_ = 0;
     bool exiting_ = false;
     bool exitStepsDone_ = false;

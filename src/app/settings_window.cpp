@@ -9,6 +9,7 @@
 #include "base/handles.h"
 
 #include "app/main_window.h"
+#include "base/text.h"
 #include "settings/autostart.h"
 #include "settings/conversion.h"
 #include "settings/ini_file.h"
@@ -22,8 +23,7 @@ ShellExecuteFunction& ShellExecuteSeam() {
     return function;
 }
 
-// Where a window of the given size stands centred over another: halves toward zero,
-// never off the left or top edge of the screen.
+// Where a window of the given size stands centred over another.
 int CentredOver(int ownerPosition, int ownerSize, int size) {
     int position = ownerPosition + (ownerSize - size) / 2;
     return position < 0 ? 0 : position;
@@ -38,6 +38,21 @@ int StoredAutostart(const settings::IniFile& ini) {
 }  // namespace
 
 void SetShellExecute(ShellExecuteFunction function) { ShellExecuteSeam() = std::move(function); }
+
+HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+    const ShellExecuteFunction& seam = ShellExecuteSeam();
+    if (seam) return seam(owner, verb, file, parameters, directory, show);
+    // The texts are the program's (UTF-8): a picture's path may hold any letter.
+    auto wide = [](LPCSTR text) { return text ? std::optional<std::wstring>(base::Widen(text)) : std::nullopt; };
+    const auto w = [](const std::optional<std::wstring>& text) { return text ? text->c_str() : nullptr; };
+    const auto v = wide(verb), f = wide(file), p = wide(parameters), d = wide(directory);
+    return ShellExecuteW(owner, w(v), w(f), w(p), w(d), show);
+}
+
+void CentreOver(ui::Form& window, const ui::Form& owner) {
+    window.SetLeft(CentredOver(owner.Left(), owner.Width(), window.Width()));
+    window.SetTop(CentredOver(owner.Top(), owner.Height(), window.Height()));
+}
 
 SettingsWindow::SettingsWindow(MainWindow& mainWindow)
     : ui::Form("Настройки", 252, 251),
@@ -56,6 +71,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
       stayOnTopBox_(imageGroup_, {8, 196, 233, 17}, "Поверх окон"),
       autostartBox_(imageGroup_, {8, 220, 129, 17}, "Загружать с Windows"),
       applyButton_(imageGroup_, {160, 223, 75, 17}, "Применить"),
+      moreButton_(imageGroup_, {120, 35, 121, 21}, "Дополнительно…"),
       main_(mainWindow),
       shown_(CurrentOptions()) {
     SetColor(GetSysColor(COLOR_BTNFACE));
@@ -70,7 +86,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
                                 TabStop{stayOnTopBox_, 6}, TabStop{homeLink_, 7}, TabStop{desktopBox_, 8},
                                 TabStop{restoreBox_, 9}, TabStop{blogLink_, 10}, TabStop{realSizeBox_, 11},
                                 TabStop{pictureBevel_, 12}, TabStop{wallpaperBevel_, 13},
-                                TabStop{intervalEdit_.Label(), 14}})
+                                TabStop{intervalEdit_.Label(), 14}, TabStop{moreButton_, 15}})
         stop.control.SetTabOrder(stop.order);
 
     // States at creation: the boxes are set before their handlers are wired.
@@ -84,6 +100,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
     desktopBox_.OnClick = [this] { EnableWallpaperBoxes(); };
     autostartBox_.OnClick = [this] { ApplyAutostart(); };
     applyButton_.OnClick = [this] { Apply(); };
+    moreButton_.OnClick = [this] { main_.ShowOptionsWindow(); };
     homeLink_.OnClick = [this] { OpenHomePage(); };
     blogLink_.OnClick = [this] { OpenBlog(); };
     homeLink_.OnMouseMove = [this] { HighlightLink(homeLink_); };
@@ -99,10 +116,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
     OnClose = [this](ui::CloseAction&) { RevertPreviews(); };
 }
 
-void SettingsWindow::CentreOverMainWindow() {
-    SetLeft(CentredOver(main_.Left(), main_.Width(), Width()));
-    SetTop(CentredOver(main_.Top(), main_.Height(), Height()));
-}
+void SettingsWindow::CentreOverMainWindow() { CentreOver(*this, main_); }
 
 void SettingsWindow::KeepAboveMainWindow() {
     ui::SetTopMost(Handle(), main_.GetFormStyle() == ui::FormStyle::StayOnTop);
@@ -227,11 +241,7 @@ void SettingsWindow::OpenBlog() { OpenLink(std::string(kHomePageAddress) + kBlog
 
 // What the shell makes of it is not looked at.
 void SettingsWindow::OpenLink(const std::string& address) {
-    const ShellExecuteFunction& seam = ShellExecuteSeam();
-    if (seam)
-        seam(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
-    else
-        ShellExecuteA(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
+    CallShellExecute(Handle(), "open", address.c_str(), nullptr, nullptr, SW_RESTORE);
 }
 
 void SettingsWindow::HighlightLink(ui::LinkEdit& link) { link.SetFontColor(kHotLinkColour); }

@@ -35,6 +35,12 @@ inline constexpr COLORREF kHotLinkColour = RGB(0x00, 0x00, 0xFF);
 using ShellExecuteFunction =
     std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show)>;
 void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteA
+// The shell call, through the seam when a test has set one.
+HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
+
+// Places the window centred over the owner: halves toward zero, never off the left
+// or top edge of the screen.
+void CentreOver(ui::Form& window, const ui::Form& owner);
 
 class SettingsWindow : public ui::Form {
 public:
@@ -57,6 +63,8 @@ public:
     ui::CheckBox stayOnTopBox_;
     ui::CheckBox autostartBox_;
     ui::PushButton applyButton_;
+    // Opens the options window; beside the designed controls, last in tab order.
+    ui::PushButton moreButton_;
 
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();

@@ -3,6 +3,7 @@
 // index (the item becomes the current text), the current text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,24 @@ public:
     int Count() const { return static_cast<int>(ends_.size()); }
     std::string operator[](int index) const { return std::string(Item(static_cast<std::size_t>(index))); }
     void Clear();
+    // Takes out every item the test picks; the order of the rest and the current text
+    // stay.
+    template <class Test>
+    void RemoveIf(Test test) {
+        std::size_t kept = 0, start = 0, write = 0;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            const std::size_t end = ends_[i];
+            const std::string item(bytes_.data() + start, end - start);
+            if (!test(item)) {
+                std::copy(item.begin(), item.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(write));
+                write += item.size();
+                ends_[kept++] = static_cast<std::uint32_t>(write);
+            }
+            start = end;
+        }
+        ends_.resize(kept);
+        bytes_.resize(write);
+    }
     // An index outside the list selects nothing and leaves the current text.
     void SetItemIndex(int index);
     const std::string& Text() const { return text_; }

@@ -10,12 +10,14 @@ std::uint64_t g_state = 0;
 
 void SetClock(Clock clock) { g_clock = std::move(clock); }
 
-void ReseedFromClock() {
+std::uint32_t ClockSecond() {
     std::time_t t = g_clock ? g_clock() : std::time(nullptr);
-    std::uint32_t low = static_cast<std::uint32_t>(t);
-    low = low * 22695477u + 1u;
-    g_state = low;
+    return static_cast<std::uint32_t>(t);
 }
+
+void Reseed(std::uint32_t second) { g_state = second * 22695477u + 1u; }
+
+void ReseedFromClock() { Reseed(ClockSecond()); }
 
 int RandomBelow(int n) {
     if (n <= 0) return 0;

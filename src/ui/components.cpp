@@ -61,6 +61,12 @@ MenuItem& PopupMenu::Add(const std::string& caption) {
     return *items_.back();
 }
 
+MenuItem& PopupMenu::AddSeparator() {
+    MenuItem& line = Add("");
+    line.Separator = true;
+    return line;
+}
+
 namespace {
 struct OpenMenu {
     PopupMenu* menu = nullptr;
@@ -77,8 +83,14 @@ void CALLBACK PopupMenu::NotifyOpened(HWND, UINT, UINT_PTR id, DWORD) {
 void PopupMenu::Popup(int x, int y, HWND owner) {
     base::MenuHandle owned(CreatePopupMenu());
     HMENU menu = owned.Get();
-    for (size_t i = 0; i < items_.size(); ++i)
-        AppendMenuW(menu, MF_STRING, i + 1, base::Widen(items_[i]->Caption).c_str());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const MenuItem& item = *items_[i];
+        if (item.Separator)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING | (item.Checked ? MF_CHECKED : MF_UNCHECKED), i + 1,
+                        base::Widen(item.Caption).c_str());
+    }
     UINT_PTR observer = 0;
     if (OnOpened) {
         // TrackPopupMenu does not return until the menu closes: tell the observer from

@@ -60,6 +60,10 @@ class PopupMenu;
 struct MenuItem {
     std::string Caption;
     NotifyEvent OnClick;
+    // Shown with a check mark.
+    bool Checked = false;
+    // A line between items, with no caption and no command.
+    bool Separator = false;
 };
 
 // The items stay where they are while the menu lives: Add's reference holds.
@@ -70,6 +74,7 @@ public:
     PopupMenu& operator=(const PopupMenu&) = delete;
 
     MenuItem& Add(const std::string& caption);
+    MenuItem& AddSeparator();
     // Opens the menu at a screen position; returns when it closes. The chosen item's
     // handler runs under the guard.
     void Popup(int x, int y, HWND owner);

@@ -141,11 +141,13 @@ TEST_F(CommandsTest, TrayMouseActions) {
     int menus = 0;
     form_->trayMenu_.OnOpened = [&](HMENU menu) {
         ++menus;
-        EXPECT_EQ(GetMenuItemCount(menu), 2);
+        // The designed two items close the menu; the ones above them are in
+        // tray_menu_test.cpp.
+        EXPECT_EQ(GetMenuItemCount(menu), 8);
         wchar_t text[32];
-        GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+        GetMenuStringW(menu, 6, text, 32, MF_BYPOSITION);
         EXPECT_EQ(base::Narrow(text), "Настройки");
-        GetMenuStringW(menu, 1, text, 32, MF_BYPOSITION);
+        GetMenuStringW(menu, 7, text, 32, MF_BYPOSITION);
         EXPECT_EQ(base::Narrow(text), "Выход");
         EndMenu();
     };

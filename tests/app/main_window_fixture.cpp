@@ -74,6 +74,15 @@ MainWindow& MainWindowTest::Build() {
 
 void MainWindowTest::Destroy() { form_.reset(); }
 
+MainWindow& MainWindowTest::Restart() {
+    Destroy();
+    Build();
+    form_->slideTimer_.SetEnabled(false);
+    form_->Show();
+    form_->CreateSettingsWindow();
+    return *form_;
+}
+
 void MainWindowTest::SendMouse(UINT message, int x, int y, WPARAM keys) {
     SendMessageW(form_->Handle(), message, keys, MAKELPARAM(x, y));
 }

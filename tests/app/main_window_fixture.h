@@ -38,6 +38,10 @@ protected:
     MainWindow& Build();
     // Destroys it (runs OnDestroying).
     void Destroy();
+    // A new run as the start-up makes it: the main window built and shown, then its
+    // settings and options windows. The timer is stopped, so that no change falls due
+    // while a test runs.
+    MainWindow& Restart();
 
     // Mouse input as the system delivers it, at client coordinates of the window.
     void SendMouse(UINT message, int x, int y, WPARAM keys = 0);

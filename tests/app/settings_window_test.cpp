@@ -281,6 +281,7 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
         {"stay on top", &w.stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
         {"autostart", &w.autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
         {"apply", &w.applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
+        {"more", &w.moreButton_, Push, {120, 35, 121, 21}, "Дополнительно\x85", true, false, 15},
     };
     const wchar_t* classOf[] = {L"Button", L"Button", L"Static", L"Edit", L"Edit", L"Static"};
     for (const Row& r : rows) {
@@ -353,7 +354,7 @@ TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
     PumpMessagesFor(20);
     std::vector<HWND> visited;
     DWORD linkSelection = 1;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         INPUT in[2]{};
         in[0].type = in[1].type = INPUT_KEYBOARD;
         in[0].ki.wVk = in[1].ki.wVk = VK_TAB;
@@ -373,7 +374,7 @@ TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
                                           w.applyButton_.Handle(), w.autostartBox_.Handle(),
                                           w.stayOnTopBox_.Handle(), w.homeLink_.Handle(), w.desktopBox_.Handle(),
                                           w.restoreBox_.Handle(), w.blogLink_.Handle(), w.realSizeBox_.Handle(),
-                                          w.proportionalBox_.Handle()}));
+                                          w.moreButton_.Handle(), w.proportionalBox_.Handle()}));
 }
 
 // Each show puts the window over the middle of the main window: halves toward zero,

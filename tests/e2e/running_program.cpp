@@ -90,6 +90,16 @@ HWND RunningProgram::WaitForMainWindow() const {
     return found;
 }
 
+HWND RunningProgram::WaitForPopupMenu() const {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        std::vector<HWND> menus = Windows(L"#32768", true);
+        found = menus.empty() ? nullptr : menus.front();
+        return found != nullptr;
+    });
+    return found;
+}
+
 std::vector<HWND> RunningProgram::ErrorBoxes() const {
     std::vector<HWND> boxes;
     for (HWND dialog : Windows(L"#32770", true))

@@ -55,6 +55,8 @@ public:
 
     // The shown main window, or null when none is shown within the timeout.
     HWND WaitForMainWindow() const;
+    // The open popup menu (a #32768 window), or null when none opens within the timeout.
+    HWND WaitForPopupMenu() const;
     // The error box (a dialog captioned "Zorvane"), or null.
     HWND WaitForErrorBox() const;
     // Open error boxes right now.

@@ -141,19 +141,16 @@ protected:
     }
 
     // "Настройки" from the tray menu: the right button released over the icon opens
-    // the menu, Home selects its first item, Enter chooses it.
+    // the menu, End selects its last item ("Выход"), Up the one above it, Enter
+    // chooses it.
     static HWND OpenFromTrayMenu(const RunningProgram& program) {
         std::vector<HWND> tray = program.TrayIconWindows();
         if (tray.size() != 1) return nullptr;
         PostMessageW(tray.front(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
-        HWND menu = nullptr;
-        if (!program.WaitUntil([&] {
-                std::vector<HWND> menus = program.Windows(L"#32768", true);
-                menu = menus.empty() ? nullptr : menus.front();
-                return menu != nullptr;
-            }))
-            return nullptr;
-        PostMessageW(menu, WM_KEYDOWN, VK_HOME, 0);
+        HWND menu = program.WaitForPopupMenu();
+        if (!menu) return nullptr;
+        PostMessageW(menu, WM_KEYDOWN, VK_END, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
         PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
         HWND window = nullptr;
         program.WaitUntil([&] { return (window = SettingsWindow(program)) != nullptr; });

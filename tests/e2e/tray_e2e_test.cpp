@@ -106,12 +106,8 @@ TEST_F(TrayIcon, MenuExitEndsTheProgramAndSavesTheGeometry) {
 
     // The right button released over the icon opens the menu.
     PostMessageW(tray, kTrayCallback, kTrayIconId, WM_RBUTTONUP);
-    HWND menu = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-        std::vector<HWND> menus = program.Windows(L"#32768", true);
-        menu = menus.empty() ? nullptr : menus.front();
-        return menu != nullptr;
-    })) << "no popup menu opened";
+    HWND menu = program.WaitForPopupMenu();
+    ASSERT_NE(menu, nullptr) << "no popup menu opened";
 
     // End selects the last item, "Выход"; Enter chooses it.
     PostMessageW(menu, WM_KEYDOWN, VK_END, 0);

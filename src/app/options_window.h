@@ -1,0 +1,40 @@
+// The options window "Дополнительно": the options beyond the settings window's, with
+// an Apply of its own. Nothing previews: closing it undoes nothing, and what was
+// applied stays in force.
+#pragma once
+
+#include "settings/extra_options.h"
+#include "ui/child_controls.h"
+#include "ui/form.h"
+
+namespace app {
+
+class MainWindow;
+
+class OptionsWindow : public ui::Form {
+public:
+    // Builds the window hidden.
+    explicit OptionsWindow(MainWindow& mainWindow);
+
+    ui::GroupBox group_;
+    ui::CheckBox noRepeatsBox_;
+    // How many pictures are excluded, and the button that returns them all.
+    ui::StaticText excludedText_;
+    ui::PushButton returnAllButton_;
+    ui::PushButton applyButton_;
+
+    // Show event: over the main window, then the stored options into the boxes.
+    void LoadStoredOptions();
+    // Stores every option in one save, then puts them into force. A save that fails
+    // changes nothing.
+    void Apply();
+    // The exclusion list emptied, and the count shown anew.
+    void ReturnAll();
+    void ShowExcludedCount();
+
+private:
+    settings::ExtraOptions CurrentOptions() const;
+    MainWindow& main_;
+};
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The options beyond the designed ones, and what they keep between runs, in a
+// section of settings.ini of their own. Each option is off while its key is missing
+// or holds anything but "1"; a key that is not a number is no error and shows no box.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "settings/ini_file.h"
+#include "settings/settings_update.h"
+
+namespace settings {
+
+inline constexpr const char* kExtrasSection = "Extras";
+inline constexpr const char* kNoRepeatsKey = "NoRepeats";
+// The round of a slideshow without repeats, kept at exit: the folder and the count it
+// was shuffled for, the clock second that seeded the shuffle, how many it has shown.
+inline constexpr const char* kRoundFolderKey = "RoundFolder";
+inline constexpr const char* kRoundCountKey = "RoundCount";
+inline constexpr const char* kRoundSeedKey = "RoundSeed";
+inline constexpr const char* kRoundPositionKey = "RoundPosition";
+
+struct ExtraOptions {
+    bool noRepeats = false;
+    bool operator==(const ExtraOptions&) const = default;
+};
+
+ExtraOptions ReadExtraOptions(const IniFile& ini);
+// Every option's key, "1" or "0".
+void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options);
+
+struct StoredRound {
+    std::string folder;
+    int count = 0;
+    std::uint32_t seed = 0;
+    int position = 0;
+};
+
+// The kept round; none when a key is missing or a number does not convert.
+std::optional<StoredRound> ReadRound(const IniFile& ini);
+void WriteRound(SettingsUpdate& update, const StoredRound& round);
+
+}  // namespace settings

@@ -1,0 +1,120 @@
+#include "slideshow/exclusions.h"
+
+#include <windows.h>
+
+#include "base/exception.h"
+#include "base/handles.h"
+#include "base/text.h"
+#include "settings/ini_file.h"
+
+namespace slideshow {
+namespace {
+
+constexpr const char* kExclusionFileName = "excluded.txt";
+
+std::wstring Key(const std::string& path) {
+    std::wstring key = base::Widen(path);
+    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+    return key;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// A line that is not UTF-8 (a file edited in another code page) reads as 1251.
+std::string FromUtf8(const std::string& line) {
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), static_cast<int>(line.size()), nullptr, 0);
+    if (n <= 0) return line;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
+    return base::Narrow(wide);
+}
+
+// The file is small, but it is the user's: a file larger than this is not read.
+constexpr LONGLONG kMaxFileBytes = 64LL * 1024 * 1024;
+
+}  // namespace
+
+std::string ExclusionFilePath() {
+    std::string settings = settings::SettingsFilePath();
+    return settings.substr(0, settings.rfind('\\') + 1) + kExclusionFileName;
+}
+
+void ExclusionList::Load() {
+    paths_.clear();
+    keys_.clear();
+    base::FileHandle file(CreateFileW(base::Widen(filePath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxFileBytes) return;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return;
+    bytes.resize(read);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        if (line.empty()) continue;
+        std::string path = FromUtf8(line);
+        if (keys_.insert(Key(path)).second) paths_.push_back(path);
+    }
+}
+
+bool ExclusionList::Contains(const std::string& path) const { return keys_.count(Key(path)) != 0; }
+
+void ExclusionList::Add(const std::string& path) {
+    if (Contains(path)) return;
+    std::vector<std::string> paths = paths_;
+    paths.push_back(path);
+    Store(paths);
+    paths_ = std::move(paths);
+    keys_.insert(Key(path));
+}
+
+void ExclusionList::Clear() {
+    DeleteFileW(base::Widen(filePath_).c_str());
+    paths_.clear();
+    keys_.clear();
+}
+
+void ExclusionList::Filter(PictureList& list) const {
+    if (Empty()) return;
+    list.RemoveIf([this](const std::string& path) { return Contains(path); });
+}
+
+void ExclusionList::Store(const std::vector<std::string>& paths) const {
+    std::string text;
+    for (const std::string& p : paths) text += ToUtf8(base::Widen(p)) + "\r\n";
+    const std::wstring target = base::Widen(filePath_);
+    const std::wstring copy = target + L".tmp";
+    {
+        base::FileHandle file(
+            CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) throw base::FileCreateError(filePath_);
+        DWORD written = 0;
+        bool ok = WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                  written == text.size() && FlushFileBuffers(file.Get());
+        if (!ok) {
+            file.Reset();
+            DeleteFileW(copy.c_str());
+            throw base::FileCreateError(filePath_);
+        }
+    }
+    if (!MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(copy.c_str());
+        throw base::FileCreateError(filePath_);
+    }
+}
+
+}  // namespace slideshow

@@ -1,0 +1,186 @@
+// The round without repeats and the history of pictures shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "slideshow/history.h"
+#include "slideshow/random_pick.h"
+#include "slideshow/shuffle.h"
+
+namespace {
+
+using slideshow::PictureHistory;
+using slideshow::ShuffledOrder;
+using slideshow::ShuffledRound;
+
+std::vector<int> Identity(int n) {
+    std::vector<int> v(static_cast<size_t>(n));
+    std::iota(v.begin(), v.end(), 0);
+    return v;
+}
+
+TEST(Shuffle, EveryIndexOnceAndTheSameOrderFromTheSameSeed) {
+    for (int count : {1, 2, 7, 100, 1000}) {
+        for (std::uint32_t seed : {0u, 1u, 1700000000u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << count << " from " << seed);
+            std::vector<int> order = ShuffledOrder(count, seed);
+            std::vector<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, Identity(count));
+            EXPECT_EQ(ShuffledOrder(count, seed), order);
+        }
+    }
+    EXPECT_TRUE(ShuffledOrder(0, 5).empty());
+    EXPECT_TRUE(ShuffledOrder(-3, 5).empty());
+}
+
+// Fisher-Yates from the back: the last place takes RandomBelow(count), swapped with
+// the index drawn, and so on down; a generator reseeded from the same second draws the
+// same indices, so the first swap is known.
+TEST(Shuffle, FisherYatesWithTheProgramsGenerator) {
+    const int count = 10;
+    slideshow::Reseed(42);
+    int first = slideshow::RandomBelow(count);
+    std::vector<int> order = ShuffledOrder(count, 42);
+    EXPECT_EQ(order[count - 1], first);
+    // Seconds next to each other give different orders: the seed is the clock's second.
+    std::set<std::vector<int>> orders;
+    for (std::uint32_t s = 1700000000u; s < 1700000020u; ++s) orders.insert(ShuffledOrder(count, s));
+    EXPECT_GT(orders.size(), 15u);
+}
+
+TEST(Shuffle, ReseedIsTheClocksReseed) {
+    slideshow::SetClock([] { return std::time_t(1234567); });
+    EXPECT_EQ(slideshow::ClockSecond(), 1234567u);
+    slideshow::ReseedFromClock();
+    int fromClock = slideshow::RandomBelow(1000000);
+    slideshow::Reseed(1234567);
+    EXPECT_EQ(slideshow::RandomBelow(1000000), fromClock);
+    slideshow::SetClock(nullptr);
+}
+
+TEST(Shuffle, RoundShowsEachOnceThenEndsAndResumesWhereItStood) {
+    ShuffledRound round;
+    EXPECT_FALSE(round.Started());
+    EXPECT_FALSE(round.HasNext(7));
+    round.Start(7, 99);
+    std::vector<int> shown;
+    while (round.HasNext(7)) shown.push_back(round.Next());
+    EXPECT_EQ(shown, ShuffledOrder(7, 99));
+    EXPECT_EQ(round.Position(), 7);
+    EXPECT_FALSE(round.HasNext(7));
+
+    ShuffledRound resumed;
+    resumed.Resume(7, 99, 3);
+    std::vector<int> rest;
+    while (resumed.HasNext(7)) rest.push_back(resumed.Next());
+    EXPECT_EQ(rest, std::vector<int>(shown.begin() + 3, shown.end()));
+    // Another count is another list: the round has nothing for it.
+    resumed.Resume(7, 99, 0);
+    EXPECT_FALSE(resumed.HasNext(8));
+    // A position the round cannot have starts it over.
+    for (int position : {-1, 8, 1000}) {
+        resumed.Resume(7, 99, position);
+        EXPECT_EQ(resumed.Position(), 0) << position;
+    }
+    resumed.Reset();
+    EXPECT_FALSE(resumed.Started());
+}
+
+// ---- history ---------------------------------------------------------------------
+
+std::vector<std::string> Entries(const PictureHistory& h) {
+    std::vector<std::string> v;
+    for (size_t i = 0; i < h.Size(); ++i) v.push_back(h[i]);
+    return v;
+}
+
+TEST(History, BackThenForwardReplaysInOrder) {
+    PictureHistory h;
+    auto all = [](const std::string&) { return true; };
+    EXPECT_FALSE(h.Back(all));
+    EXPECT_FALSE(h.Forward(all));
+    for (const char* p : {"a", "b", "c"}) h.Add(p);
+    EXPECT_EQ(h.Back(all), "b");
+    EXPECT_EQ(h.Back(all), "a");
+    EXPECT_FALSE(h.Back(all));
+    EXPECT_EQ(h.Forward(all), "b");
+    EXPECT_EQ(h.Forward(all), "c");
+    EXPECT_FALSE(h.Forward(all));
+    // A new pick after going back goes after the newest; the walk stands on it.
+    EXPECT_EQ(h.Back(all), "b");
+    h.Add("d");
+    EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(h.Back(all), "c");
+}
+
+TEST(History, KeepsTheLastHundred) {
+    PictureHistory h;
+    for (int i = 0; i < 250; ++i) h.Add(std::to_string(i));
+    EXPECT_EQ(h.Size(), PictureHistory::kCapacity);
+    EXPECT_EQ(h[0], "150");
+    EXPECT_EQ(h.Position(), 99u);
+    int back = 0;
+    while (h.Back([](const std::string&) { return true; })) ++back;
+    EXPECT_EQ(back, 99);
+}
+
+TEST(History, PicturesGoneFromTheDiskArePassedOverAndForgotten) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> gone;
+        std::vector<std::string> backs;  // what Back gives until nothing
+        std::vector<std::string> left;
+    } cases[] = {
+        {"one in the middle", {"b"}, {"c", "a"}, {"a", "c", "d"}},
+        {"the oldest", {"a"}, {"c", "b"}, {"b", "c", "d"}},
+        {"all before", {"a", "b", "c"}, {}, {"d"}},
+        {"none", {}, {"c", "b", "a"}, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureHistory h;
+        for (const char* p : {"a", "b", "c", "d"}) h.Add(p);
+        auto exists = [&](const std::string& p) { return std::find(c.gone.begin(), c.gone.end(), p) == c.gone.end(); };
+        std::vector<std::string> backs;
+        while (std::optional<std::string> p = h.Back(exists)) backs.push_back(*p);
+        EXPECT_EQ(backs, c.backs);
+        EXPECT_EQ(Entries(h), c.left);
+        // Forward again passes the same ones, to the newest.
+        std::optional<std::string> last;
+        while (std::optional<std::string> p = h.Forward(exists)) last = p;
+        if (!c.backs.empty()) {
+            EXPECT_EQ(last, "d");
+        }
+    }
+    // Gone while walking forward.
+    PictureHistory h;
+    for (const char* p : {"a", "b", "c"}) h.Add(p);
+    auto all = [](const std::string&) { return true; };
+    h.Back(all);
+    h.Back(all);
+    EXPECT_EQ(h.Forward([](const std::string& p) { return p != "b"; }), "c");
+    EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(History, ForgetRemovesEveryEntryAndKeepsThePlace) {
+    PictureHistory h;
+    auto all = [](const std::string&) { return true; };
+    for (const char* p : {"a", "x", "b", "x", "c"}) h.Add(p);
+    h.Back(all);  // stands on the second "x"
+    h.Back(all);  // on "b"
+    h.Forget("x");
+    EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(h[h.Position()], "b");
+    h.Forget("c");
+    h.Forget("b");
+    h.Forget("a");
+    EXPECT_EQ(h.Size(), 0u);
+    EXPECT_EQ(h.Position(), 0u);
+}
+
+}  // namespace
