@@ -19,6 +19,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/text.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/pixel_budget.h"
 #include "bmp_fixtures.h"
@@ -561,8 +562,8 @@ TEST_F(Seams, ALargeFileIsReadAsDecodedAndHeldUntilThen) {
     const std::string path = dir.AddFile("большая.jpg", file);
 
     auto writable = [&] {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(base::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         CloseHandle(h);
         return true;
