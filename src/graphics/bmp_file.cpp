@@ -116,14 +116,27 @@ void WriteTurnedRows(BmpFileWriter& writer, std::uint64_t pixelsAt, const std::u
     const std::uint64_t fileStride = base::DibRowStride(shown.width, 8 * bytes);
     const std::uint64_t stripRows = std::clamp<std::uint64_t>(kStripBytes / fileStride, 1, shown.height);
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripRows * fileStride), 0);  // the padding stays zero
+    std::vector<std::uint64_t> along(static_cast<std::size_t>(stripRows));  // per strip row: its stored row or column
     for (std::uint64_t first = 0; first < shown.height; first += stripRows) {
         const std::uint64_t count = std::min(stripRows, shown.height - first);
-        for (std::uint64_t x = 0; x < shown.width; ++x)
-            for (std::uint64_t r = 0; r < count; ++r) {
-                const std::uint64_t y = shown.height - 1 - (first + r);  // file rows go bottom-up
-                const StoredPixel p = StoredPixelOf(turn, stored.width, stored.height, x, y);
-                std::memcpy(strip.data() + r * fileStride + x * bytes, pixels + p.row * stride + p.column * bytes, bytes);
+        for (std::uint64_t r = 0; r < count; ++r) {
+            const StoredPixel p = StoredPixelOf(turn, stored.width, stored.height, 0, shown.height - 1 - (first + r));
+            along[r] = turn.transpose ? p.column : p.row;  // file rows go bottom-up
+        }
+        for (std::uint64_t x = 0; x < shown.width; ++x) {
+            // Across the shown picture runs along a stored row, or down a stored column.
+            const StoredPixel p = StoredPixelOf(turn, stored.width, stored.height, x, 0);
+            std::uint8_t* out = strip.data() + x * bytes;
+            if (turn.transpose) {
+                const std::uint8_t* row = pixels + p.row * stride;
+                for (std::uint64_t r = 0; r < count; ++r, out += fileStride)
+                    std::memcpy(out, row + along[r] * bytes, bytes);
+            } else {
+                const std::uint8_t* column = pixels + p.column * bytes;
+                for (std::uint64_t r = 0; r < count; ++r, out += fileStride)
+                    std::memcpy(out, column + along[r] * stride, bytes);
             }
+        }
         writer.WriteAt(pixelsAt + first * fileStride, strip.data(), count * fileStride);
     }
 }
