@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -215,6 +216,88 @@ TEST_F(OrientationTest, WindowShowsEveryOrientationUprightAtItsTurnedSize) {
                           "window at " + std::to_string(screenBits) + " bits, reduced");
         }
     }
+}
+
+// Draws the view 1:1 into a canvas of the turned size and counts the pixels that are
+// not the stored view's pixel under them (storedCanvas: the view drawn unturned).
+int TurnedPixelsAmiss(const graphics::DibView& view, const Canvas& storedCanvas, int w, int h) {
+    const graphics::TurnedSize shown = graphics::ShownSize(view.turn, w, h);
+    Canvas canvas(static_cast<int>(shown.width), static_cast<int>(shown.height));
+    graphics::StretchDib(canvas.Dc(), canvas.Rect(), view);
+    int amiss = 0;
+    for (int y = 0; y < static_cast<int>(shown.height); ++y)
+        for (int x = 0; x < static_cast<int>(shown.width); ++x) {
+            const graphics::StoredPixel p = graphics::StoredPixelOf(view.turn, w, h, x, y);
+            if (!(canvas.Pixel(x, y) == storedCanvas.Pixel(static_cast<int>(p.column), static_cast<int>(p.row))))
+                ++amiss;
+        }
+    return amiss;
+}
+
+// Every turn draws, pixel for pixel, the stored picture turned: a decoded JPEG at 24
+// and at 8 bits, and DIBs of every depth the painter takes, odd-sized, bottom-up and
+// top-down, their last rows one row standing for the rest as a file cut short leaves them.
+TEST_F(OrientationTest, TurnedPaintIsTheStoredPaintTurnedPixelForPixel) {
+    // A decoded JPEG: 40 x 200 in blocks of 8 x 8 of different colours.
+    constexpr int w = 40, h = 200;
+    const Bytes blocks = testing_support::EncodeJpeg(
+        w, h, 3,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = static_cast<unsigned char>(40 * (x / 8));
+                row[3 * x + 1] = static_cast<unsigned char>(10 * (y / 8));
+                row[3 * x + 2] = static_cast<unsigned char>((x / 8 + y / 8) % 2 ? 220 : 20);
+            }
+        },
+        {95, false, true, {}});
+    for (int screenBits : {32, 8}) {
+        graphics::SetScreenBitsPerPixel(screenBits);
+        const auto stored = graphics::JpegPicture::FromBytes(blocks);
+        Canvas storedCanvas(w, h);
+        stored->Draw(storedCanvas.Dc(), storedCanvas.Rect());
+        for (int orientation = 2; orientation <= 8; ++orientation) {
+            const auto turned = graphics::JpegPicture::FromBytes(testing_support::WithApp1(
+                blocks, MakeExifSegment({.orientation = static_cast<std::uint32_t>(orientation)}).payload));
+            turned->Decode();
+            EXPECT_EQ(TurnedPixelsAmiss(turned->GetDib(), storedCanvas, w, h), 0)
+                << "JPEG at " << screenBits << " bits, orientation " << orientation;
+        }
+    }
+
+    // DIBs of 7 x 5 pixels of pseudo-random bytes, the rows from 3 on all one row.
+    graphics::SetScreenBitsPerPixel(32);
+    constexpr int dw = 7, dh = 5;
+    std::uint32_t seed = 7;
+    const auto random = [&seed] { return static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24); };
+    for (unsigned bits : {1u, 4u, 8u, 16u, 24u, 32u})
+        for (bool topDown : {false, true}) {
+            const unsigned entries = bits <= 8 ? 1u << bits : 0;
+            Bytes info(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD));
+            BITMAPINFOHEADER header{};
+            header.biSize = sizeof header;
+            header.biWidth = dw;
+            header.biHeight = topDown ? -dh : dh;
+            header.biPlanes = 1;
+            header.biBitCount = static_cast<WORD>(bits);
+            header.biCompression = BI_RGB;
+            header.biClrUsed = entries;
+            std::memcpy(info.data(), &header, sizeof header);
+            for (std::size_t i = sizeof header; i < info.size(); ++i) info[i] = random();
+            const std::size_t stride = (dw * bits + 31) / 32 * 4;
+            Bytes pixels(stride * dh), repeat(stride);
+            for (std::uint8_t& b : pixels) b = random();
+            for (std::uint8_t& b : repeat) b = random();
+            graphics::DibView view(info, pixels);
+            view.repeatRow = repeat;
+            view.repeatFrom = 3;
+            Canvas storedCanvas(dw, dh);
+            graphics::StretchDib(storedCanvas.Dc(), storedCanvas.Rect(), view);
+            for (int orientation = 2; orientation <= 8; ++orientation) {
+                view.turn = graphics::TurnOf(orientation);
+                EXPECT_EQ(TurnedPixelsAmiss(view, storedCanvas, dw, dh), 0)
+                    << bits << " bits, " << (topDown ? "top-down" : "bottom-up") << ", orientation " << orientation;
+            }
+        }
 }
 
 // ---- the desktop's BMP file ----
