@@ -25,7 +25,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 desktop_key='HKCU\Control Panel\Desktop'
 # A desktop value as `reg query` prints it, or nothing when it does not exist.
 desktop_value() {
-  "$WINE" reg query "$desktop_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^    $1    REG_[A-Z_]*    //p"
+  { "$WINE" reg query "$desktop_key" /v "$1" 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^    $1    REG_[A-Z_]*    //p"
 }
 set_desktop_value() { "$WINE" reg add "$desktop_key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null; }
 # Waits up to 15 s for a command to succeed.
