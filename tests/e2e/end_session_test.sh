@@ -5,7 +5,9 @@
 #     style and tile come back and the exit save runs;
 #  2. the program is killed after a change, started again and closed: the wallpaper
 #     that comes back is the user's, kept in settings.ini, not the program's conv.bmp.
-# Runs inside the test command's Wine environment (prefix, display, desktop).
+# Runs inside the test command's Wine environment (prefix, display, desktop). `reg`
+# prints in the console code page, so the wallpaper file here has a plain name; the
+# in-process tests cover Cyrillic paths.
 #   end_session_test.sh ZORVANE_EXE
 set -euo pipefail
 exe=$1
@@ -50,8 +52,8 @@ trap 'restore_desktop; cleanup' EXIT
 mkdir -p "$work/Картинки" "$work/program"
 convert -size 64x48 xc:'#c83232' "BMP3:$work/Картинки/красный.bmp"
 convert -size 64x48 xc:'#3232c8' "$work/Картинки/синий.jpg"
-convert -size 32x32 xc:'#20a040' "BMP3:$work/прежние обои.bmp"
-former=$(windows_path "$work/прежние обои.bmp")
+convert -size 32x32 xc:'#20a040' "BMP3:$work/former wallpaper.bmp"
+former=$(windows_path "$work/former wallpaper.bmp")
 cp "$exe" "$work/program/zorvane.exe"
 ini="$work/program/settings.ini"
 write_settings() {
