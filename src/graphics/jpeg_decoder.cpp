@@ -267,7 +267,8 @@ void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
         jpeg_mem_src(&c, d.input_.bytes.data(), size);
     }
     // APP1 segments are kept (whole: a segment holds at most 65,533 bytes) for the
-    // orientation in the first Exif one; libjpeg skips every other kind.
+    // orientation in the first Exif one; the other kinds go as before (libjpeg reads
+    // its own JFIF and Adobe segments and skips the rest).
     jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&c, TRUE);
     for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
