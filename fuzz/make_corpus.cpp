@@ -1,12 +1,13 @@
 // Writes the seed files of the fuzz corpus: small valid files of every kind the
 // readers take, and a few large flat JPEGs that decode at a reduced scale. The files are committed; this program makes them again.
-//   make_corpus BMP_FOLDER JPEG_FOLDER
+//   make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bmp_maker.h"
+#include "exif_maker.h"
 #include "jpeg_encoder.h"
 
 namespace {
@@ -105,12 +106,13 @@ Bytes LargeJpeg(int components, testing_support::JpegOptions options, int width,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_corpus BMP_FOLDER JPEG_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER\n");
         return 2;
     }
     const std::string bmp = std::string(argv[1]) + "/";
     const std::string jpeg = std::string(argv[2]) + "/";
+    const std::string exif = std::string(argv[3]) + "/";
     bool ok = true;
 
     for (const Format& format : kBmpFormats) {
@@ -160,6 +162,26 @@ int main(int argc, char** argv) {
         {"progressive_444_384x384_scaled", LargeJpeg(3, progressiveFull, 384, 384)},
     };
     for (const JpegSeed& seed : seeds) ok = Write(jpeg + "seed_" + seed.name + ".jpg", seed.bytes) && ok;
+    // A photo with its orientation, for the decoder's marker reading.
+    ok = Write(jpeg + "seed_exif_orientation_6.jpg",
+               testing_support::WithApp1(Jpeg(3, baseline, 16, 8), testing_support::MakeExifSegment({.orientation = 6}).payload)) &&
+         ok;
+
+    // Exif segments (APP1 payloads) in both byte orders, with and without a thumbnail
+    // directory, the tag as a SHORT and as a LONG, and without it.
+    struct ExifSeed {
+        const char* name;
+        testing_support::ExifFields fields;
+    };
+    const ExifSeed exifSeeds[] = {
+        {"ii_orientation_6", {.orientation = 6}},
+        {"mm_orientation_8", {.orientation = 8, .bigEndian = true}},
+        {"ii_orientation_3_long", {.orientation = 3, .orientationType = 4}},
+        {"mm_orientation_5_alone", {.orientation = 5, .bigEndian = true, .thumbnailDirectory = false}},
+        {"ii_no_orientation", {.orientationTag = false}},
+    };
+    for (const ExifSeed& seed : exifSeeds)
+        ok = Write(exif + "seed_" + seed.name + ".exif", testing_support::MakeExifSegment(seed.fields).payload) && ok;
 
     if (!ok) std::fprintf(stderr, "make_corpus: cannot write the corpus files\n");
     return ok ? 0 : 1;

@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg bmp_file crafted walk wallpaper"
+ALL="jpeg bmp_file crafted walk wallpaper orientation"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -92,6 +92,12 @@ for b in $BENCHES; do
       # test screen against the full-size conversion, the same picture set twice, and
       # the peak memory of converting an 11,000 x 11,000 24-bit BMP.
       $WINE "$BUILD/bin/bench_wallpaper.exe"
+      ;;
+    orientation)
+      # The same 24-megapixel photo with the Exif orientation 6 against 1: first
+      # paint in a 1920 x 1080 window (in a virtual desktop of that size, as for jpeg),
+      # repaint, committed memory and the desktop conversion.
+      $WINE explorer "/desktop=ZorvaneBench,1920x1080" "$BUILD/bin/bench_orientation.exe"
       ;;
     walk)
       # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000

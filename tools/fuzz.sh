@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing of the readers of outside data in a host build (clang, libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer); see fuzz/CMakeLists.txt.
-#   tools/fuzz.sh bmp|jpeg SECONDS   fuzzes one reader that long (the long runs, by hand)
+#   tools/fuzz.sh bmp|jpeg|exif SECONDS
+#                                    fuzzes one reader that long (the long runs, by hand)
 #   tools/fuzz.sh check [SECONDS]    the seed files as make_corpus writes them, every
 #                                    committed corpus file through its reader, then a bounded
 #                                    run of each from that corpus (default 5 s): the test
@@ -19,12 +20,13 @@ source "$ROOT/tools/own-folders.sh"
 FUZZ_BUILD=${ZORVANE_FUZZ_BUILD:-${ZORVANE_BUILD:-$ROOT/build}-fuzz}
 CORPUS="$ROOT/fuzz/corpus"
 CHECK_WORK="$FUZZ_BUILD/check-work"
+READERS="bmp jpeg exif"
 # Reports with function names and lines.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build() {
   "$ROOT/tools/setup.sh" >/dev/null
@@ -43,6 +45,8 @@ options() {
   case "$1" in
     bmp)  echo "-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=8192" ;;
     jpeg) echo "-timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=64 -max_len=32768" ;;
+    # An APP1 segment holds at most 65,533 bytes.
+    exif) echo "-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=16 -max_len=65533" ;;
   esac
 }
 
@@ -86,9 +90,9 @@ executions() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n1;
 # The committed seed files are what make_corpus writes.
 seeds_current() {
   local fresh="$CHECK_WORK/seeds" reader file stale=0
-  mkdir -p "$fresh/bmp" "$fresh/jpeg"
-  "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg"
-  for reader in bmp jpeg; do
+  mkdir -p "$fresh/bmp" "$fresh/jpeg" "$fresh/exif"
+  "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg" "$fresh/exif"
+  for reader in $READERS; do
     for file in "$fresh/$reader"/*; do
       if ! cmp -s "$file" "$CORPUS/$reader/$(basename "$file")"; then
         echo "fuzz: fuzz/corpus/$reader/$(basename "$file") is not what make_corpus writes (tools/fuzz.sh corpus)" >&2
@@ -100,7 +104,7 @@ seeds_current() {
 }
 
 case "${1:-}" in
-  bmp|jpeg)
+  bmp|jpeg|exif)
     [ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
     build --target "$1_fuzzer"
     run "$1" "$2"
@@ -111,10 +115,10 @@ case "${1:-}" in
     # From the committed corpus alone, so that the check does the same each time.
     own_folder_fresh "$CHECK_WORK" .zorvane-fuzz \
       "Made by tools/fuzz.sh check, which deletes and makes this folder again at each check." || exit 1
-    build --target bmp_fuzzer --target jpeg_fuzzer --target make_corpus
+    build --target bmp_fuzzer --target jpeg_fuzzer --target exif_fuzzer --target make_corpus
     failed=0
     seeds_current || failed=1
-    for reader in bmp jpeg; do
+    for reader in $READERS; do
       regress "$reader" || failed=1
       run "$reader" "$seconds" "$CHECK_WORK/corpus-$reader" || failed=1
     done
@@ -122,7 +126,8 @@ case "${1:-}" in
     ;;
   corpus)
     build --target make_corpus
-    "$FUZZ_BUILD/make_corpus" "$CORPUS/bmp" "$CORPUS/jpeg"
+    mkdir -p "$CORPUS/exif"
+    "$FUZZ_BUILD/make_corpus" "$CORPUS/bmp" "$CORPUS/jpeg" "$CORPUS/exif"
     echo "fuzz: seed files written to $CORPUS"
     ;;
   *) usage ;;

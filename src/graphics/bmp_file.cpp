@@ -21,10 +21,12 @@
 #include "base/handles.h"
 #include "base/wide_path.h"
 #include "graphics/bitmap.h"
+#include "graphics/exif_orientation.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/pixel_memory.h"
 
 namespace graphics {
 namespace {
@@ -105,45 +107,112 @@ std::uint64_t WriteBmpHeaders(BmpFileWriter& writer, std::uint32_t width, std::u
     return headers.size();
 }
 
-// Decoded JPEG rows into the file, each at its place: the file is bottom-up, so a
-// strip of rows is kept bottom-up too and lands in one write.
+// Writes a picture held whole in memory (top-down rows of `stride` bytes, `bytes`
+// bytes per pixel, stored width x height), turned, as a BMP file's rows from pixelsAt
+// on: bottom row first, a strip at a time, each row padded with zeros. A strip's
+// rows are filled side by side, so that a turned picture is read a stored row (or a
+// few neighbouring ones) at a time rather than a pixel per stored row.
+void WriteTurnedRows(BmpFileWriter& writer, std::uint64_t pixelsAt, const std::uint8_t* pixels, std::uint64_t stride,
+                     PixelSize stored, unsigned bytes, PixelTurn turn) {
+    const TurnedSize shown = ShownSize(turn, stored.width, stored.height);
+    const std::uint64_t fileStride = base::DibRowStride(shown.width, 8 * bytes);
+    const std::uint64_t stripRows = std::clamp<std::uint64_t>(kStripBytes / fileStride, 1, shown.height);
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripRows * fileStride), 0);  // the padding stays zero
+    std::vector<std::uint64_t> along(static_cast<std::size_t>(stripRows));  // per strip row: its stored row or column
+    for (std::uint64_t first = 0; first < shown.height; first += stripRows) {
+        const std::uint64_t count = std::min(stripRows, shown.height - first);
+        for (std::uint64_t r = 0; r < count; ++r) {
+            const StoredPixel p = StoredPixelOf(turn, stored.width, stored.height, 0, shown.height - 1 - (first + r));
+            along[r] = turn.transpose ? p.column : p.row;  // file rows go bottom-up
+        }
+        for (std::uint64_t x = 0; x < shown.width; ++x) {
+            // Across the shown picture runs along a stored row, or down a stored column.
+            const StoredPixel p = StoredPixelOf(turn, stored.width, stored.height, x, 0);
+            std::uint8_t* out = strip.data() + x * bytes;
+            if (turn.transpose) {
+                const std::uint8_t* row = pixels + p.row * stride;
+                for (std::uint64_t r = 0; r < count; ++r, out += fileStride)
+                    std::memcpy(out, row + along[r] * bytes, bytes);
+            } else {
+                const std::uint8_t* column = pixels + p.column * bytes;
+                for (std::uint64_t r = 0; r < count; ++r, out += fileStride)
+                    std::memcpy(out, column + along[r] * stride, bytes);
+            }
+        }
+        writer.WriteAt(pixelsAt + first * fileStride, strip.data(), count * fileStride);
+    }
+}
+
+// Decoded JPEG rows into the file, turned by the photo's orientation. Without an
+// exchange of sides each row goes straight to its place: the rows of a strip are
+// kept in file order (bottom-up, or top-down for a picture shown upside down) and
+// land in one write, a mirrored row reversed in place. A turn that exchanges the
+// sides makes each decoded row a column of the file, which cannot be written a row
+// at a time: those pictures are decoded whole first (one copy, as the window holds
+// one) and written turned from there.
 class BmpFileRows : public JpegRowSink {
 public:
-    explicit BmpFileRows(const std::string& path) : path_(path) {}
+    BmpFileRows(const std::string& path, PixelTurn turn) : path_(path), turn_(turn) {}
 
     void Prepare(const JpegLayout& layout) override {
         layout_ = layout;
+        bytes_ = layout.bitsPerPixel / 8;
         stride_ = base::DibRowStride(layout.width, layout.bitsPerPixel);
-        stripRows_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
-        strip_.assign(static_cast<std::size_t>(stripRows_ * stride_), 0);  // the padding stays zero
+        if (turn_.transpose) {
+            whole_ = PixelMemory::Take(static_cast<std::size_t>(stride_ * layout.height));  // every pixel is decoded
+        } else {
+            stripRows_ =
+                static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
+            strip_.assign(static_cast<std::size_t>(stripRows_ * stride_), 0);  // the padding stays zero
+        }
         writer_.emplace(path_);
     }
 
     void Start(std::span<const JpegColour> palette) override {
-        pixelsAt_ = WriteBmpHeaders(*writer_, layout_.width, layout_.height, palette);
+        const TurnedSize shown = ShownSize(turn_, layout_.width, layout_.height);
+        pixelsAt_ = WriteBmpHeaders(*writer_, static_cast<std::uint32_t>(shown.width),
+                                    static_cast<std::uint32_t>(shown.height), palette);
     }
 
     JpegRowSpace Space(std::uint32_t row) override {
+        if (turn_.transpose)
+            return {whole_.Data() + row * stride_, static_cast<std::ptrdiff_t>(stride_), layout_.height - row};
         bandRow_ = row;
         bandRows_ = std::min(stripRows_, layout_.height - row);
+        // Shown upside down, the first decoded row is the file's first; otherwise its last.
+        if (turn_.mirrorRows) return {strip_.data(), static_cast<std::ptrdiff_t>(stride_), bandRows_};
         return {strip_.data() + (bandRows_ - 1) * stride_, -static_cast<std::ptrdiff_t>(stride_), bandRows_};
     }
 
     void Decoded(std::uint32_t rows) override {
-        if (rows < bandRow_ + bandRows_) return;
-        // The band's last row is the lowest in the picture, the first in the file.
-        const std::uint64_t fileRow = layout_.height - (bandRow_ + bandRows_);
+        if (turn_.transpose || rows < bandRow_ + bandRows_) return;
+        if (turn_.mirrorColumns)
+            for (std::uint32_t r = 0; r < bandRows_; ++r) MirrorRow(strip_.data() + r * stride_);
+        const std::uint64_t fileRow = turn_.mirrorRows ? bandRow_ : layout_.height - (bandRow_ + bandRows_);
         writer_->WriteAt(pixelsAt_ + fileRow * stride_, strip_.data(), bandRows_ * stride_);
     }
 
-    void Commit() { writer_->Commit(); }
+    void Commit() {
+        if (turn_.transpose)
+            WriteTurnedRows(*writer_, pixelsAt_, whole_.Data(), stride_, {layout_.width, layout_.height}, bytes_, turn_);
+        writer_->Commit();
+    }
 
 private:
+    // Reverses the order of a row's pixels.
+    void MirrorRow(std::uint8_t* row) const {
+        for (std::uint32_t left = 0, right = layout_.width - 1; left < right; ++left, --right)
+            std::swap_ranges(row + left * bytes_, row + (left + 1) * bytes_, row + right * bytes_);
+    }
+
     std::string path_;
+    PixelTurn turn_;
     JpegLayout layout_;
+    unsigned bytes_ = 3;
     std::uint64_t stride_ = 0;
     std::uint32_t stripRows_ = 0;
     std::vector<std::uint8_t> strip_;
+    PixelMemory whole_;  // the decoded picture, for a turn that exchanges the sides
     std::uint32_t bandRow_ = 0;
     std::uint32_t bandRows_ = 0;
     std::uint64_t pixelsAt_ = 0;
@@ -219,29 +288,33 @@ private:
     std::uint32_t outRow_ = 0;
 };
 
-// The reduced picture, held whole (it is at most the size asked for), then written
-// bottom row first.
+// The reduced picture, held whole and top-down (it is at most the size asked for),
+// then written turned by the photo's orientation, bottom row first. `out` is the
+// reduced size before the turn.
 class ReducedBmpFile {
 public:
-    ReducedBmpFile(const std::string& path, PixelSize source, PixelSize out, bool fedTopDown)
-        : out_(out), stride_(base::DibRowStride(out.width, 24)),
+    ReducedBmpFile(const std::string& path, PixelSize source, PixelSize out, bool fedTopDown, PixelTurn turn = {})
+        : out_(out), turn_(turn), stride_(std::size_t{3} * out.width),
           pixels_(static_cast<std::size_t>(stride_ * out.height), 0),
           averager_(source, out, [this, fedTopDown](std::uint32_t row, const std::uint8_t* pixels) {
-              const std::uint32_t fileRow = fedTopDown ? out_.height - 1 - row : row;
-              std::memcpy(pixels_.data() + fileRow * stride_, pixels, std::size_t{3} * out_.width);
+              const std::uint32_t top = fedTopDown ? row : out_.height - 1 - row;
+              std::memcpy(pixels_.data() + top * stride_, pixels, static_cast<std::size_t>(stride_));
           }),
           writer_(path) {}
 
     void AddRow(const std::uint8_t* pixels) { averager_.AddRow(pixels); }
 
     void Commit() {
-        const std::uint64_t pixelsAt = WriteBmpHeaders(writer_, out_.width, out_.height);
-        writer_.WriteAt(pixelsAt, pixels_.data(), pixels_.size());
+        const TurnedSize shown = ShownSize(turn_, out_.width, out_.height);
+        const std::uint64_t pixelsAt = WriteBmpHeaders(writer_, static_cast<std::uint32_t>(shown.width),
+                                                       static_cast<std::uint32_t>(shown.height));
+        WriteTurnedRows(writer_, pixelsAt, pixels_.data(), stride_, out_, 3, turn_);
         writer_.Commit();
     }
 
 private:
     PixelSize out_;
+    PixelTurn turn_;
     std::uint64_t stride_;
     std::vector<std::uint8_t> pixels_;
     AreaAverager averager_;
@@ -260,7 +333,8 @@ std::optional<PixelSize> ReducedSize(std::uint64_t width, std::uint64_t height, 
 // has chosen its scale, in case the pixel budget made that smaller than asked.
 class ReducedJpegRows : public JpegRowSink {
 public:
-    ReducedJpegRows(const std::string& path, PixelSize out) : path_(path), out_(out) {}
+    // out: the reduced size before the turn.
+    ReducedJpegRows(const std::string& path, PixelSize out, PixelTurn turn) : path_(path), out_(out), turn_(turn) {}
 
     void Prepare(const JpegLayout& layout) override {
         width_ = layout.width;
@@ -269,7 +343,7 @@ public:
         stride_ = std::size_t{3} * layout.width;
         stripRows_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
         strip_.assign(stripRows_ * stride_, 0);
-        file_.emplace(path_, PixelSize{layout.width, layout.height}, out, true);
+        file_.emplace(path_, PixelSize{layout.width, layout.height}, out, true, turn_);
     }
     void Start(std::span<const JpegColour>) override {}
     JpegRowSpace Space(std::uint32_t row) override {
@@ -284,6 +358,7 @@ public:
 private:
     std::string path_;
     PixelSize out_;
+    PixelTurn turn_;
     std::uint32_t width_ = 0, height_ = 0;
     std::size_t stride_ = 0;
     std::uint32_t stripRows_ = 0;
@@ -372,7 +447,11 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
     JpegHeader header;
     if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(false, false), header))
         throw JpegError(code);
-    const std::optional<PixelSize> reduced = ReducedSize(header.width, header.height, largest);
+    // The picture as it is shown, turned by its orientation, is what the screen takes.
+    const PixelTurn turn = TurnOf(header.orientation);
+    const TurnedSize shown = ShownSize(turn, header.width, header.height);
+    std::optional<PixelSize> reduced = ReducedSize(shown.width, shown.height, largest);
+    if (reduced && turn.transpose) *reduced = {reduced->height, reduced->width};  // as decoded
     // Reduced pictures are averaged in 24 bits, greyscale ones too.
     JpegDecodeOptions options = JpegOptionsForScreen(header.greyscale, !reduced);
     std::optional<BmpFileRows> rows;
@@ -380,9 +459,9 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
     JpegRowSink* sink = nullptr;
     if (reduced) {
         options.leastScaleDenominator = CoveringScale(header, *reduced);
-        sink = &reducedRows.emplace(bmpPath, *reduced);
+        sink = &reducedRows.emplace(bmpPath, *reduced, turn);
     } else {
-        sink = &rows.emplace(bmpPath);
+        sink = &rows.emplace(bmpPath, turn);
     }
     int code = 0;
     try {

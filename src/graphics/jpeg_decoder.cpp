@@ -20,6 +20,7 @@
 #include <jerror.h>
 
 #include "base/dib_row.h"
+#include "graphics/exif_orientation.h"
 #include "graphics/pixel_budget.h"
 
 namespace graphics {
@@ -192,6 +193,7 @@ public:
         h.components = cinfo_.num_components;
         h.greyscale = cinfo_.jpeg_color_space == JCS_GRAYSCALE;
         h.scaleDenominator = scale_;
+        h.orientation = orientation_;
         return h;
     }
 
@@ -223,6 +225,7 @@ private:
     PullSource pull_;
     jpeg_progress_mgr progress_{};
     int scale_ = 0;
+    int orientation_ = kOrientationAsStored;
     bool multiScan_ = false;
     // The rows are decoded from the data as they are read: a single scan, not read
     // whole beforehand (by the two-pass quantiser's first pass).
@@ -263,7 +266,17 @@ void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
         const auto size = static_cast<unsigned long>(std::min<std::size_t>(d.input_.bytes.size(), ULONG_MAX));
         jpeg_mem_src(&c, d.input_.bytes.data(), size);
     }
+    // APP1 segments are kept (whole: a segment holds at most 65,533 bytes) for the
+    // orientation in the first Exif one; the other kinds go as before (libjpeg reads
+    // its own JFIF and Adobe segments and skips the rest).
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&c, TRUE);
+    for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
+        const std::span<const std::uint8_t> payload(m->data, m->data_length);
+        if (m->marker != JPEG_APP0 + 1 || !IsExifSegment(payload)) continue;  // XMP and others share APP1
+        d.orientation_ = ReadExifOrientation(payload);
+        break;
+    }
 
     // Full size when it fits, the best IDCT, smoothing; libjpeg's defaults otherwise.
     c.dct_method = JDCT_FLOAT;

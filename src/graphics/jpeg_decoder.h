@@ -70,6 +70,10 @@ struct JpegHeader {
     // 1/2, 1/4, 1/8), the largest whose pixels fit the budget; 0 when the picture
     // does not fit even at 1/8.
     int scaleDenominator = 0;
+    // How the picture is meant to be shown (exif_orientation.h): the Orientation tag of
+    // the file's first Exif segment, 1 to 8; 1 when there is none or it is damaged.
+    // The decoder itself always delivers the rows as stored.
+    int orientation = 1;
 };
 
 // Reads the header only. Returns 0, or libjpeg's message code when it rejects the

@@ -135,6 +135,7 @@ std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path) 
 DibView JpegPicture::GetDib() const {
     if (info_.empty()) return {};
     DibView view(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size()));
+    view.turn = Turn();
     if (repeatFrom_ != UINT32_MAX) {
         view.repeatRow = repeatRow_;
         view.repeatFrom = repeatFrom_;

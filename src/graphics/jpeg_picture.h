@@ -32,16 +32,21 @@ public:
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
 
-    // The picture's full size, whatever the scale it decodes at.
-    int Width() const override { return static_cast<int>(header_.width); }
-    int Height() const override { return static_cast<int>(header_.height); }
+    // The picture's full size as it is shown, whatever the scale it decodes at: turned
+    // by its Exif orientation (sides exchanged for a photo taken upright).
+    int Width() const override { return static_cast<int>(ShownSize(Turn(), header_.width, header_.height).width); }
+    int Height() const override { return static_cast<int>(ShownSize(Turn(), header_.width, header_.height).height); }
+    // The Exif orientation, 1 to 8 (JpegHeader::orientation), and what it does.
+    int Orientation() const { return header_.orientation; }
+    PixelTurn Turn() const { return TurnOf(header_.orientation); }
     // One colour component in the file (a greyscale JPEG).
     bool Greyscale() const { return header_.greyscale; }
     // The scale the picture decodes at, as in 1/n: 1, or 2, 4 or 8 for a picture
     // whose full-size pixels do not fit the budget.
     int ScaleDenominator() const { return scale_; }
 
-    // Decodes at the first call (Decode), then draws the DIB scaled into dest. When
+    // Decodes at the first call (Decode), then draws the DIB turned upright and scaled
+    // into dest. When
     // that decode fails, the rows decoded so far are drawn first and then JpegError
     // goes out; later draws show the same rows without an error. Called while the
     // picture is decoding (from a redraw request) it draws the rows decoded so far,
@@ -65,7 +70,8 @@ public:
     bool DecodeFailed() const { return failed_; }
     // Rows of the DIB that hold decoded pixels, counted from the top of the picture.
     int RowsDecoded() const { return static_cast<int>(rowsDecoded_); }
-    // The decoded (or decoding) pixels; empty before the first decode starts.
+    // The decoded (or decoding) pixels, as stored in the file, with the turn that shows
+    // them upright; empty before the first decode starts.
     DibView GetDib() const;
 
     // While decoding, the decoder's progress reports may ask for a redraw of the rows

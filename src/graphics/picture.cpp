@@ -146,6 +146,40 @@ void SampleRow(const SourceDib& src, const std::uint8_t* row, const std::vector<
     }
 }
 
+// Copies one target row of a turned picture, whose target pixels run down the stored
+// picture: rows[x] is the stored row of target pixel x, all in the one stored column.
+void SampleColumn(const SourceDib& src, const std::vector<const std::uint8_t*>& rows, std::uint64_t column,
+                  std::uint8_t* out) {
+    const std::size_t n = rows.size();
+    const std::size_t bit = static_cast<std::size_t>(column * src.bitsPerPixel);
+    const std::size_t at = bit / 8;
+    switch (src.bitsPerPixel) {
+        case 1:
+        case 4: {
+            const unsigned shift = 8 - src.bitsPerPixel - static_cast<unsigned>(bit % 8);
+            const unsigned mask = (1u << src.bitsPerPixel) - 1;
+            for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((rows[x][at] >> shift) & mask);
+            break;
+        }
+        case 8:
+            for (std::size_t x = 0; x < n; ++x) out[x] = rows[x][at];
+            break;
+        case 16:
+            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, rows[x] + at, 2);
+            break;
+        case 24:
+            for (std::size_t x = 0; x < n; ++x) {
+                const std::uint8_t* p = rows[x] + at;
+                const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+                std::memcpy(out + 4 * x, &pixel, 4);
+            }
+            break;
+        case 32:
+            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, rows[x] + at, 4);
+            break;
+    }
+}
+
 }  // namespace
 
 void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
@@ -176,17 +210,39 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     std::vector<std::uint8_t>& out = Scratch();
     if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
 
-    std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
+    // The turned picture's size; its pixel (u, v) is the stored one StoredPixelOf names.
+    const PixelTurn turn = dib.turn;
+    const TurnedSize shown = ShownSize(turn, src.width, src.height);
+    const auto storedRow = [&src](std::uint64_t row) {  // counted from the top
+        const std::uint64_t stored = src.bottomUp ? src.height - 1 - row : row;
+        return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
+    };
     const std::uint64_t firstColumn = static_cast<std::uint64_t>(left - dest.left);
-    for (std::uint64_t x = 0; x < outWidth; ++x)
-        column[x] =
-            static_cast<std::uint32_t>(Under(firstColumn + x, src.width, static_cast<std::uint64_t>(destWidth)));
     const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
-    for (std::uint64_t y = 0; y < outHeight; ++y) {
-        const std::uint64_t sy = Under(firstRow + y, src.height, static_cast<std::uint64_t>(destHeight));
-        const std::uint64_t stored = src.bottomUp ? src.height - 1 - sy : sy;
-        const std::uint8_t* row = sy >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
-        SampleRow(src, row, column, out.data() + outStride * y);
+    const auto shownColumn = [&](std::uint64_t x) {
+        return Under(firstColumn + x, shown.width, static_cast<std::uint64_t>(destWidth));
+    };
+    const auto shownRow = [&](std::uint64_t y) {
+        return Under(firstRow + y, shown.height, static_cast<std::uint64_t>(destHeight));
+    };
+    if (!turn.transpose) {
+        std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
+        for (std::uint64_t x = 0; x < outWidth; ++x)
+            column[x] = static_cast<std::uint32_t>(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).column);
+        for (std::uint64_t y = 0; y < outHeight; ++y) {
+            const std::uint64_t row = StoredPixelOf(turn, src.width, src.height, 0, shownRow(y)).row;
+            SampleRow(src, storedRow(row), column, out.data() + outStride * y);
+        }
+    } else {
+        // Across the target runs down the stored picture: one stored row per target
+        // column, one stored column per target row.
+        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(outWidth));
+        for (std::uint64_t x = 0; x < outWidth; ++x)
+            rows[x] = storedRow(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).row);
+        for (std::uint64_t y = 0; y < outHeight; ++y) {
+            const std::uint64_t column = StoredPixelOf(turn, src.width, src.height, 0, shownRow(y)).column;
+            SampleColumn(src, rows, column, out.data() + outStride * y);
+        }
     }
 
     std::array<std::uint8_t, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)> infoBytes{};

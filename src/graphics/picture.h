@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "graphics/exif_orientation.h"
 #include "graphics/picture_error.h"
 
 namespace graphics {
@@ -28,12 +29,13 @@ struct Dib {
 
 // The same for pixels held elsewhere (a decoded JPEG's rows). The rows from
 // repeatFrom (counted from the top) to the last are all repeatRow, whatever bits
-// holds there.
+// holds there. The pixels are shown turned by `turn` (a photo's orientation).
 struct DibView {
     std::span<const std::uint8_t> info;
     std::span<const std::uint8_t> bits;
     std::span<const std::uint8_t> repeatRow;
     std::uint64_t repeatFrom = UINT64_MAX;
+    PixelTurn turn;
 
     DibView() = default;
     DibView(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits) : info(info), bits(bits) {}
@@ -52,8 +54,9 @@ using TickSource = std::function<DWORD()>;
 DWORD TickCount();
 void SetTickSource(TickSource source);  // empty: GetTickCount
 
-// Draws the whole DIB scaled into dest by plain pixel stretching: each target pixel
-// takes the source pixel under its centre. Only the source pixels under the visible
+// Draws the whole DIB, turned as its view says, scaled into dest by plain pixel
+// stretching: each target pixel takes the pixel of the turned picture under its
+// centre, read straight from the stored rows (the turn costs no copy). Only the source pixels under the visible
 // part of dest are read, and GDI gets a picture of that part's size, never the
 // source: the cost follows the window, not the picture. A picture deeper than a
 // screen of 8 bits per pixel or fewer is halftoned there by GDI, from the sampled

@@ -1,0 +1,89 @@
+// Drawing into memory and reading the pixels back, for the picture tests: a 32-bit
+// DIB section in a memory DC, and colours compared with a tolerance.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace test_canvas {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::string ToString(const Rgb& c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+inline testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ToString(actual) << " is not within " << tolerance << " of "
+                                       << ToString(expected);
+}
+
+// A 32-bit top-down DIB section in a memory DC, filled with a colour no picture
+// here has, so that a draw that leaves pixels alone shows.
+class Canvas {
+public:
+    static constexpr Rgb kUntouched{1, 2, 3};
+
+    Canvas(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        pixels_ = static_cast<std::uint32_t*>(bits);
+        dc_ = CreateCompatibleDC(nullptr);
+        old_ = SelectObject(dc_, bitmap_);
+        Clear();
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool Valid() const { return pixels_ != nullptr && dc_ != nullptr; }
+    HDC Dc() const { return dc_; }
+    RECT Rect() const { return {0, 0, width_, height_}; }
+    void Clear() {
+        GdiFlush();
+        const std::uint32_t fill = kUntouched.r << 16 | kUntouched.g << 8 | kUntouched.b;
+        std::fill(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_, fill);
+    }
+    Rgb Pixel(int x, int y) const {
+        GdiFlush();
+        const std::uint32_t v = pixels_[static_cast<std::size_t>(y) * width_ + x];
+        return {static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF), static_cast<int>(v & 0xFF)};
+    }
+    std::vector<std::uint32_t> Snapshot() const {
+        GdiFlush();
+        return {pixels_, pixels_ + static_cast<std::size_t>(width_) * height_};
+    }
+
+private:
+    int width_, height_;
+    HBITMAP bitmap_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace test_canvas
