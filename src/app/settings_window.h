@@ -30,11 +30,11 @@ inline constexpr const char* kBlogPath = "/blog";
 inline constexpr COLORREF kLinkColour = RGB(0x00, 0x80, 0xC0);
 inline constexpr COLORREF kHotLinkColour = RGB(0x00, 0x00, 0xFF);
 
-// The shell call that opens a link, with ShellExecuteA's own parameters. Tests put a
+// The shell call that opens a link, with ShellExecute's own parameters (UTF-8 texts). Tests put a
 // recorder in its place so that no browser starts.
 using ShellExecuteFunction =
     std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show)>;
-void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteA
+void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's ShellExecuteW
 // The shell call, through the seam when a test has set one.
 HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 

@@ -26,12 +26,16 @@ std::string ToUtf8(const std::wstring& text) {
     return utf8;
 }
 
-// A line that is not UTF-8 (a file edited in another code page) reads as 1251.
+// A line that is not UTF-8 (a file edited in another code page) is read in the
+// system's 8-bit code page; the program's texts are UTF-8.
 std::string FromUtf8(const std::string& line) {
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), static_cast<int>(line.size()), nullptr, 0);
+    const int size = static_cast<int>(line.size());
+    if (line.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), size, nullptr, 0) > 0)
+        return line;
+    const int n = MultiByteToWideChar(CP_ACP, 0, line.data(), size, nullptr, 0);
     if (n <= 0) return line;
     std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
+    MultiByteToWideChar(CP_ACP, 0, line.data(), size, wide.data(), n);
     return base::Narrow(wide);
 }
 

@@ -63,7 +63,7 @@ protected:
 TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     Start(Today());
     app::SettingsWindow& s = *form_->settingsWindow_;
-    EXPECT_EQ(s.moreButton_.Text(), "Дополнительно\x85");  // the one-character ellipsis
+    EXPECT_EQ(s.moreButton_.Text(), "Дополнительно…");  // the one-character ellipsis
     EXPECT_EQ(GetParent(s.moreButton_.Handle()), s.imageGroup_.Handle());
     // Overlaps none of the designed controls and stays inside the group box.
     ui::Bounds more = s.moreButton_.GetBounds();

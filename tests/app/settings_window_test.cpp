@@ -281,7 +281,7 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
         {"stay on top", &w.stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
         {"autostart", &w.autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
         {"apply", &w.applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
-        {"more", &w.moreButton_, Push, {120, 35, 121, 21}, "Дополнительно\x85", true, false, 15},
+        {"more", &w.moreButton_, Push, {120, 35, 121, 21}, "Дополнительно…", true, false, 15},
     };
     const wchar_t* classOf[] = {L"Button", L"Button", L"Static", L"Edit", L"Edit", L"Static"};
     for (const Row& r : rows) {

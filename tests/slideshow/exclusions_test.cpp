@@ -38,7 +38,7 @@ TEST_F(ExclusionsTest, LinesAsTheyMayBeWritten) {
         const char* name;
         std::string text;
         int count;
-        std::vector<std::string> contained;  // Windows-1251, as the program's paths are
+        std::vector<std::string> contained;  // UTF-8, as the program's paths are
     } cases[] = {
         {"none", "", 0, {}},
         {"CRLF", "C:\\a\\1.jpg\r\nC:\\a\\2.bmp\r\n", 2, {"C:\\a\\1.jpg", "c:\\A\\2.BMP"}},
