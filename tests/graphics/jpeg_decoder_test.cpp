@@ -153,6 +153,17 @@ std::size_t DecodeGrowth(JpegPicture& picture) {
     return after - std::min(before, after);
 }
 
+// A 16384-row picture whose data ends early: decoded at full size to its last row,
+// without failing, while the process grows by far less than the 256 MiB its rows
+// would take.
+void ExpectEveryRowWithoutTheirMemory(JpegPicture& picture) {
+    const std::size_t grown = DecodeGrowth(picture);
+    EXPECT_EQ(1, picture.ScaleDenominator());
+    EXPECT_EQ(16384, picture.RowsDecoded());
+    EXPECT_FALSE(picture.DecodeFailed());
+    EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
+}
+
 TEST_F(Seams, TheScaleIsTheLargestThatFitsTheBudget) {
     const Bytes grey = Encode(16, 16, 1);
     const Bytes colour = Encode(16, 16, 3);
@@ -232,11 +243,7 @@ TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
     graphics::PixelMemory::FreeKept();
     // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
     auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384));
-    const std::size_t grown = DecodeGrowth(*picture);
-    EXPECT_EQ(1, picture->ScaleDenominator());
-    EXPECT_EQ(16384, picture->RowsDecoded());
-    EXPECT_FALSE(picture->DecodeFailed());
-    EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
+    ExpectEveryRowWithoutTheirMemory(*picture);
 
     bmp_fixtures::Canvas canvas(64, 64);
     picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
@@ -400,11 +407,7 @@ TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
         SCOPED_TRACE(file == &cut ? "cut before its end-of-image marker" : "with its end-of-image marker");
         graphics::PixelMemory::FreeKept();
         auto picture = JpegPicture::FromBytes(*file);
-        const std::size_t grown = DecodeGrowth(*picture);
-        EXPECT_EQ(1, picture->ScaleDenominator());
-        EXPECT_EQ(16384, picture->RowsDecoded());
-        EXPECT_FALSE(picture->DecodeFailed());
-        EXPECT_LT(grown, std::size_t{32} << 20) << "the rows would take 256 MiB";
+        ExpectEveryRowWithoutTheirMemory(*picture);
 
         bmp_fixtures::Canvas canvas(64, 64);
         picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
