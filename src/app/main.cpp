@@ -1,7 +1,6 @@
 // The entry: the one program per settings file, application object, main window,
 // event loop. Takes no arguments and returns 0 in every case.
 #include <windows.h>
-#include <objbase.h>
 
 #include <memory>
 
@@ -21,8 +20,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 
     ui::Application& application = ui::Application::Instance();
     try {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        application.Initialize();
+        base::ComScope com;
+        // The application window takes the title when the main window, the first
+        // window, sets the application up.
         application.SetTitle("Zorvane");
         graphics::ReadScreenDepth();
         auto window = std::make_unique<app::MainWindow>();

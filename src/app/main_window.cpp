@@ -48,14 +48,13 @@ MainWindow::MainWindow()
       excludeItem_(trayMenu_.Add("Не показывать эту картинку")),
       settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
-      trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
+      trayIcon_(AddTrayPicture(trayImages_), trayMenu_) {
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);
     pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes()));
     pictureView_.OnDblClick = [this] { ToggleFullScreen(); };
     pictureView_.OnContextPopup = [this](POINT) { ShowNextPicture(); };
-    AddControl(&pictureView_);
 
     slideTimer_.OnTimer = [this] { OnSlideTick(); };
 
@@ -67,19 +66,25 @@ MainWindow::MainWindow()
     for (const ButtonDesign& b : {ButtonDesign{folderButton_, kFolderHint, &MainWindow::ChooseFolder},
                                   ButtonDesign{settingsButton_, "Настройки", &MainWindow::ShowSettingsWindow},
                                   ButtonDesign{pauseButton_, kPauseText, &MainWindow::TogglePause}}) {
-        AddControl(&b.button);
         b.button.SetHint(b.hint);
         b.button.SetShowHint(true);
         b.button.OnClick = [this, command = b.command] { (this->*command)(); };
     }
 
     pauseLabel_.SetFontColor(RGB(255, 128, 0));
-    AddControl(&pauseLabel_);
     pauseLabel_.SetCaption("");
     LayOutControls();
     OnDpiChanged = [this] { LayOutControls(); };
 
     trayIcon_.OnClick = [this] { ShowNextPicture(); };
+    // While the tray icon is there, the program minimized through its taskbar entry is
+    // reachable through the icon alone; a restore there acts as one on the icon.
+    ui::Application& application = ui::Application::Instance();
+    application.OnMinimize = [&application] { ShowWindow(application.Handle(), SW_HIDE); };
+    application.OnRestore = [&application] {
+        ShowWindow(application.Handle(), SW_SHOW);
+        application.BringToFront();
+    };
     nextItem_.OnClick = [this] { ShowFollowingPicture(); };
     previousItem_.OnClick = [this] { ShowPreviousPicture(); };
     pauseItem_.OnClick = [this] { TogglePause(); };
@@ -92,14 +97,14 @@ MainWindow::MainWindow()
     OnShow = [this] { OnShown(); };
     OnClose = [this](ui::CloseAction&) { BeginExit(); };
     OnDestroy = [this] { OnDestroying(); };
-    ui::Application::Instance().OnEndSession = [this] { EndSession(); };
+    application.OnEndSession = [this] { EndSession(); };
 
     DoCreate();
 }
 
 void MainWindow::LayOutControls() {
     struct Place {
-        ui::Control& control;
+        ui::PaintedControl& control;
         int left, top, width, height;
     };
     for (const Place& p : {Place{folderButton_, 0, 0, 23, 22}, Place{settingsButton_, 32, 0, 23, 22},
@@ -110,7 +115,10 @@ void MainWindow::LayOutControls() {
 
 // The settings window goes first, without its close event.
 MainWindow::~MainWindow() {
-    ui::Application::Instance().OnEndSession = nullptr;
+    ui::Application& application = ui::Application::Instance();
+    application.OnEndSession = nullptr;
+    application.OnMinimize = nullptr;
+    application.OnRestore = nullptr;
     optionsWindow_.reset();
     settingsWindow_.reset();
     BeginDestroy();

@@ -12,9 +12,12 @@
 #include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
 #include "slideshow/shuffle.h"
-#include "ui/components.h"
-#include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/image_list.h"
+#include "ui/painted_controls.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
 #include "wallpaper/wallpaper.h"
 
 namespace settings {

@@ -7,6 +7,9 @@ namespace app {
 
 int TrayPictureSize() { return ui::SmallIconSize(ui::SystemDpi()); }
 
-void AddTrayPicture(ui::ImageList& images) { images.AddIcon(ui::LoadProgramIcon(TrayPictureSize()).Get()); }
+base::IconHandle AddTrayPicture(ui::ImageList& images) {
+    images.AddIcon(ui::LoadProgramIcon(TrayPictureSize()).Get());
+    return images.GetIcon(images.Count() - 1);
+}
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // The picture of the tray icon.
 #pragma once
 
-#include "ui/components.h"
+#include "base/handles.h"
+#include "ui/image_list.h"
 
 namespace app {
 
@@ -10,7 +11,7 @@ namespace app {
 int TrayPictureSize();
 // Adds the tray picture to an image list of that size: the program icon at that
 // size, the same picture the executable shows in the shell (its resource, drawn by
-// tools/make_icon.py at each of those sizes).
-void AddTrayPicture(ui::ImageList& images);
+// tools/make_icon.py at each of those sizes). Returns the tray icon's own copy of it.
+base::IconHandle AddTrayPicture(ui::ImageList& images);
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -55,67 +57,93 @@ struct FileHandleTraits {
     static void Close(Handle h) noexcept { CloseHandle(h); }
 };
 
-// Kernel objects other than files (mutexes, events, processes): null means none.
-struct KernelObjectTraits {
-    using Handle = HANDLE;
-    static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { CloseHandle(h); }
-};
-
 struct FindHandleTraits {
     using Handle = HANDLE;
     static Handle None() noexcept { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) noexcept { FindClose(h); }
 };
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
+// The kinds where null means none: the handle type and the call that closes it are
+// all that differs between them.
+template <class H, auto CloseFunction>
+struct NullHandleTraits {
+    using Handle = H;
     static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { RegCloseKey(h); }
+    static void Close(Handle h) noexcept { CloseFunction(h); }
 };
+template <class H, auto CloseFunction>
+using NullHandle = UniqueHandle<NullHandleTraits<H, CloseFunction>>;
 
-template <class T>
-struct GdiObjectTraits {
-    using Handle = T;
+// A COM interface pointer: the reference it holds is released when it goes.
+template <class Interface>
+struct ComReferenceTraits {
+    using Handle = Interface*;
     static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { DeleteObject(h); }
-};
-
-struct IconTraits {
-    using Handle = HICON;
-    static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { DestroyIcon(h); }
-};
-
-struct MenuTraits {
-    using Handle = HMENU;
-    static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { DestroyMenu(h); }
-};
-
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static Handle None() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { DeleteDC(h); }
+    static void Close(Handle h) noexcept { h->Release(); }
 };
 
 // A file opened by CreateFile (CloseHandle).
 using FileHandle = UniqueHandle<FileHandleTraits>;
-// A mutex, event or process handle (CloseHandle).
-using KernelObject = UniqueHandle<KernelObjectTraits>;
 // A search started by FindFirstFile (FindClose).
 using FindHandle = UniqueHandle<FindHandleTraits>;
+// A mutex, event, process or thread handle, or a pipe's end (CloseHandle).
+using KernelObject = NullHandle<HANDLE, &CloseHandle>;
 // An open registry key (RegCloseKey).
-using RegistryKey = UniqueHandle<RegistryKeyTraits>;
-// A pen, brush, bitmap or other GDI object (DeleteObject). Deselect it first.
+using RegistryKey = NullHandle<HKEY, &RegCloseKey>;
+// A pen, brush, bitmap or other GDI object (DeleteObject). Deselect it first: a
+// SelectedObject declared after it does so before it goes.
 template <class T>
-using GdiObject = UniqueHandle<GdiObjectTraits<T>>;
+using GdiObject = NullHandle<T, &DeleteObject>;
 // A memory device context from CreateCompatibleDC (DeleteDC).
-using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using MemoryDc = NullHandle<HDC, &DeleteDC>;
 // An icon made by the program (DestroyIcon).
-using IconHandle = UniqueHandle<IconTraits>;
+using IconHandle = NullHandle<HICON, &DestroyIcon>;
 // A menu not attached to a window (DestroyMenu).
-using MenuHandle = UniqueHandle<MenuTraits>;
+using MenuHandle = NullHandle<HMENU, &DestroyMenu>;
+// An image list (ImageList_Destroy; the user links comctl32).
+using ImageListHandle = NullHandle<HIMAGELIST, &ImageList_Destroy>;
+// A COM interface pointer (Release); Receive() is where CoCreateInstance or
+// QueryInterface puts a new one.
+template <class Interface>
+using ComPointer = UniqueHandle<ComReferenceTraits<Interface>>;
+
+// An object selected into a device context for the scope: the object it replaced is
+// selected again when the scope ends, so the DC never goes, nor the object is deleted,
+// with the object still in it.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), replaced_(SelectObject(dc, object)) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    ~SelectedObject() {
+        if (replaced_ && replaced_ != HGDI_ERROR) SelectObject(dc_, replaced_);
+    }
+
+    // Whether the selection took place.
+    explicit operator bool() const noexcept { return replaced_ && replaced_ != HGDI_ERROR; }
+
+private:
+    HDC dc_;
+    HGDIOBJ replaced_;
+};
+
+// The COM library on this thread for the scope, single-threaded apartment. Every
+// successful initialisation (S_FALSE too: it was on already) is matched by the
+// uninitialisation at the end; a refused one (another threading model) is not.
+class ComScope {
+public:
+    ComScope() noexcept : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+
+    HRESULT Result() const noexcept { return result_; }
+
+private:
+    HRESULT result_;
+};
 
 // A window's (or, for no window, the screen's) device context from GetDC, released
 // when the scope ends.

@@ -18,10 +18,7 @@ int CALLBACK SelectInitial(HWND dialog, UINT msg, LPARAM, LPARAM data) {
 }
 
 std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    base::ScopeExit uninitialize([com] {
-        if (SUCCEEDED(com)) CoUninitialize();
-    });
+    base::ComScope com;
     const std::wstring wideInitial = base::Widen(initial);
     DWORD attributes = GetFileAttributesW(base::WidePath(initial).c_str());
     bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES &&

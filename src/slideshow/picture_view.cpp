@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graphics/jpeg_picture.h"
-#include "ui/form.h"
+#include "ui/painted_control_host.h"
 
 namespace slideshow {
 
@@ -63,9 +63,9 @@ void PictureView::Paint(HDC dc) {
     if (!picture_) return;
     if (auto* jpeg = dynamic_cast<graphics::JpegPicture*>(picture_.get()); jpeg && !jpeg->Decoded()) {
         // Rows decoded so far are shown at once when the option is on at decode time.
-        ui::Form& form = Parent();
+        ui::PaintedControlHost& host = Host();
         if (incremental_)
-            jpeg->SetIncrementalRedraw([&form] { form.PaintNow(); });
+            jpeg->SetIncrementalRedraw([&host] { host.PaintNow(); });
         else
             jpeg->SetIncrementalRedraw(nullptr);
     }

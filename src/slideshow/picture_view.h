@@ -6,16 +6,16 @@
 #include <string>
 
 #include "graphics/picture.h"
-#include "ui/controls.h"
+#include "ui/painted_controls.h"
 
 namespace slideshow {
 
 // Where a picture of w × h goes in a view of cw × ch (stretch on).
 RECT PlacePicture(int w, int h, int cw, int ch, bool proportional, bool center);
 
-class PictureView : public ui::Control {
+class PictureView : public ui::PaintedControl {
 public:
-    using ui::Control::Control;
+    using ui::PaintedControl::PaintedControl;
 
     bool Stretch() const { return true; }
     bool Proportional() const { return proportional_; }

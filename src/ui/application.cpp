@@ -11,31 +11,6 @@ namespace ui {
 namespace {
 constexpr const wchar_t* kApplicationClass = L"ZorvaneApplication";
 
-void RegisterClasses(WNDPROC appProc, WNDPROC windowProc) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    // The program icon when the executable carries one; the small icon comes from
-    // the same resource.
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
-
-    wc.lpfnWndProc = appProc;
-    wc.lpszClassName = kApplicationClass;
-    RegisterClassExW(&wc);
-
-    wc.lpfnWndProc = windowProc;
-    wc.style = CS_DBLCLKS;
-    wc.lpszClassName = kFormClass;
-    RegisterClassExW(&wc);
-
-    wc.style = 0;
-    wc.lpszClassName = kUtilityClass;
-    RegisterClassExW(&wc);
-}
-
 // A form of this program that has child controls on it.
 bool HostsChildControls(HWND window) {
     if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return false;
@@ -43,10 +18,6 @@ bool HostsChildControls(HWND window) {
     return GetClassNameW(window, name, 32) > 0 && lstrcmpW(name, kFormClass) == 0;
 }
 
-// Reaches Window::WindowProc, which is protected.
-struct WindowProcAccess : Window {
-    static WNDPROC Get() { return &Window::WindowProc; }
-};
 }  // namespace
 
 std::string ErrorBoxText(const std::string& message) {
@@ -64,11 +35,14 @@ void Application::Initialize() {
     if (handle_) return;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    RegisterClasses(&Application::WindowProc, WindowProcAccess::Get());
-    int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    handle_ = CreateWindowOrThrow(0, kApplicationClass, base::Widen(title_).c_str(),
-                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                                  nullptr, nullptr);
+    RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0);
+    RegisterWindowClasses();
+    const std::wstring title = base::Widen(title_);
+    handle_ = CreateWindowOrThrow({.className = kApplicationClass,
+                                   .caption = title.c_str(),
+                                   .style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                   .x = GetSystemMetrics(SM_CXSCREEN) / 2,
+                                   .y = GetSystemMetrics(SM_CYSCREEN) / 2});
     // The taskbar entry and the task switcher show the program icon.
     largeIcon_ = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
     smallIcon_ = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));

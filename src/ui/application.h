@@ -23,8 +23,10 @@ class Application {
 public:
     static Application& Instance();
 
-    // Registers the window classes and creates the application window. Idempotent.
-    // Throws base::OutOfResourcesError when the window cannot be created.
+    // Registers the window classes and creates the application window. Every window
+    // of the program is made through Window, which calls it first: the first window
+    // sets the application up, later calls do nothing. Throws
+    // base::OutOfResourcesError when the window cannot be created.
     void Initialize();
 
     void SetTitle(const std::string& title);

@@ -10,7 +10,7 @@
 #include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/font.h"
-#include "ui/form.h"
+#include "ui/window.h"
 
 namespace ui {
 namespace {
@@ -76,10 +76,16 @@ ChildControl::ChildControl(ControlHost& host, const wchar_t* className, DWORD st
     : host_(host), designed_(bounds), sequence_(NextSequence()) {
     tabOrder_ = static_cast<int>(ChildControlsOf(host.HostHandle()).size());
     UINT_PTR id = kFirstId + sequence_ % 60000;
-    handle_ = CreateWindowOrThrow(exStyle, className, base::Widen(text).c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, Scaled(bounds.left),
-                                  Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height), host.HostHandle(),
-                                  nullptr);
+    const std::wstring caption = base::Widen(text);
+    handle_ = CreateWindowOrThrow({.className = className,
+                                   .caption = caption.c_str(),
+                                   .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                   .exStyle = exStyle,
+                                   .x = Scaled(bounds.left),
+                                   .y = Scaled(bounds.top),
+                                   .width = Scaled(bounds.width),
+                                   .height = Scaled(bounds.height),
+                                   .parent = host.HostHandle()});
     SetWindowLongPtrW(handle_, GWLP_ID, static_cast<LONG_PTR>(id));
     SetPropW(handle_, kControlProperty, this);
     SetWindowSubclass(handle_, &ChildControl::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "ui/controls.h"
+#include "ui/events.h"
 
 namespace ui {
 

@@ -33,8 +33,7 @@ HFONT FormFont(int dpi, bool underline) {
 std::wstring SelectedFace(HFONT font) {
     base::WindowDc screen(nullptr);
     HDC dc = screen.Get();
-    HGDIOBJ old = SelectObject(dc, font);
-    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
+    base::SelectedObject selected(dc, font);
     wchar_t face[LF_FACESIZE] = {};
     if (!GetTextFaceW(dc, LF_FACESIZE, face)) return L"";
     return face;
@@ -54,8 +53,7 @@ SIZE TextExtent(const std::string& text, HFONT font) {
     std::wstring wide = base::Widen(text);
     base::WindowDc screen(nullptr);
     HDC dc = screen.Get();
-    HGDIOBJ old = SelectObject(dc, font);
-    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
+    base::SelectedObject selected(dc, font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     size.cy = tm.tmHeight;

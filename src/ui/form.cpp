@@ -1,15 +1,9 @@
 #include "ui/form.h"
 
-#include <windowsx.h>
-#include <commctrl.h>
-
-#include <algorithm>
 #include <climits>
-#include <exception>
 
-#include "base/handles.h"
-#include "base/text.h"
 #include "ui/application.h"
+#include "ui/font.h"
 
 namespace ui {
 namespace {
@@ -29,10 +23,13 @@ Form::Form() = default;
 
 Form::Form(const std::string& caption, int clientWidth, int clientHeight)
     : borderStyle_(BorderStyle::ToolWindow), designedClientWidth_(clientWidth), designedClientHeight_(clientHeight) {
-    Application::Instance().Initialize();
     const int dpi = SystemDpi();
-    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), 0, 0,
-                       ScaleToDpi(clientWidth, dpi), ScaleToDpi(clientHeight, dpi), Application::Instance().Handle());
+    CreateWindowHandle({.className = kFormClass,
+                        .style = StyleFor(borderStyle_),
+                        .exStyle = ExStyleFor(borderStyle_),
+                        .width = ScaleToDpi(clientWidth, dpi),
+                        .height = ScaleToDpi(clientHeight, dpi),
+                        .parent = Application::Instance().Handle()});
     dpi_ = WindowDpi(Handle());
     SetCaption(caption);
     SizeClientToDesign();
@@ -60,10 +57,7 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
     RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-Form::~Form() {
-    Application::Instance().FormDestroyed(this);
-    if (tooltip_) DestroyWindow(tooltip_);
-}
+Form::~Form() { Application::Instance().FormDestroyed(this); }
 
 DWORD Form::StyleFor(BorderStyle style) const {
     switch (style) {
@@ -83,11 +77,17 @@ DWORD Form::ExStyleFor(BorderStyle style) const {
 }
 
 void Form::CreateHandle(int left, int top, int width, int height, const std::string& caption) {
-    Application& app = Application::Instance();
-    app.Initialize();
     const int dpi = SystemDpi();
-    CreateWindowHandle(kFormClass, ExStyleFor(borderStyle_), StyleFor(borderStyle_), ScaleToDpi(left, dpi),
-                       ScaleToDpi(top, dpi), ScaleToDpi(width, dpi), ScaleToDpi(height, dpi), app.Handle());
+    // The application window, which owns the form, is made with the first window.
+    CreateWindowHandle({.className = kFormClass,
+                        .style = StyleFor(borderStyle_),
+                        .exStyle = ExStyleFor(borderStyle_),
+                        .x = ScaleToDpi(left, dpi),
+                        .y = ScaleToDpi(top, dpi),
+                        .width = ScaleToDpi(width, dpi),
+                        .height = ScaleToDpi(height, dpi),
+                        .parent = Application::Instance().Handle()});
+    Application& app = Application::Instance();
     dpi_ = WindowDpi(Handle());
     SetCaption(caption);
     app.SetMainForm(this);
@@ -269,180 +269,11 @@ void Form::DoShow() {
     if (OnShow) Guarded([&] { OnShow(); });
 }
 
-void Form::AddControl(Control* control) {
-    controls_.push_back(control);
-    if (control->AlignClient()) control->SetBounds(0, 0, ClientWidth(), ClientHeight());
-}
-
-void Form::ControlChanged(Control* control) {
-    if (tooltip_ && control->ShowHint()) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
-        ti.hwnd = Handle();
-        ti.uId = reinterpret_cast<UINT_PTR>(control);
-        ti.rect = control->BoundsRect();
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-}
-
-void Form::EnsureTooltip() {
-    if (tooltip_ || !Handle()) return;
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
-}
-
-void Form::HintChanged(Control* control) {
-    EnsureTooltip();
-    if (!tooltip_) return;
-    std::wstring text = base::Widen(control->Hint());
-    TTTOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = Handle();
-    ti.uId = reinterpret_cast<UINT_PTR>(control);
-    bool known = SendMessageW(tooltip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
-    ti.uFlags = TTF_SUBCLASS;
-    ti.rect = control->BoundsRect();
-    ti.lpszText = text.data();
-    if (!control->ShowHint()) {
-        if (known) SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    } else if (known) {
-        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-    } else {
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-}
-
-Control* Form::ControlAt(POINT pos) const {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        Control* c = *it;
-        if (c->Visible() && c->Width() > 0 && c->Height() > 0 && PtInRect(&c->BoundsRect(), pos)) return c;
-    }
-    return nullptr;
-}
-
-void Form::Invalidate() const {
-    if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
-}
-
-void Form::PaintTo(HDC target) {
-    RECT client = ClientRect();
-    if (client.right <= 0 || client.bottom <= 0) return;
-    // Drawn off screen first, so a repaint never shows the background flash.
-    base::MemoryDc memory(CreateCompatibleDC(target));
-    base::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
-    HDC dc = memory.Get();
-    HGDIOBJ old = SelectObject(dc, bitmap.Get());
-    base::ScopeExit deselect([dc, old] { SelectObject(dc, old); });
-    {
-        base::GdiObject<HBRUSH> brush(CreateSolidBrush(color_));
-        FillRect(dc, &client, brush.Get());
-    }
-    // A control that fails still leaves what it drew, and the controls above it
-    // are drawn; the first failure goes on once the frame is on screen.
-    std::exception_ptr failure;
-    for (Control* c : controls_) {
-        if (!c->Visible()) continue;
-        int saved = SaveDC(dc);
-        IntersectClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
-        try {
-            c->Paint(dc);
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-        RestoreDC(dc, saved);
-    }
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    if (failure) std::rethrow_exception(failure);
-}
-
-void Form::PaintNow() {
-    if (!Handle()) return;
-    base::WindowDc dc(Handle());
-    PaintTo(dc.Get());
-}
-
-void Form::OnPaint() {
-    // A control that fails to paint must not leave the update region open, or
-    // WM_PAINT would come back at once and raise the same failure forever.
-    base::PaintDc dc(Handle());
-    PaintTo(dc.Get());
-}
-
-void Form::OnSize() {
-    for (Control* c : controls_)
-        if (c->AlignClient()) c->SetBounds(0, 0, ClientWidth(), ClientHeight());
-    Invalidate();
-}
-
-void Form::OnMouseMove(POINT pos) {
-    Control* c = ControlAt(pos);
-    if (c != hot_) {
-        if (hot_) hot_->MouseLeave();
-        hot_ = c;
-        if (hot_) hot_->MouseEnter();
-    }
-    if (!tracking_) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof tme;
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = Handle();
-        tracking_ = TrackMouseEvent(&tme) != FALSE;
-    }
-}
-
-void Form::OnMouseLeave() {
-    tracking_ = false;
-    if (hot_) hot_->MouseLeave();
-    hot_ = nullptr;
-}
-
-void Form::OnButtonDown(POINT pos) {
-    pressed_ = ControlAt(pos);
-    if (pressed_) {
-        SetCapture(Handle());
-        pressed_->MouseDown();
-    }
-}
-
-void Form::OnButtonUp(POINT pos) {
-    Control* pressed = pressed_;
-    pressed_ = nullptr;
-    if (GetCapture() == Handle()) ReleaseCapture();
-    if (!pressed) return;
-    pressed->MouseUp();
-    if (pressed->Visible() && PtInRect(&pressed->BoundsRect(), pos)) pressed->Click();
-}
-
-void Form::OnDoubleClick(POINT pos) {
-    Control* c = ControlAt(pos);
-    pressed_ = c;
-    if (!c) return;
-    SetCapture(Handle());
-    c->DblClick();
-}
-
-// True when the request was the client area's; one on the caption or the frame goes
-// on to the system, which opens the window menu there.
-bool Form::OnContextMenu(LPARAM lp) {
-    // The keyboard's context key sends no position: it is not a request on a control.
-    if (lp == -1) return true;
-    POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    if (SendMessageW(Handle(), WM_NCHITTEST, 0, lp) != HTCLIENT) return false;
-    ScreenToClient(Handle(), &pos);
-    if (Control* c = ControlAt(pos)) c->ContextPopup(pos);
-    return true;
-}
-
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    LRESULT reflected = 0;
-    if (ReflectToChild(msg, wp, lp, reflected)) return reflected;
-    POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    LRESULT handled = 0;
+    if (ReflectToChild(msg, wp, lp, handled)) return handled;
+    if (HandlePaintedControlMessage(msg, wp, lp, handled)) return handled;
     switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_SIZE: OnSize(); break;
     case WM_SHOWWINDOW:
         // lp is 0 when the program shows or hides the form; the system's hiding and
         // showing with a minimized owner leaves the form open.
@@ -459,17 +290,6 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnSetFocus();
             return 0;
         }
-        break;
-    case WM_MOUSEMOVE: OnMouseMove(pos); return 0;
-    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
-    case WM_LBUTTONDOWN: OnButtonDown(pos); return 0;
-    case WM_LBUTTONUP: OnButtonUp(pos); return 0;
-    case WM_LBUTTONDBLCLK: OnDoubleClick(pos); return 0;
-    case WM_CONTEXTMENU:
-        if (OnContextMenu(lp)) return 0;
-        break;
-    case WM_CANCELMODE:
-        pressed_ = nullptr;
         break;
     }
     return Default(msg, wp, lp);

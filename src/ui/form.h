@@ -1,18 +1,18 @@
-// A top-level form: styles, geometry, show/create/close/destroy events, the controls
-// it draws itself, their hints and mouse dispatch, and the child controls on it.
+// A top-level form: styles, geometry, show/create/close/destroy events and the DPI;
+// the host of the controls it draws itself (painted_control_host.h) and of the child
+// controls on it (child_controls.h).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "base/handles.h"
 #include "ui/child_controls.h"
-#include "ui/controls.h"
 #include "ui/dpi.h"
-#include "ui/font.h"
+#include "ui/events.h"
+#include "ui/painted_control_host.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -30,7 +30,7 @@ inline constexpr COLORREF kSilver = RGB(192, 192, 192);
 enum class CloseAction { None, Hide };
 using CloseEvent = std::function<void(CloseAction& action)>;
 
-class Form : public Window, public ControlHost {
+class Form : public Window, public ControlHost, public PaintedControlHost {
 public:
     Form();
     // Builds a secondary form at once, hidden, owned by the application window: a
@@ -44,10 +44,6 @@ public:
     // bounds scaled by the system's DPI. The first form built becomes the
     // application's main form.
     void CreateHandle(int left, int top, int width, int height, const std::string& caption);
-    // Runs the create event under the guard; creation goes on whatever it throws.
-    void DoCreate();
-    // Start of destruction: hides the window and runs the destroy event under the guard.
-    void BeginDestroy();
 
     int Left() const;
     int Top() const;
@@ -96,23 +92,13 @@ public:
     // out what it draws itself.
     int Dpi() const override { return dpi_; }
     int Scaled(int designed) const;
-    HFONT Font() const;
+    HFONT Font() const override;
 
-    // Where child controls sit directly on the form.
+    // Where child controls sit directly on the form, and the painted controls are drawn.
     HWND HostHandle() const override { return Handle(); }
     COLORREF BackgroundColor() const override { return color_; }
     HBRUSH BackgroundBrush() const override;
     void ChildControlCreated() override;
-
-    // Draws the whole client area now, without waiting for WM_PAINT.
-    void PaintNow();
-    void Invalidate() const;
-
-    // Called by the controls.
-    void AddControl(Control* control);
-    void ControlChanged(Control* control);
-    void HintChanged(Control* control);
-    Control* ControlAt(POINT clientPos) const;
 
     NotifyEvent OnCreate;
     NotifyEvent OnShow;
@@ -121,6 +107,12 @@ public:
     NotifyEvent OnDpiChanged;
 
 protected:
+    // For the derived form's constructor, once its parts are made: runs the create
+    // event under the guard; creation goes on whatever it throws.
+    void DoCreate();
+    // For the derived form's destructor, while its parts are still there: hides the
+    // window and runs the destroy event under the guard. Runs once.
+    void BeginDestroy();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
@@ -130,26 +122,11 @@ private:
     DWORD ExStyleFor(BorderStyle style) const;
     void Rebuilt();
     void DoShow();
-    void PaintTo(HDC dc);
-    void OnPaint();
-    void OnSize();
-    void OnMouseMove(POINT pos);
-    void OnMouseLeave();
-    void OnButtonDown(POINT pos);
-    void OnButtonUp(POINT pos);
-    void OnDoubleClick(POINT pos);
-    bool OnContextMenu(LPARAM lp);
-    void EnsureTooltip();
     void OnActivate(WPARAM wp);
     void OnSetFocus();
     void ChangeDpi(int dpi, const RECT& suggested);
     void SizeClientToDesign();
 
-    std::vector<Control*> controls_;
-    Control* hot_ = nullptr;
-    Control* pressed_ = nullptr;
-    bool tracking_ = false;
-    HWND tooltip_ = nullptr;
     BorderStyle borderStyle_ = BorderStyle::SizeToolWin;
     FormStyle formStyle_ = FormStyle::Normal;
     COLORREF color_ = kSilver;

@@ -3,6 +3,7 @@
 #include "base/exception.h"
 #include "base/text.h"
 #include "ui/application.h"
+#include "ui/program_icon.h"
 
 namespace ui {
 
@@ -16,13 +17,40 @@ std::string ReadWindowText(HWND window) {
 
 void WriteWindowText(HWND window, const std::string& text) { SetWindowTextW(window, base::Widen(text).c_str()); }
 
+HWND CreateWindowOrThrow(const WindowSpec& spec, void* param) {
+    HWND window = CreateWindowExW(spec.exStyle, spec.className, spec.caption, spec.style, spec.x, spec.y, spec.width,
+                                  spec.height, spec.parent, nullptr, GetModuleHandleW(nullptr), param);
+    if (!window) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));
+    return window;
+}
+
+void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    // The program icon when the executable carries one; the small icon comes from
+    // the same resource.
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
+    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+}
+
+void RegisterWindowClasses() {
+    RegisterWindowClass(kFormClass, &Window::WindowProc, CS_DBLCLKS);
+    RegisterWindowClass(kUtilityClass, &Window::WindowProc, 0);
+}
+
 Window::~Window() { DestroyWindowHandle(); }
 
-void Window::CreateWindowHandle(const wchar_t* className, DWORD exStyle, DWORD style, int x, int y, int width,
-                                int height, HWND parent) {
+void Window::CreateWindowHandle(const WindowSpec& spec) {
     Application::Instance().Initialize();
     try {
-        handle_ = CreateWindowOrThrow(exStyle, className, L"", style, x, y, width, height, parent, this);
+        handle_ = CreateWindowOrThrow(spec, this);
     } catch (...) {
         // WM_NCCREATE may have handed over a window that did not survive its creation.
         handle_ = nullptr;
@@ -33,6 +61,8 @@ void Window::CreateWindowHandle(const wchar_t* className, DWORD exStyle, DWORD s
 void Window::DestroyWindowHandle() {
     if (!handle_) return;
     HWND h = handle_;
+    // The messages of the destruction go to the default procedure: the object may be
+    // half gone already (this runs from ~Window, after the derived parts).
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     handle_ = nullptr;
     DestroyWindow(h);
@@ -58,14 +88,6 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-HWND CreateWindowOrThrow(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style, int x, int y,
-                         int width, int height, HWND parent, void* param) {
-    HWND window = CreateWindowExW(exStyle, className, caption, style, x, y, width, height, parent, nullptr,
-                                  GetModuleHandleW(nullptr), param);
-    if (!window) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));
-    return window;
-}
-
 void SetTopMost(HWND window, bool topMost) {
     constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     if (!topMost)
@@ -73,8 +95,8 @@ void SetTopMost(HWND window, bool topMost) {
     SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kZOrderOnly);
 }
 
-UtilityWindow::UtilityWindow() { CreateWindowHandle(kUtilityClass, WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr); }
-
-UtilityWindow::~UtilityWindow() = default;
+UtilityWindow::UtilityWindow() {
+    CreateWindowHandle({.className = kUtilityClass, .style = WS_POPUP, .exStyle = WS_EX_TOOLWINDOW});
+}
 
 }  // namespace ui

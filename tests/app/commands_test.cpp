@@ -111,7 +111,7 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
     } resetBrowser;
     struct Spot {
         const char* what;
-        const ui::Control& control;
+        const ui::PaintedControl& control;
         int browses;  // by the release that ends the double-click
     } spots[] = {{"folder button", form_->folderButton_, 1},
                  {"settings button", form_->settingsButton_, 0},
@@ -138,9 +138,7 @@ TEST_F(CommandsTest, TrayMouseActions) {
     ui::Application& app = ui::Application::Instance();
     // No real tick may count down meanwhile: the countdown shows what the actions do.
     form_->slideTimer_.SetEnabled(false);
-    int menus = 0;
-    form_->trayMenu_.OnOpened = [&](HMENU menu) {
-        ++menus;
+    const auto lookAtMenu = [](HMENU menu) {
         // The designed two items close the menu; the ones above them are in
         // tray_menu_test.cpp.
         EXPECT_EQ(GetMenuItemCount(menu), 8);
@@ -149,7 +147,6 @@ TEST_F(CommandsTest, TrayMouseActions) {
         EXPECT_EQ(base::Narrow(text), "Настройки");
         GetMenuStringW(menu, 7, text, 32, MF_BYPOSITION);
         EXPECT_EQ(base::Narrow(text), "Выход");
-        EndMenu();
     };
     struct Case {
         UINT action;
@@ -164,10 +161,11 @@ TEST_F(CommandsTest, TrayMouseActions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         ShowWindow(app.Handle(), SW_HIDE);
-        menus = 0;
-        EXPECT_EQ(Changed([&] { TrayAction(c.action); }), c.changes);
+        bool changed = false;
+        const bool menu = WhileMenuOpen([&] { changed = Changed([&] { TrayAction(c.action); }); }, lookAtMenu);
+        EXPECT_EQ(changed, c.changes);
         EXPECT_EQ(IsWindowVisible(app.Handle()) != FALSE, c.restores);  // the taskbar entry
-        EXPECT_EQ(menus, c.menu ? 1 : 0);
+        EXPECT_EQ(menu, c.menu);
     }
     EXPECT_EQ(form_->countdown_, 120);
 }
@@ -208,13 +206,13 @@ TEST_F(CommandsTest, ExitItemEndsTheApplication) {
     EXPECT_TRUE(app.Terminated());
 }
 
-bool ShellHoldsIcon(HWND window) { return testing_support::ShellHoldsIcon(window, 1); }
+bool ShellHoldsIcon(HWND window) { return testing_support::ShellHoldsIcon(window, ui::TrayIcon::kIconId); }
 
 bool RemoveIcon(HWND window) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
     data.hWnd = window;
-    data.uID = 1;
+    data.uID = ui::TrayIcon::kIconId;
     return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
 }
 
@@ -234,7 +232,7 @@ TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
     NOTIFYICONDATAW again{};
     again.cbSize = sizeof again;
     again.hWnd = tray;
-    again.uID = 1;
+    again.uID = ui::TrayIcon::kIconId;
     ASSERT_FALSE(Shell_NotifyIconW(NIM_ADD, &again));
     SendMessageW(tray, taskbarCreated, 0, 0);
     EXPECT_TRUE(ShellHoldsIcon(tray));
@@ -269,7 +267,7 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     form_->pictures_.Clear();
     form_->pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
     form_->countdown_ = 1;
-    SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // a change that fails, as a tick comes
+    SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // a change that fails, as a tick comes
     InstallErrorBoxRecorder();
     ASSERT_FALSE(during.empty()) << "no box";
     for (HWND w : program) EXPECT_FALSE(during.at(w)) << w;
@@ -386,18 +384,16 @@ TEST_F(CommandsTest, RightClickOnTheCaptionOpensTheWindowMenu) {
     ASSERT_GT(origin.y, window.top + 2) << "the window has no caption";
     const POINT caption{(window.left + window.right) / 2, (window.top + origin.y) / 2};
     ASSERT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
-    // The menu runs its own loop: a timer inside it notes the menu and closes it.
-    static bool menuSeen;
-    menuSeen = false;
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND menu = FindWindowW(L"#32768", nullptr);
-        if (menu && IsWindowVisible(menu)) menuSeen = true;
-        EndMenu();
-        KillTimer(nullptr, id);
-    });
-    EXPECT_FALSE(Changed([&] { SendMessageW(form_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form_->Handle()),
-                                            MAKELPARAM(caption.x, caption.y)); }));
-    KillTimer(nullptr, timer);
+    bool changed = true;
+    const bool menuSeen = WhileMenuOpen(
+        [&] {
+            changed = Changed([&] {
+                SendMessageW(form_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form_->Handle()),
+                             MAKELPARAM(caption.x, caption.y));
+            });
+        },
+        [](HMENU) {});
+    EXPECT_FALSE(changed);
     EXPECT_TRUE(menuSeen);
     // The picture's own right click is still "next".
     EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));

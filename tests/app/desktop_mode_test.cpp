@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/settings_window.h"
+#include "base/handles.h"
 #include "graphics/picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
@@ -76,7 +77,7 @@ protected:
             {"countdown",
              [](MainWindow& f) {
                  f.countdown_ = 1;
-                 SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+                 SendMessageW(f.slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
              }},
             {"tray click", [this](MainWindow&) { TrayAction(WM_LBUTTONUP); }},
             {"right click", [this](MainWindow&) { RightClick(150, 150); }},
@@ -182,7 +183,7 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
             f.folderButton_.SetHint("kept hint");
             f.intervalSeconds_ = 5;
             f.countdown_ = 1;
-            SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+            SendMessageW(f.slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // through the guard, as a tick comes
 
             EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{c.message});
             EXPECT_EQ(f.countdown_, 5);
@@ -253,10 +254,10 @@ TEST_F(DesktopModeTest, RestoreComesBeforeTheGeometrySave) {
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     f.SetLeft(321);
     const std::string settingsFile = settings::SettingsFilePath();
-    HANDLE lock = CreateFileA(settingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    base::FileHandle lock(CreateFileA(settingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
     Destroy();
-    CloseHandle(lock);
+    lock.Reset();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + settingsFile + "."});
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
     EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
@@ -371,7 +372,7 @@ TEST_F(DesktopModeTest, BoxAtExitDispatchingMessagesChangesNothing) {
         while (GetTickCount() - start < 2500) {
             app.ProcessMessages();
             // What a user could do while the box is open: a click on the tray icon.
-            SendMessageW(tray, ui::TrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
+            SendMessageW(tray, ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, WM_LBUTTONUP);
             Sleep(20);
         }
     });
@@ -394,7 +395,7 @@ TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
     EXPECT_TRUE(f.Exiting());
     EXPECT_FALSE(f.slideTimer_.Enabled());
     f.countdown_ = 1;
-    SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+    SendMessageW(f.slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
     TrayAction(WM_LBUTTONUP);
     TrayAction(WM_LBUTTONDBLCLK);
     f.ShowNextPicture();

@@ -2,6 +2,7 @@
 // far reach the screen while a large JPEG decodes; with it off, nothing does.
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
 #include "graphics/jpeg_picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
@@ -30,10 +31,9 @@ protected:
         DWORD now = 1000;
         graphics::SetTickSource([this, &now] {
             now += 200;
-            HDC dc = GetDC(form_->Handle());
-            COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, 2);
-            COLORREF bottom = GetPixel(dc, form_->ClientWidth() / 2, form_->ClientHeight() - 3);
-            ReleaseDC(form_->Handle(), dc);
+            base::WindowDc dc(form_->Handle());
+            COLORREF top = GetPixel(dc.Get(), form_->ClientWidth() / 2, 2);
+            COLORREF bottom = GetPixel(dc.Get(), form_->ClientWidth() / 2, form_->ClientHeight() - 3);
             if (Red(top) && !Red(bottom)) ++partial_;
             return now;
         });
@@ -52,19 +52,17 @@ TEST_F(IncrementalTest, OptionOnShowsRowsDecodedSoFar) {
     auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->pictureView_.Picture());
     ASSERT_NE(jpeg, nullptr);
     EXPECT_TRUE(jpeg->Decoded());
-    HDC dc = GetDC(form_->Handle());
-    EXPECT_TRUE(Red(GetPixel(dc, form_->ClientWidth() / 2, form_->ClientHeight() - 3)));
-    ReleaseDC(form_->Handle(), dc);
+    base::WindowDc dc(form_->Handle());
+    EXPECT_TRUE(Red(GetPixel(dc.Get(), form_->ClientWidth() / 2, form_->ClientHeight() - 3)));
 }
 
 TEST_F(IncrementalTest, OptionOffShowsThePictureOnlyWhenComplete) {
     form_->pictureView_.SetIncrementalDisplay(false);
     PaintWhileSampling();
     EXPECT_EQ(partial_, 0);
-    HDC dc = GetDC(form_->Handle());
-    EXPECT_TRUE(Red(GetPixel(dc, form_->ClientWidth() / 2, 2)));
-    EXPECT_TRUE(Red(GetPixel(dc, form_->ClientWidth() / 2, form_->ClientHeight() - 3)));
-    ReleaseDC(form_->Handle(), dc);
+    base::WindowDc dc(form_->Handle());
+    EXPECT_TRUE(Red(GetPixel(dc.Get(), form_->ClientWidth() / 2, 2)));
+    EXPECT_TRUE(Red(GetPixel(dc.Get(), form_->ClientWidth() / 2, form_->ClientHeight() - 3)));
 }
 
 }  // namespace

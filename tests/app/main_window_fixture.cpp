@@ -99,7 +99,7 @@ void MainWindowTest::DoubleClick(int x, int y) {
     SendMouse(WM_LBUTTONUP, x, y);
 }
 
-POINT MainWindowTest::SpotOn(const ui::Control& control) const {
+POINT MainWindowTest::SpotOn(const ui::PaintedControl& control) const {
     const RECT& r = control.BoundsRect();
     POINT best{-1, -1};
     long bestDistance = LONG_MAX;
@@ -117,7 +117,48 @@ POINT MainWindowTest::SpotOn(const ui::Control& control) const {
 }
 
 void MainWindowTest::TrayAction(UINT mouseMessage) {
-    SendMessageW(form_->trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
+    SendMessageW(form_->trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, mouseMessage);
+}
+
+namespace {
+// What the menu's own loop runs, through a thread timer: such a timer's procedure
+// takes no context of its own.
+const std::function<void(HMENU)>* g_lookAtMenu = nullptr;
+bool g_menuSeen = false;
+
+HWND OpenMenuWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM lp) -> BOOL {
+            wchar_t name[16] = L"";
+            if (!IsWindowVisible(window) || !GetClassNameW(window, name, 16) || lstrcmpW(name, L"#32768") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(lp) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+}  // namespace
+
+bool MainWindowTest::WhileMenuOpen(const std::function<void()>& action, const std::function<void(HMENU)>& look) {
+    g_lookAtMenu = &look;
+    g_menuSeen = false;
+    // The menu's window may come a moment after the loop starts: the timer ticks
+    // until it is there.
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND menu = OpenMenuWindow();
+        if (!menu || g_menuSeen) return;
+        g_menuSeen = true;
+        KillTimer(nullptr, id);
+        (*g_lookAtMenu)(reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)));
+        EndMenu();
+    });
+    action();
+    KillTimer(nullptr, timer);
+    g_lookAtMenu = nullptr;
+    return g_menuSeen;
 }
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,14 @@ protected:
     void DoubleClick(int x, int y);
     // A point of the control, in client coordinates, that no control above it covers,
     // nearest its centre; {-1, -1} when every point of it is covered.
-    POINT SpotOn(const ui::Control& control) const;
+    POINT SpotOn(const ui::PaintedControl& control) const;
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
+    // Runs the action, which opens a popup menu and returns when it closes (a menu runs
+    // its own loop). Inside that loop the open menu, the one window of the system's
+    // menu class (#32768) on this thread, is handed to look and then closed. Returns
+    // whether a menu was open.
+    static bool WhileMenuOpen(const std::function<void()>& action, const std::function<void(HMENU)>& look);
 
     // A change in desktop mode and the restore at exit reach the real desktop
     // settings: they are put back when the test ends, after the window has gone.

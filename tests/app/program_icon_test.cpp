@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/dib.h"
+#include "base/handles.h"
 #include "main_window_fixture.h"
 #include "ui/program_icon.h"
 
@@ -17,23 +18,18 @@ namespace {
 std::vector<DWORD> Rendered(HICON icon, int size, COLORREF background) {
     BITMAPINFO bi = base::TopDown32BitInfo(size, size);
     void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP target = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    base::MemoryDc dc(CreateCompatibleDC(nullptr));
+    base::GdiObject<HBITMAP> target(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     std::vector<DWORD> pixels;
     if (target && bits) {
-        HGDIOBJ old = SelectObject(dc, target);
+        base::SelectedObject drawnOn(dc.Get(), target.Get());
         RECT all{0, 0, size, size};
-        HBRUSH brush = CreateSolidBrush(background);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        FillRect(dc.Get(), &all, base::GdiObject<HBRUSH>(CreateSolidBrush(background)).Get());
+        DrawIconEx(dc.Get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(bits);
         for (int i = 0; i < size * size; ++i) pixels.push_back(p[i] & 0xFFFFFFu);
-        SelectObject(dc, old);
-        DeleteObject(target);
     }
-    DeleteDC(dc);
     return pixels;
 }
 
@@ -56,7 +52,7 @@ TEST_F(ProgramIconTest, TrayPictureIsTheProgramIconAtSixteenPixels) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
     ASSERT_EQ(f.trayImages_.Count(), 1);
-    base::IconHandle tray(f.trayImages_.GetIcon(0));
+    const base::IconHandle tray = f.trayImages_.GetIcon(0);
     ExpectSamePicture(tray.Get(), ui::LoadProgramIcon(16).Get(), 16);
 }
 

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "main_window_fixture.h"
 #include "settings/autostart.h"
+#include "ui/font.h"
 
 namespace testing_support {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "base/text.h"
 #include "desktop_values.h"
 #include "graphics/bitmap.h"
@@ -190,9 +191,9 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         SCOPED_TRACE(c.name);
         std::string path = pictureDir_.Path() + "\\" + c.name;
         if (c.create) WriteFileBytes(path, c.bytes);
-        HANDLE lock = c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr)
-                             : INVALID_HANDLE_VALUE;
+        base::FileHandle lock(c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr)
+                                     : INVALID_HANDLE_VALUE);
         form_->pictures_.Clear();
         form_->pictures_.Add(path);
         form_->SetCaption("kept");
@@ -200,8 +201,8 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         graphics::Picture* before = form_->pictureView_.Picture();
         form_->intervalSeconds_ = 5;
         form_->countdown_ = 1;
-        SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
-        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // through the guard, as a tick comes
+        lock.Reset();
         std::vector<std::string> boxes = TakeErrorBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         std::string expected = c.message;
@@ -244,9 +245,8 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
 
     RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
-    HDC dc = GetDC(form_->Handle());
-    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, form_->pictureView_.DestRect().top + 2);
-    ReleaseDC(form_->Handle(), dc);
+    const COLORREF top = GetPixel(base::WindowDc(form_->Handle()).Get(), form_->ClientWidth() / 2,
+                                  form_->pictureView_.DestRect().top + 2);
     EXPECT_GT(GetRValue(top), 200);
     EXPECT_LT(GetGValue(top), 60);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "app/settings_window.h"
+#include "base/handles.h"
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
 #include "wallpaper/wallpaper.h"
@@ -173,10 +174,10 @@ TEST_F(StartupTest, ExitSaveToLockedFileShowsTheBoxAndKeepsTheFile) {
     f.SetLeft(555);
     std::string path = settings::SettingsFilePath();
     std::vector<std::uint8_t> before = ReadFileBytes(path);
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    base::FileHandle lock(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
     Destroy();
-    CloseHandle(lock);
+    lock.Reset();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
     EXPECT_EQ(ReadFileBytes(path), before);
 }
@@ -422,7 +423,7 @@ TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
             ASSERT_NE(f, nullptr);
             for (int i = 0; i < c.ticks; ++i) {
                 if (f->Scanning()) ++ticksInWalk;
-                SendMessageW(f->slideTimer_.Handle(), WM_TIMER, 1, 0);  // as a tick comes
+                SendMessageW(f->slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
             }
             shownInWalk = f->Visible();
         });

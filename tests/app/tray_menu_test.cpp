@@ -44,7 +44,7 @@ protected:
     // The menu as the right click on the icon opens it.
     std::vector<ShownItem> OpenMenu() {
         std::vector<ShownItem> shown;
-        form_->trayMenu_.OnOpened = [&](HMENU menu) {
+        const bool opened = WhileMenuOpen([&] { TrayAction(WM_RBUTTONUP); }, [&](HMENU menu) {
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 wchar_t text[64] = L"";
                 MENUITEMINFOW info{};
@@ -55,10 +55,8 @@ protected:
                 GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
                 shown.push_back({base::Narrow(text), (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_CHECKED) != 0});
             }
-            EndMenu();
-        };
-        TrayAction(WM_RBUTTONUP);
-        form_->trayMenu_.OnOpened = nullptr;
+        });
+        EXPECT_TRUE(opened) << "no menu opened";
         return shown;
     }
     std::vector<std::string> shellCalls_;

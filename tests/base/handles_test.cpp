@@ -63,7 +63,9 @@ TEST(Handles, MoveHandsOwnershipOverAndResetCloses) {
     base::FileHandle released(raw);
     EXPECT_EQ(released.Release(), raw);  // given up, not closed
     EXPECT_FALSE(OpenableUnshared(path));
-    CloseHandle(raw);
+    base::FileHandle retaken(raw);
+    retaken.Reset();
+    EXPECT_TRUE(OpenableUnshared(path));
 }
 
 TEST(Handles, FindAndRegistryOwnersTakeWhatTheSystemHandsOut) {
@@ -101,6 +103,113 @@ TEST(Handles, ScopeExitRunsOnceUnlessDismissed) {
         count.Dismiss();
     }
     EXPECT_EQ(runs, 2);
+}
+
+// The kinds where null means none share one set of traits: each closes with its own call.
+TEST(Handles, NullSentinelOwnersCloseWithTheirOwnCall) {
+    base::MenuHandle menu(CreatePopupMenu());
+    const HMENU rawMenu = menu.Get();
+    ASSERT_TRUE(IsMenu(rawMenu));
+    menu.Reset();
+    EXPECT_FALSE(IsMenu(rawMenu));
+
+    base::GdiObject<HBRUSH> brush(CreateSolidBrush(RGB(1, 2, 3)));
+    const HBRUSH rawBrush = brush.Get();
+    ASSERT_NE(GetObjectType(rawBrush), 0u);
+    brush.Reset();
+    EXPECT_EQ(GetObjectType(rawBrush), 0u);
+
+    base::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HDC rawDc = dc.Get();
+    ASSERT_EQ(GetObjectType(rawDc), static_cast<DWORD>(OBJ_MEMDC));
+    dc.Reset();
+    EXPECT_EQ(GetObjectType(rawDc), 0u);
+
+    base::KernelObject event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const HANDLE rawEvent = event.Get();
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(rawEvent, &flags));
+    event.Reset();
+    EXPECT_FALSE(GetHandleInformation(rawEvent, &flags));
+
+    base::ImageListHandle images(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1));
+    ASSERT_TRUE(images);
+    EXPECT_EQ(ImageList_GetImageCount(images.Get()), 0);
+    images.Reset();
+    EXPECT_FALSE(images);
+
+    static_assert(std::is_same_v<base::IconHandle::Handle, HICON> && std::is_same_v<base::RegistryKey::Handle, HKEY>);
+}
+
+// The object it selected leaves the DC with it, on every way out: the one it replaced
+// is back, and the object can be deleted.
+TEST(Handles, SelectedObjectPutsTheReplacedObjectBack) {
+    base::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ before = GetCurrentObject(dc.Get(), OBJ_BRUSH);
+    base::GdiObject<HBRUSH> brush(CreateSolidBrush(RGB(10, 20, 30)));
+    {
+        base::SelectedObject selected(dc.Get(), brush.Get());
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_BRUSH), brush.Get());
+    }
+    EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_BRUSH), before);
+    EXPECT_THROW(
+        {
+            base::SelectedObject selected(dc.Get(), brush.Get());
+            throw std::runtime_error("fails while the brush is selected");
+        },
+        std::runtime_error);
+    EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_BRUSH), before);
+    // Nothing to select into: nothing to put back.
+    base::SelectedObject refused(nullptr, brush.Get());
+    EXPECT_FALSE(refused);
+}
+
+// What a thread of its own sees of COM through nested scopes: a fresh thread starts
+// with COM off, whatever the tests before did on theirs.
+struct ComSeen {
+    bool offAtStart = false, onInOuter = false, innerAnsweredFalse = false, onAfterInner = false,
+         otherModelRefused = false, offAtEnd = false;
+};
+
+bool ComOn() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    return CoGetApartmentType(&type, &qualifier) == S_OK;
+}
+
+DWORD WINAPI NestComScopes(void* out) {
+    ComSeen& seen = *static_cast<ComSeen*>(out);
+    seen.offAtStart = !ComOn();
+    {
+        base::ComScope outer;
+        seen.onInOuter = outer.Result() == S_OK && ComOn();
+        {
+            base::ComScope inner;
+            seen.innerAnsweredFalse = inner.Result() == S_FALSE;
+        }
+        seen.onAfterInner = ComOn();
+        // Refused, so it must not be undone: were it, the outer scope's end would be
+        // one uninitialisation too many.
+        seen.otherModelRefused = CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE;
+    }
+    seen.offAtEnd = !ComOn();
+    return 0;
+}
+
+// Scopes nest as the library counts: the inner one gets S_FALSE, COM stays on until
+// the outer one ends, and is off after it.
+TEST(Handles, ComScopeBalancesItsInitialisation) {
+    ComSeen seen;
+    base::KernelObject thread(CreateThread(nullptr, 0, &NestComScopes, &seen, 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.Get(), 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(seen.offAtStart);
+    EXPECT_TRUE(seen.onInOuter);
+    EXPECT_TRUE(seen.innerAnsweredFalse);
+    EXPECT_TRUE(seen.onAfterInner) << "the inner scope ended COM";
+    EXPECT_TRUE(seen.otherModelRefused);
+    EXPECT_TRUE(seen.offAtEnd) << "the scopes left COM on";
 }
 
 TEST(Handles, WindowDcOfTheScreen) {

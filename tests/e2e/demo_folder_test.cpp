@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "base/text.h"
 #include "fixture_files.h"
 #include "graphics/picture.h"
@@ -130,16 +131,12 @@ TEST_F(DemoFolder, EveryDemoPictureOpensWithTheProgramsReaders) {
         EXPECT_GT(picture->Width(), 0);
         EXPECT_GT(picture->Height(), 0);
         // Drawing decodes the whole picture.
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP target = CreateCompatibleBitmap(screen, 64, 48);
-        HGDIOBJ old = SelectObject(dc, target);
+        base::WindowDc screen(nullptr);
+        base::MemoryDc dc(CreateCompatibleDC(screen.Get()));
+        base::GdiObject<HBITMAP> target(CreateCompatibleBitmap(screen.Get(), 64, 48));
+        base::SelectedObject drawnOn(dc.Get(), target.Get());
         RECT dest{0, 0, 64, 48};
-        EXPECT_NO_THROW(picture->Draw(dc, dest));
-        SelectObject(dc, old);
-        DeleteObject(target);
-        DeleteDC(dc);
-        ReleaseDC(nullptr, screen);
+        EXPECT_NO_THROW(picture->Draw(dc.Get(), dest));
     }
     EXPECT_TRUE(cyrillicFolder) << "no picture in a Cyrillic-named subfolder";
 }

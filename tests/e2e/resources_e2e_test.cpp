@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/dib.h"
+#include "base/handles.h"
 #include "base/text.h"
 #include "fixture_files.h"
 #include "running_program.h"
@@ -162,23 +163,22 @@ IconPixels PixelsOf(HICON icon) {
     IconPixels p;
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) return p;
+    // GetIconInfo hands over copies of the icon's two bitmaps.
+    const base::GdiObject<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
     BITMAP bm{};
-    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm)) {
+    if (color && GetObjectW(color.Get(), sizeof bm, &bm)) {
         p.width = bm.bmWidth;
         p.height = bm.bmHeight;
         p.bitsPerPixel = bm.bmBitsPixel;
         BITMAPINFO bi = base::TopDown32BitInfo(bm.bmWidth, bm.bmHeight);
         std::vector<DWORD> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
-        HDC dc = GetDC(nullptr);
-        if (GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS))
+        base::WindowDc screen(nullptr);
+        if (GetDIBits(screen.Get(), color.Get(), 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS))
             for (DWORD pixel : bits) {
                 if ((pixel >> 24) == 0) ++p.transparent;
                 if ((pixel >> 24) == 0xFF) ++p.opaque;
             }
-        ReleaseDC(nullptr, dc);
     }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
     return p;
 }
 
@@ -193,11 +193,10 @@ TEST(ProgramResources, IconHoldsAnImageForEachSizeTheProgramAsksFor) {
 
     for (int size : {16, 20, 24, 32, 48}) {
         SCOPED_TRACE("icon at " + std::to_string(size) + " pixels");
-        HICON icon = static_cast<HICON>(
-            LoadImageW(exe.Module(), MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON), IMAGE_ICON, size, size, 0));
-        ASSERT_NE(icon, nullptr);
-        IconPixels p = PixelsOf(icon);
-        DestroyIcon(icon);
+        const base::IconHandle icon(static_cast<HICON>(
+            LoadImageW(exe.Module(), MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON), IMAGE_ICON, size, size, 0)));
+        ASSERT_TRUE(icon);
+        IconPixels p = PixelsOf(icon.Get());
         EXPECT_EQ(p.width, size);
         EXPECT_EQ(p.height, size);
         EXPECT_EQ(p.bitsPerPixel, 32);
@@ -312,21 +311,21 @@ TEST(ProgramResources, RunningProgramLoadsCommonControlsSix) {
     RunningProgram program(dir.Path());
     ASSERT_NE(program.WaitForMainWindow(), nullptr);
 
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.ProcessId());
-    ASSERT_NE(process, nullptr);
+    const base::KernelObject process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.ProcessId()));
+    ASSERT_TRUE(process);
     HMODULE modules[512];
     DWORD bytes = 0;
-    ASSERT_TRUE(EnumProcessModules(process, modules, sizeof modules, &bytes));
+    ASSERT_TRUE(EnumProcessModules(process.Get(), modules, sizeof modules, &bytes));
     std::vector<std::wstring> controls;
     for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
         wchar_t name[MAX_PATH];
-        DWORD n = GetModuleFileNameExW(process, modules[i], name, MAX_PATH);
+        DWORD n = GetModuleFileNameExW(process.Get(), modules[i], name, MAX_PATH);
         std::wstring path(name, n);
         std::wstring lower = path;
         std::transform(lower.begin(), lower.end(), lower.begin(), std::towlower);
         if (lower.size() >= 12 && lower.compare(lower.size() - 12, 12, L"comctl32.dll") == 0) controls.push_back(lower);
     }
-    CloseHandle(process);
     ASSERT_EQ(controls.size(), 1u) << "comctl32.dll copies loaded";
     EXPECT_NE(controls[0].find(L"\\winsxs\\"), std::wstring::npos) << std::string(controls[0].begin(), controls[0].end());
     EXPECT_NE(controls[0].find(L"common-controls"), std::wstring::npos);

@@ -31,22 +31,21 @@ RunningProgram::RunningProgram(const std::string& folder, int showCommand, Progr
     if (!CreateProcessW(base::Widen(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         currentDirectory.c_str(), &si, &pi))
         throw std::runtime_error("cannot start " + exe);
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    base::KernelObject thread(pi.hThread);  // not needed: closed at once
+    process_.Reset(pi.hProcess);
     processId_ = pi.dwProcessId;
 }
 
 RunningProgram::~RunningProgram() {
     Kill();
-    if (process_) CloseHandle(process_);
 }
 
-bool RunningProgram::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool RunningProgram::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 void RunningProgram::Kill() {
     if (process_ && Running()) {
-        TerminateProcess(process_, 99);
-        WaitForSingleObject(process_, kWaitTimeoutMs);
+        TerminateProcess(process_.Get(), 99);
+        WaitForSingleObject(process_.Get(), kWaitTimeoutMs);
     }
 }
 
@@ -118,8 +117,8 @@ HWND RunningProgram::WaitForErrorBox() const {
 }
 
 bool RunningProgram::WaitForExit(DWORD* exitCode, DWORD timeoutMs) {
-    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-    GetExitCodeProcess(process_, exitCode);
+    if (WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    GetExitCodeProcess(process_.Get(), exitCode);
     return true;
 }
 
@@ -211,19 +210,16 @@ template <class Draw>
 std::vector<DWORD> PixelsOf(int w, int h, Draw draw) {
     const BITMAPINFO bi = base::TopDown32BitInfo(w, h);
     void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    base::MemoryDc dc(CreateCompatibleDC(nullptr));
+    base::GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     std::vector<DWORD> pixels;
     if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        draw(dc);
+        base::SelectedObject drawnOn(dc.Get(), bitmap.Get());
+        draw(dc.Get());
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(bits);
         pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
-        SelectObject(dc, old);
     }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(dc);
     return pixels;
 }
 
@@ -248,9 +244,8 @@ BoxIcon IconOf(HWND box) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return BoxIcon::None;
     const std::vector<DWORD> shown = PixelsOf(w, h, [&](HDC dc) {
-        HDC screen = GetDC(nullptr);
-        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        ReleaseDC(nullptr, screen);
+        base::WindowDc screen(nullptr);
+        BitBlt(dc, 0, 0, w, h, screen.Get(), r.left, r.top, SRCCOPY);
     });
     const struct {
         BoxIcon icon;
@@ -300,10 +295,8 @@ void CloseAndExpectCleanExit(RunningProgram& program, HWND mainWindow) {
 std::wstring Wide(const std::string& text) { return base::Widen(text); }
 
 COLORREF ScreenPixel(POINT at) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return c;
+    base::WindowDc screen(nullptr);
+    return GetPixel(screen.Get(), at.x, at.y);
 }
 
 bool NearColour(COLORREF a, COLORREF b) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/components.h"
+#include "base/handles.h"
+#include "ui/tray_icon.h"
 
 namespace e2e {
 
@@ -17,7 +18,7 @@ inline constexpr DWORD kWaitTimeoutMs = 10000;
 // The message the shell sends the program's tray icon window for a mouse action,
 // and the id the program registers its one icon under.
 inline constexpr UINT kTrayCallback = ui::TrayIcon::kCallbackMessage;
-inline constexpr UINT kTrayIconId = 1;
+inline constexpr UINT kTrayIconId = ui::TrayIcon::kIconId;
 
 // Whether a start copies the program into its folder first, or starts the copy an
 // earlier start left there (which may still be running, so it cannot be replaced).
@@ -67,7 +68,7 @@ public:
     void Kill();
 
 private:
-    HANDLE process_ = nullptr;
+    base::KernelObject process_;
     DWORD processId_ = 0;
 };
 

@@ -9,7 +9,7 @@
 #include "fixture_files.h"
 #include "running_program.h"
 #include "support/test_support.h"
-#include "ui/components.h"
+#include "ui/tray_icon.h"
 
 namespace e2e {
 namespace {

@@ -1,4 +1,5 @@
 // The BMP reader and writer against real GDI drawing.
+#include "base/handles.h"
 #include "graphics/bitmap.h"
 
 #include <gtest/gtest.h>
@@ -707,12 +708,14 @@ TEST(BitmapHeaderFirst, ALongFileGivesThePictureOfItsHead) {
     testing_support::TempDir dir;
     const Bytes picture = Base8();
     const std::string path = dir.AddFile("long.bmp", picture);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    LARGE_INTEGER end{};
-    end.QuadPart = std::int64_t{600} << 20;  // past the budget and the 64 KiB the reader ever looks at
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
+    {
+        const base::FileHandle file(
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end{};
+        end.QuadPart = std::int64_t{600} << 20;  // past the budget and the 64 KiB the reader ever looks at
+        EXPECT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+    }
     const auto loaded = Bitmap::LoadFromFile(path);
     EXPECT_EQ(Bitmap::FromBytes(picture)->GetDib().bits, loaded->GetDib().bits);
     EXPECT_EQ(Bitmap::FromBytes(picture)->GetDib().info, loaded->GetDib().info);

@@ -1,5 +1,6 @@
 // Pictures converted to BMP files, as desktop mode makes them: the file's bytes, the
 // kinds of picture, and every failure, against the real file system.
+#include "base/handles.h"
 #include "graphics/bmp_file.h"
 
 #include <gtest/gtest.h>
@@ -469,37 +470,35 @@ class WritingProcess {
 public:
     explicit WritingProcess(const std::string& path) : path_(path) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        HANDLE readEnd = nullptr;
-        CreatePipe(&readEnd, &input_, &inherit, 0);
-        SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+        // Only the child holds the file and the pipe's read end once it has started.
+        const base::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        base::KernelObject readEnd;
+        CreatePipe(readEnd.Receive(), input_.Receive(), &inherit, 0);
+        SetHandleInformation(input_.Get(), HANDLE_FLAG_INHERIT, 0);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = readEnd;
-        startup.hStdOutput = file;
-        startup.hStdError = file;
+        startup.hStdInput = readEnd.Get();
+        startup.hStdOutput = file.Get();
+        startup.hStdError = file.Get();
         char command[] = "cmd.exe /c set /p line=";
+        PROCESS_INFORMATION started{};
         started_ = CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &process_) != 0;
-        // Only the child holds the file now.
-        CloseHandle(file);
-        CloseHandle(readEnd);
+                                  &startup, &started) != 0;
+        process_.Reset(started.hProcess);
+        base::KernelObject thread(started.hThread);  // not needed: closed at once
     }
     ~WritingProcess() {
-        CloseHandle(input_);  // its read ends, and so does it
+        input_.Reset();  // its read ends, and so does it
         if (!started_) return;
-        if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
+        if (WaitForSingleObject(process_.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process_.Get(), 1);
+        process_.Reset();
         // Wine lets go of the child's handles a moment after the child has ended.
         for (int i = 0; i < 100; ++i) {
-            HANDLE h = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE) {
-                CloseHandle(h);
+            if (base::FileHandle(
+                    CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)))
                 break;
-            }
             Sleep(100);
         }
     }
@@ -507,8 +506,8 @@ public:
 
 private:
     std::string path_;
-    HANDLE input_ = nullptr;
-    PROCESS_INFORMATION process_{};
+    base::KernelObject input_;  // the pipe's write end: the child reads a line from it
+    base::KernelObject process_;
     bool started_ = false;
 };
 

@@ -24,19 +24,13 @@ Canvas::Canvas(int width, int height, std::uint32_t fill) : width_(width), heigh
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
+    dc_.Reset(CreateCompatibleDC(nullptr));
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_.Reset(CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dc_ || !bitmap_ || !bits) throw std::runtime_error("cannot make a DIB section");
     bits_ = static_cast<std::uint32_t*>(bits);
-    old_ = SelectObject(dc_, bitmap_);
+    drawnOn_.emplace(dc_.Get(), bitmap_.Get());
     std::fill(bits_, bits_ + static_cast<size_t>(width) * height, fill);
-}
-
-Canvas::~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
 }
 
 std::uint32_t Canvas::At(int x, int y) const {

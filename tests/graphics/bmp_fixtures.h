@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "bmp_maker.h"
 #include "graphics/picture.h"
 
@@ -40,19 +42,16 @@ std::string Hex(std::uint32_t colour);
 class Canvas {
 public:
     Canvas(int width, int height, std::uint32_t fill = kBackground);
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    HDC Dc() const { return dc_; }
+    HDC Dc() const { return dc_.Get(); }
     // The pixel at x, y as 0xRRGGBB (GDI's pending work flushed first).
     std::uint32_t At(int x, int y) const;
     std::vector<std::uint32_t> Pixels() const;
 
 private:
     int width_, height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
+    base::MemoryDc dc_;
+    base::GdiObject<HBITMAP> bitmap_;
+    std::optional<base::SelectedObject> drawnOn_;
     std::uint32_t* bits_ = nullptr;
 };
 

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/handles.h"
 
 namespace test_canvas {
 
@@ -46,22 +49,15 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         pixels_ = static_cast<std::uint32_t*>(bits);
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
+        dc_.Reset(CreateCompatibleDC(nullptr));
+        drawnOn_.emplace(dc_.Get(), bitmap_.Get());
         Clear();
     }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
 
-    bool Valid() const { return pixels_ != nullptr && dc_ != nullptr; }
-    HDC Dc() const { return dc_; }
+    bool Valid() const { return pixels_ != nullptr && dc_; }
+    HDC Dc() const { return dc_.Get(); }
     RECT Rect() const { return {0, 0, width_, height_}; }
     void Clear() {
         GdiFlush();
@@ -80,10 +76,11 @@ public:
 
 private:
     int width_, height_;
-    HBITMAP bitmap_ = nullptr;
+    // Declared in this order so that the bitmap leaves the DC before either goes.
+    base::MemoryDc dc_;
+    base::GdiObject<HBITMAP> bitmap_;
+    std::optional<base::SelectedObject> drawnOn_;
     std::uint32_t* pixels_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ old_ = nullptr;
 };
 
 }  // namespace test_canvas

@@ -18,6 +18,7 @@
 #include <jerror.h>
 
 #include "base/dib_row.h"
+#include "base/handles.h"
 #include "bmp_fixtures.h"
 #include "graphics/bmp_file.h"
 #include "graphics/jpeg_decoder.h"
@@ -129,14 +130,16 @@ protected:
         }
         ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
         // The headers only: the file may be large.
-        HANDLE file = CreateFileA(bmp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
         std::vector<std::uint8_t> head(54);
         DWORD got = 0;
-        ReadFile(file, head.data(), 54, &got, nullptr);
         LARGE_INTEGER size{};
-        GetFileSizeEx(file, &size);
-        CloseHandle(file);
+        {
+            const base::FileHandle file(
+                CreateFileA(bmp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(file);
+            ReadFile(file.Get(), head.data(), 54, &got, nullptr);
+            GetFileSizeEx(file.Get(), &size);
+        }
         ASSERT_EQ(54u, got);
         EXPECT_EQ(expected.width, bmp_fixtures::Get32(head, 18));
         EXPECT_EQ(expected.height, bmp_fixtures::Get32(head, 22));

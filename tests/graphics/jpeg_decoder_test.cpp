@@ -1,6 +1,7 @@
 // The decoding driver and the JPEG picture against the real libjpeg: the budget and
 // the scale it chooses, the limit on scans, pictures that cannot be quantised, input
 // pulled from a file, the sink's calls, and running out of memory.
+#include "base/handles.h"
 #include "graphics/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
@@ -565,11 +566,10 @@ TEST_F(Seams, ALargeFileIsReadAsDecodedAndHeldUntilThen) {
     const std::string path = dir.AddFile("большая.jpg", file);
 
     auto writable = [&] {
-        HANDLE h = CreateFileW(base::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(h);
-        return true;
+        return base::FileHandle(CreateFileW(base::Widen(path).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr))
+            .Valid();
     };
     auto large = JpegPicture::LoadFromFile(path);
     EXPECT_EQ(40, large->Width());

@@ -1,5 +1,6 @@
 // The shared picture plumbing: reading files, the screen depth and tick seams, and
 // drawing a DIB with real GDI.
+#include "base/handles.h"
 #include "graphics/picture.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +81,11 @@ TEST(ReadWholeFile, OpenFailuresAreCannotOpenFile) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Path() + "\\picture" + std::to_string(++n) + ".bmp";
         if (c.exists) testing_support::WriteFileBytes(path, SmallBmp());
-        HANDLE other = INVALID_HANDLE_VALUE;
+        base::FileHandle other;
         if (c.otherAccess) {
-            other = CreateFileA(path.c_str(), c.otherAccess, c.otherShare, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(INVALID_HANDLE_VALUE, other);
+            other.Reset(CreateFileA(path.c_str(), c.otherAccess, c.otherShare, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(other);
         }
         if (c.readable) {
             EXPECT_EQ(SmallBmp(), graphics::ReadWholeFile(path));
@@ -102,7 +103,6 @@ TEST(ReadWholeFile, OpenFailuresAreCannotOpenFile) {
                 }
             }
         }
-        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
     }
 }
 
@@ -110,9 +110,9 @@ TEST(Bitmap, LoadFromFileKeepsTheFileUnlockedAfterwards) {
     testing_support::TempDir dir;
     const std::string path = dir.AddFile("a.bmp", SmallBmp());
     const auto bitmap = Bitmap::LoadFromFile(path);
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, h);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    const base::FileHandle unshared(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(unshared);
 }
 
 TEST(Bitmap, LoadFromFileOfADamagedFileIsNotValid) {
@@ -176,9 +176,8 @@ protected:
 };
 
 TEST_F(PictureSeams, ScreenDepthIsBitsPerPixelTimesPlanes) {
-    HDC screen = GetDC(nullptr);
-    const int expected = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-    ReleaseDC(nullptr, screen);
+    const base::WindowDc screen(nullptr);
+    const int expected = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
 
     graphics::SetScreenBitsPerPixel(4);
     EXPECT_EQ(4, graphics::ScreenBitsPerPixel());
@@ -314,15 +313,17 @@ TEST_F(PictureSeams, TargetsOfAnySizeDrawWithoutOverflow) {
 // Only the part of the target inside the device's clip region is touched.
 TEST_F(PictureSeams, DrawingStaysInsideTheClipRegion) {
     const auto bitmap = Stripes24();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP target = CreateCompatibleBitmap(screen, 20, 20);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, target);
+    base::MemoryDc memory;
+    base::GdiObject<HBITMAP> target;
+    {
+        const base::WindowDc screen(nullptr);
+        memory.Reset(CreateCompatibleDC(screen.Get()));
+        target.Reset(CreateCompatibleBitmap(screen.Get(), 20, 20));
+    }
+    const HDC dc = memory.Get();
+    base::SelectedObject drawnOn(dc, target.Get());
     RECT all{0, 0, 20, 20};
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &all, red);
-    DeleteObject(red);
+    FillRect(dc, &all, base::GdiObject<HBRUSH>(CreateSolidBrush(RGB(255, 0, 0))).Get());
     IntersectClipRect(dc, 5, 5, 10, 10);
     bitmap->Draw(dc, all);
     SelectClipRgn(dc, nullptr);
@@ -331,9 +332,6 @@ TEST_F(PictureSeams, DrawingStaysInsideTheClipRegion) {
             bool inside = x >= 5 && x < 10 && y >= 5 && y < 10;
             EXPECT_EQ(GetPixel(dc, x, y) == RGB(255, 0, 0), !inside) << x << "," << y;
         }
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
 }
 
 TEST_F(PictureSeams, HalftoneOnPaletteScreensStillDrawsThePicture) {
@@ -451,9 +449,10 @@ TEST_F(PictureSeams, DrawingLeavesTheDeviceContextAsItWas) {
     for (int screenBits : {32, 8}) {
         SCOPED_TRACE(screenBits);
         graphics::SetScreenBitsPerPixel(screenBits);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP target = CreateCompatibleBitmap(dc, 8, 8);
-        HGDIOBJ old = SelectObject(dc, target);
+        const base::MemoryDc memory(CreateCompatibleDC(nullptr));
+        const HDC dc = memory.Get();
+        const base::GdiObject<HBITMAP> target(CreateCompatibleBitmap(dc, 8, 8));
+        base::SelectedObject drawnOn(dc, target.Get());
         SetStretchBltMode(dc, BLACKONWHITE);
         SetBrushOrgEx(dc, 3, 5, nullptr);
 
@@ -464,9 +463,6 @@ TEST_F(PictureSeams, DrawingLeavesTheDeviceContextAsItWas) {
         GetBrushOrgEx(dc, &origin);
         EXPECT_EQ(3, origin.x);
         EXPECT_EQ(5, origin.y);
-        SelectObject(dc, old);
-        DeleteObject(target);
-        DeleteDC(dc);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/handles.h"
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
@@ -313,13 +314,13 @@ std::map<std::string, std::optional<std::string>> FolderSnapshot(const std::stri
 
 // What keeps a write from going through, until Remove takes it away.
 struct Obstacle {
-    HANDLE held = INVALID_HANDLE_VALUE;
+    base::FileHandle held;
     std::unique_ptr<HeldForWritingElsewhere> elsewhere;
 
     // Undoes whatever a setup below did: closes and ends the holders, clears the
     // read-only mark, removes a folder where a file should be, makes a missing folder.
     void Remove(const std::string& path) {
-        if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+        held.Reset();
         elsewhere.reset();
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         RemoveDirectoryA((path + ".tmp").c_str());
@@ -414,16 +415,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Not even readable: the copy cannot be made.
         WriteFailure{"FileHeldOpenWithoutSharing", true,
                      [](const std::string& path, Obstacle& obstacle) {
-                         obstacle.held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                         ASSERT_NE(obstacle.held, INVALID_HANDLE_VALUE);
+                         obstacle.held.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                         ASSERT_TRUE(obstacle.held);
                      }},
         // Readable, so the copy is made and changed; only the rename over the file fails.
         WriteFailure{"FileHeldOpenForReadingWithoutDeleteSharing", true,
                      [](const std::string& path, Obstacle& obstacle) {
-                         obstacle.held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                         ASSERT_NE(obstacle.held, INVALID_HANDLE_VALUE);
+                         obstacle.held.Reset(CreateFileA(path.c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+                         ASSERT_TRUE(obstacle.held);
                      }},
         WriteFailure{"FileHeldForWritingByAnotherProcess", true,
                      [](const std::string& path, Obstacle& obstacle) {

@@ -1,6 +1,7 @@
 // Whole updates of the settings file, on real files under Wine. The failures that a
 // key-by-key write shares with an update (locks, read-only, missing folder) are in
 // ini_file_test.cpp; a full file system is in SmallDiskTest below.
+#include "base/handles.h"
 #include "settings/settings_update.h"
 
 #include <gtest/gtest.h>
@@ -204,11 +205,10 @@ TEST(SettingsUpdateTest, NothingToStoreTouchesNothing) {
     FILETIME written{};
     ASSERT_TRUE(SystemTimeToFileTime(&someDay, &written));
     {
-        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
-        CloseHandle(file);
+        const base::FileHandle file(
+            CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &written));
     }
     update.Commit();
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -303,32 +303,36 @@ protected:
     // Fills every free page with one file, a page at a time: tmpfs hands out whole
     // pages, so the file then ends on a page and freeing a page of it frees one page.
     void FillTheDisk() {
-        HANDLE file = CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
         const std::vector<char> page(kPage, 'f');
         DWORD written = kPage;
-        while (written == kPage)
-            if (!WriteFile(file, page.data(), kPage, &written, nullptr)) break;
-        CloseHandle(file);
+        {
+            const base::FileHandle file(
+                CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(file);
+            while (written == kPage)
+                if (!WriteFile(file.Get(), page.data(), kPage, &written, nullptr)) break;
+        }
         // Nothing fits any more.
-        HANDLE probe = CreateFileA((dir_ + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(probe, INVALID_HANDLE_VALUE);
-        written = 0;
-        const BOOL wrote = WriteFile(probe, page.data(), 1, &written, nullptr);
-        CloseHandle(probe);
+        BOOL wrote = FALSE;
+        {
+            const base::FileHandle probe(
+                CreateFileA((dir_ + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(probe);
+            written = 0;
+            wrote = WriteFile(probe.Get(), page.data(), 1, &written, nullptr);
+        }
         DeleteFileA((dir_ + "\\probe").c_str());
         ASSERT_FALSE(wrote && written == 1) << "the disk is not full";
     }
     void FreePages(LONGLONG pages) {
-        HANDLE file = CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const base::FileHandle file(CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
         LARGE_INTEGER size{};
-        GetFileSizeEx(file, &size);
+        GetFileSizeEx(file.Get(), &size);
         LARGE_INTEGER end{};
         end.QuadPart = size.QuadPart - pages * kPage;
         ASSERT_GE(end.QuadPart, 0);
-        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-        CloseHandle(file);
+        EXPECT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
     }
 
     std::string dir_, path_, filler_;

@@ -1,3 +1,4 @@
+#include "base/handles.h"
 #include "slideshow/scan_folder.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,8 @@ bool MakeDirectoryLink(const std::string& link, const std::string& target) {
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
         return false;
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const base::KernelObject process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(process.Get(), 10000);
     return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

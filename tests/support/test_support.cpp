@@ -15,6 +15,16 @@ std::string g_lastCaption;
 
 // An absolute path in the form the wide functions take at any length, past MAX_PATH.
 std::wstring AnyLength(const std::string& path) { return L"\\\\?\\" + base::Widen(path); }
+
+// Writes the file afresh at the path as the system is to take it; the error names it as given.
+void WriteBytesTo(const std::wstring& systemPath, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const base::FileHandle file(
+        CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw std::runtime_error("cannot write " + path);
+    DWORD written = 0;
+    if (!bytes.empty() && !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        throw std::runtime_error("cannot write " + path);
+}
 }  // namespace
 
 void InstallErrorBoxRecorder() {
@@ -71,13 +81,7 @@ std::string TempDir::AddFile(const std::string& relative, const std::vector<std:
     size_t slash = relative.find_last_of('\\');
     if (slash != std::string::npos) AddDir(relative.substr(0, slash));
     std::string full = path_ + "\\" + relative;
-    HANDLE h = CreateFileW(AnyLength(full).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + full);
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    if (!ok) throw std::runtime_error("cannot write " + full);
+    WriteBytesTo(AnyLength(full), full, bytes);
     return full;
 }
 
@@ -122,23 +126,17 @@ std::string Ansi(const std::string& text) {
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE h = CreateFileW(base::WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    if (!ok) throw std::runtime_error("cannot write " + path);
+    WriteBytesTo(base::WidePath(path), path, bytes);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    HANDLE h = CreateFileW(base::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::vector<std::uint8_t> bytes(GetFileSize(h, nullptr));
+    const base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    std::vector<std::uint8_t> bytes(GetFileSize(file.Get(), nullptr));
     DWORD read = 0;
-    if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(h);
+    if (!bytes.empty()) ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     bytes.resize(read);
     return bytes;
 }
@@ -234,9 +232,11 @@ LRESULT CALLBACK PostedCall::Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 
 HeldForWritingElsewhere::HeldForWritingElsewhere(const std::string& path) : path_(path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE file = CreateFileW(base::WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    // Inherited by the child; from its start on only the child holds it.
+    const base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
     char system[MAX_PATH] = {};
     GetSystemDirectoryA(system, MAX_PATH);
     std::string command = std::string(system) + "\\cmd.exe";
@@ -245,27 +245,21 @@ HeldForWritingElsewhere::HeldForWritingElsewhere(const std::string& path) : path
     PROCESS_INFORMATION process{};
     if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
                        nullptr, &startup, &process)) {
-        process_ = process.hProcess;
-        CloseHandle(process.hThread);
+        process_.Reset(process.hProcess);
+        base::KernelObject thread(process.hThread);  // not needed: closed at once
     }
-    CloseHandle(file);  // from here on only the child holds it
 }
 
 HeldForWritingElsewhere::~HeldForWritingElsewhere() {
     if (!process_) return;
-    TerminateProcess(process_, 0);
-    WaitForSingleObject(process_, 10000);
-    CloseHandle(process_);
+    TerminateProcess(process_.Get(), 0);
+    WaitForSingleObject(process_.Get(), 10000);
 }
 
 bool HeldForWritingElsewhere::Holding() const {
-    HANDLE h = CreateFileW(base::WidePath(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        CloseHandle(h);
-        return false;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
+    const base::FileHandle probe(
+        CreateFileW(base::WidePath(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace testing_support

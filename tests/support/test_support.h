@@ -75,7 +75,7 @@ public:
 
 private:
     std::string path_;
-    HANDLE process_ = nullptr;
+    base::KernelObject process_;
 };
 
 // Dispatches messages for about the given time, as the application's loop does.

@@ -3,8 +3,8 @@
 #include "base/exception.h"
 #include "test_support.h"
 #include "ui/application.h"
-#include "ui/components.h"
 #include "ui/form.h"
+#include "ui/timer.h"
 
 namespace {
 

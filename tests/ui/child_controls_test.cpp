@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/child_controls.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace testing_support {
@@ -265,11 +266,10 @@ std::vector<COLORREF> Pixels(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     RECT r;
     GetClientRect(window, &r);
-    HDC dc = GetDC(window);
+    const base::WindowDc dc(window);
     std::vector<COLORREF> pixels;
     for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
-    ReleaseDC(window, dc);
+        for (int x = 0; x < r.right; ++x) pixels.push_back(GetPixel(dc.Get(), x, y));
     return pixels;
 }
 

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "base/exception.h"
-#include "ui/components.h"
 #include "ui/form.h"
+#include "ui/popup_menu.h"
 #include "ui/window.h"
 
 namespace {
@@ -14,7 +14,7 @@ static_assert(!std::is_copy_constructible_v<ui::PopupMenu> && !std::is_copy_assi
 
 TEST(Window, CreationTheSystemRefusesThrowsItsMessage) {
     try {
-        ui::CreateWindowOrThrow(0, L"ZorvaneNoSuchClass", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+        ui::CreateWindowOrThrow({.className = L"ZorvaneNoSuchClass", .style = WS_POPUP, .width = 10, .height = 10});
         ADD_FAILURE() << "a window of an unregistered class was made";
     } catch (const base::OutOfResourcesError& e) {
         // The system's own text for the missing class (Windows and Wine use different codes).

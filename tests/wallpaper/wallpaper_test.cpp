@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "base/exception.h"
+#include "base/handles.h"
 #include "base/text.h"
 #include "bmp_maker.h"
 #include "desktop_values.h"
@@ -488,12 +489,11 @@ struct FileState {
     }
 };
 std::optional<FileState> StateOf(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
+    GetFileInformationByHandle(file.Get(), &info);
     return FileState{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
                      info.ftLastWriteTime};
 }
@@ -504,12 +504,11 @@ TEST_F(WallpaperTest, TheSamePictureAgainWritesNothing) {
     const std::string a = dir_.AddFile("a.jpg", SolidJpeg(6, 4, RGB(200, 10, 10)));
     const std::string b = dir_.AddFile("b.bmp", SolidBmp(5, 5, RGB(10, 200, 10)));
     const auto touch = [](const std::string& path) {
-        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        const base::FileHandle file(
+            CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         FILETIME time{};
         GetSystemTimeAsFileTime(&time);
-        SetFileTime(file, nullptr, nullptr, &time);
-        CloseHandle(file);
+        SetFileTime(file.Get(), nullptr, nullptr, &time);
     };
     struct Step {
         const char* what;

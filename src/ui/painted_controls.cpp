@@ -1,52 +1,55 @@
-#include "ui/controls.h"
+#include "ui/painted_controls.h"
 
+#include "base/handles.h"
 #include "base/text.h"
 #include "ui/font.h"
-#include "ui/form.h"
+#include "ui/painted_control_host.h"
 
 namespace ui {
 
-Control::Control(Form& parent) : parent_(parent) {}
+PaintedControl::PaintedControl(PaintedControlHost& host) : host_(host) { host_.Add(this); }
 
-void Control::SetBounds(int left, int top, int width, int height) {
+PaintedControl::~PaintedControl() { host_.Remove(this); }
+
+void PaintedControl::SetBounds(int left, int top, int width, int height) {
     RECT r{left, top, left + width, top + height};
     if (EqualRect(&r, &bounds_)) return;
     Invalidate();
     bounds_ = r;
     Invalidate();
-    parent_.ControlChanged(this);
+    host_.BoundsChanged(this);
 }
 
-void Control::SetAlignClient(bool on) {
+void PaintedControl::SetAlignClient(bool on) {
     alignClient_ = on;
-    if (on && parent_.Handle()) SetBounds(0, 0, parent_.ClientWidth(), parent_.ClientHeight());
+    if (on) host_.AlignToClient(this);
 }
 
-void Control::SetHint(const std::string& hint) {
+void PaintedControl::SetHint(const std::string& hint) {
     hint_ = hint;
-    if (showHint_) parent_.HintChanged(this);
+    if (showHint_) host_.HintChanged(this);
 }
 
-void Control::SetShowHint(bool on) {
+void PaintedControl::SetShowHint(bool on) {
     showHint_ = on;
-    parent_.HintChanged(this);
+    host_.HintChanged(this);
 }
 
-void Control::Invalidate() const {
-    if (parent_.Handle() && Width() > 0 && Height() > 0) InvalidateRect(parent_.Handle(), &bounds_, FALSE);
+void PaintedControl::Invalidate() const {
+    if (host_.HostHandle() && Width() > 0 && Height() > 0) InvalidateRect(host_.HostHandle(), &bounds_, FALSE);
 }
 
-void Control::Paint(HDC) {}
+void PaintedControl::Paint(HDC) {}
 
-void Control::Click() {
+void PaintedControl::Click() {
     if (OnClick) OnClick();
 }
 
-void Control::DblClick() {
+void PaintedControl::DblClick() {
     if (OnDblClick) OnDblClick();
 }
 
-void Control::ContextPopup(POINT clientPos) {
+void PaintedControl::ContextPopup(POINT clientPos) {
     if (!OnContextPopup) return;
     OnContextPopup(POINT{clientPos.x - Left(), clientPos.y - Top()});
 }
@@ -90,18 +93,17 @@ void Label::SetCaption(const std::string& caption) {
 }
 
 void Label::AutoSize() {
-    SIZE size = TextExtent(caption_, Parent().Font());
+    SIZE size = TextExtent(caption_, Host().Font());
     SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
 void Label::Paint(HDC dc) {
     if (caption_.empty()) return;
     std::wstring text = base::Widen(caption_);
-    HGDIOBJ old = SelectObject(dc, Parent().Font());
+    base::SelectedObject font(dc, Host().Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color_);
     TextOutW(dc, Left(), Top(), text.c_str(), static_cast<int>(text.size()));
-    SelectObject(dc, old);
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
-// Controls that are drawn by their form rather than being windows of their own.
-// The form keeps them in declaration order: a later one is drawn above an earlier
-// one and takes the mouse where they overlap.
+// Controls that are drawn by their host window rather than being windows of their
+// own. Each registers itself with its host as it is made, so the order the controls
+// are made in (a class's declaration order) is the stacking order: a later one is
+// drawn above an earlier one and takes the mouse where they overlap.
 #pragma once
 
 #include <windows.h>
@@ -8,31 +9,30 @@
 #include <functional>
 #include <string>
 
-#include "ui/window.h"
+#include "ui/events.h"
 
 namespace ui {
 
-class Form;
+class PaintedControlHost;
 
-using NotifyEvent = std::function<void()>;
 // The mouse position comes in the control's own coordinates.
 using ContextPopupEvent = std::function<void(POINT mousePos)>;
 
-class Control {
+class PaintedControl {
 public:
-    explicit Control(Form& parent);
-    virtual ~Control() = default;
-    Control(const Control&) = delete;
-    Control& operator=(const Control&) = delete;
+    explicit PaintedControl(PaintedControlHost& host);
+    virtual ~PaintedControl();
+    PaintedControl(const PaintedControl&) = delete;
+    PaintedControl& operator=(const PaintedControl&) = delete;
 
-    Form& Parent() const { return parent_; }
+    PaintedControlHost& Host() const { return host_; }
     const RECT& BoundsRect() const { return bounds_; }
     int Left() const { return bounds_.left; }
     int Top() const { return bounds_.top; }
     int Width() const { return bounds_.right - bounds_.left; }
     int Height() const { return bounds_.bottom - bounds_.top; }
     void SetBounds(int left, int top, int width, int height);
-    // Fills the parent's client area, following its size.
+    // Fills the host's client area, following its size.
     void SetAlignClient(bool on);
     bool AlignClient() const { return alignClient_; }
 
@@ -48,7 +48,7 @@ public:
     NotifyEvent OnDblClick;
     ContextPopupEvent OnContextPopup;
 
-    // Called by the form.
+    // Called by the host.
     virtual void Paint(HDC dc);
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
@@ -59,7 +59,7 @@ public:
     virtual void ContextPopup(POINT clientPos);
 
 private:
-    Form& parent_;
+    PaintedControlHost& host_;
     RECT bounds_{};
     bool alignClient_ = false;
     bool visible_ = true;
@@ -69,9 +69,9 @@ private:
 
 // A flat button without caption or picture: draws its frame only while the mouse
 // rests on it.
-class SpeedButton : public Control {
+class SpeedButton : public PaintedControl {
 public:
-    using Control::Control;
+    using PaintedControl::PaintedControl;
     void Paint(HDC dc) override;
     void MouseEnter() override;
     void MouseLeave() override;
@@ -86,15 +86,15 @@ private:
 };
 
 // A text label sized to its text, with a transparent background.
-class Label : public Control {
+class Label : public PaintedControl {
 public:
-    using Control::Control;
+    using PaintedControl::PaintedControl;
     ~Label() override;
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     void SetFontColor(COLORREF color) { color_ = color; }
     COLORREF FontColor() const { return color_; }
-    // Sizes the label to its text in its form's font (again after a change of the DPI).
+    // Sizes the label to its text in its host's font (again after a change of the DPI).
     void AutoSize();
     void Paint(HDC dc) override;
 
