@@ -108,8 +108,9 @@ template <class Interface>
 using ComPointer = UniqueHandle<ComReferenceTraits<Interface>>;
 
 // An object selected into a device context for the scope: the object it replaced is
-// selected again when the scope ends, so the DC never goes, nor the object is deleted,
-// with the object still in it.
+// selected again when the scope ends, so neither the DC nor the object goes while the
+// object is still selected. Not for regions (SelectObject answers those with a kind
+// of region, not with the one replaced).
 class SelectedObject {
 public:
     SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), replaced_(SelectObject(dc, object)) {}

@@ -61,8 +61,7 @@ void Window::CreateWindowHandle(const WindowSpec& spec) {
 void Window::DestroyWindowHandle() {
     if (!handle_) return;
     HWND h = handle_;
-    // The messages of the destruction go to the default procedure: the object may be
-    // half gone already (this runs from ~Window, after the derived parts).
+    // From ~Window the derived parts are gone: the destruction's messages go to the default.
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     handle_ = nullptr;
     DestroyWindow(h);

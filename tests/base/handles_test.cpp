@@ -165,6 +165,18 @@ TEST(Handles, SelectedObjectPutsTheReplacedObjectBack) {
     EXPECT_FALSE(refused);
 }
 
+// A COM pointer gives up its one reference when it goes: counted by the interface's
+// own AddRef and Release, which answer the count left.
+TEST(Handles, ComPointerReleasesItsReference) {
+    base::ComPointer<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()), S_OK);
+    IStream* const raw = stream.Get();
+    ASSERT_EQ(raw->AddRef(), 2u);  // the test's own reference, to watch the count
+    stream.Reset();
+    EXPECT_FALSE(stream);
+    EXPECT_EQ(raw->Release(), 0u) << "the owner kept its reference";
+}
+
 // What a thread of its own sees of COM through nested scopes: a fresh thread starts
 // with COM off, whatever the tests before did on theirs.
 struct ComSeen {

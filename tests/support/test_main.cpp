@@ -1,5 +1,7 @@
-// Main of every test executable: the application object is initialised as the
-// program does it, and the error box records instead of blocking.
+// Main of every test executable: the application object (its window, the window
+// classes) is set up before any test, as the program's first window sets it up, so a
+// test that reads it before making a window finds it; the error box records instead
+// of blocking.
 #include <gtest/gtest.h>
 
 #include "ui/application.h"
