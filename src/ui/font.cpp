@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "base/dib.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "ui/dpi.h"
@@ -46,13 +47,7 @@ std::map<std::pair<int, bool>, HFONT>& FontCache() {
 int InkedWidth(const std::string& text, HFONT font, SIZE extent) {
     const int width = extent.cx + extent.cy * 2, height = extent.cy;
     if (width <= 0 || height <= 0) return 0;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = base::TopDown32BitInfo(width, height);
     void* bits = nullptr;
     base::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     base::MemoryDc dc(CreateCompatibleDC(nullptr));
