@@ -28,8 +28,8 @@ Form::Form(const std::string& caption, int clientWidth, int clientHeight)
                         .style = StyleFor(borderStyle_),
                         .exStyle = ExStyleFor(borderStyle_),
                         .width = ScaleToDpi(clientWidth, dpi),
-                        .height = ScaleToDpi(clientHeight, dpi),
-                        .parent = Application::Instance().Handle()});
+                        .height = ScaleToDpi(clientHeight, dpi)},
+                       WindowOwner::Application);
     dpi_ = WindowDpi(Handle());
     SetCaption(caption);
     SizeClientToDesign();
@@ -78,19 +78,17 @@ DWORD Form::ExStyleFor(BorderStyle style) const {
 
 void Form::CreateHandle(int left, int top, int width, int height, const std::string& caption) {
     const int dpi = SystemDpi();
-    // The application window, which owns the form, is made with the first window.
     CreateWindowHandle({.className = kFormClass,
                         .style = StyleFor(borderStyle_),
                         .exStyle = ExStyleFor(borderStyle_),
                         .x = ScaleToDpi(left, dpi),
                         .y = ScaleToDpi(top, dpi),
                         .width = ScaleToDpi(width, dpi),
-                        .height = ScaleToDpi(height, dpi),
-                        .parent = Application::Instance().Handle()});
-    Application& app = Application::Instance();
+                        .height = ScaleToDpi(height, dpi)},
+                       WindowOwner::Application);
     dpi_ = WindowDpi(Handle());
     SetCaption(caption);
-    app.SetMainForm(this);
+    Application::Instance().SetMainForm(this);
 }
 
 void Form::DoCreate() {

@@ -47,8 +47,10 @@ void RegisterWindowClasses() {
 
 Window::~Window() { DestroyWindowHandle(); }
 
-void Window::CreateWindowHandle(const WindowSpec& spec) {
-    Application::Instance().Initialize();
+void Window::CreateWindowHandle(WindowSpec spec, WindowOwner owner) {
+    Application& application = Application::Instance();
+    application.Initialize();
+    if (owner == WindowOwner::Application) spec.parent = application.Handle();
     try {
         handle_ = CreateWindowOrThrow(spec, this);
     } catch (...) {

@@ -37,6 +37,11 @@ inline constexpr const wchar_t* kFormClass = L"ZorvaneForm";
 inline constexpr const wchar_t* kUtilityClass = L"ZorvaneUtility";
 void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style);
 
+// The owner of a new top-level window: the one its spec names, or the application
+// window (the forms), which is made with the first window and so cannot be named
+// before it.
+enum class WindowOwner { AsSpecified, Application };
+
 class Window {
 public:
     Window() = default;
@@ -50,7 +55,7 @@ protected:
     // Creates the window of one of the classes above; the object receives every
     // message from WM_NCCREATE on. The application (its window, the classes) is set
     // up first. Throws base::OutOfResourcesError when the system refuses.
-    void CreateWindowHandle(const WindowSpec& spec);
+    void CreateWindowHandle(WindowSpec spec, WindowOwner owner = WindowOwner::AsSpecified);
     void DestroyWindowHandle();
     virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Default(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(handle_, msg, wp, lp); }
