@@ -8,7 +8,9 @@
 #include <span>
 #include <utility>
 
+#include "graphics/picture_file.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 namespace {

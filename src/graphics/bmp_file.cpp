@@ -25,8 +25,10 @@
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
+#include "graphics/picture_file.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
+#include "graphics/screen_depth.h"
 
 namespace graphics {
 namespace {

@@ -12,6 +12,8 @@
 
 #include "base/dib.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 

@@ -14,7 +14,7 @@
 #include "base/registry_text.h"
 #include "base/text.h"
 #include "base/wide_path.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 
 namespace wallpaper {
 namespace {
