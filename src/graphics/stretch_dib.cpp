@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "base/dib.h"
 #include "graphics/pixel_budget.h"
@@ -14,7 +16,7 @@
 namespace graphics {
 namespace {
 
-// A DIB's layout, checked against the bytes it comes with.
+// A DIB's layout (ReadDibLayout) and its pixels, checked against the bytes they come in.
 struct SourceDib {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
@@ -23,28 +25,22 @@ struct SourceDib {
     bool bitFields = false;
     std::uint64_t stride = 0;
     const std::uint8_t* bits = nullptr;
-    const std::uint8_t* masks = nullptr;  // red, green, blue: 12 bytes, for bit fields
-    const std::uint8_t* table = nullptr;  // RGBQUAD entries, at 8 bits per pixel or fewer
+    std::array<std::uint32_t, 3> masks{};  // red, green, blue, for bit fields
+    const RGBQUAD* table = nullptr;  // at 8 bits per pixel or fewer
     std::uint32_t tableEntries = 0;
     const std::uint8_t* repeatRow = nullptr;  // the rows from repeatFrom on, from the top
     std::uint64_t repeatFrom = UINT64_MAX;
 };
 
 bool Describe(const DibView& dib, SourceDib& out) {
-    if (dib.info.size() < sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, dib.info.data(), sizeof h);
-    if (h.biSize < sizeof h || h.biSize > dib.info.size()) return false;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG_MIN) return false;
-    const unsigned bpp = h.biBitCount;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-    out.bitFields = h.biCompression == BI_BITFIELDS;
-    if (h.biCompression != BI_RGB && !(out.bitFields && (bpp == 16 || bpp == 32))) return false;
-    out.width = static_cast<std::uint64_t>(h.biWidth);
-    out.bottomUp = h.biHeight > 0;
-    out.height = static_cast<std::uint64_t>(out.bottomUp ? h.biHeight : -static_cast<std::int64_t>(h.biHeight));
-    out.bitsPerPixel = bpp;
-    out.stride = base::DibRowStride(out.width, bpp);
+    const std::optional<DibLayout> layout = ReadDibLayout(dib.info);
+    if (!layout) return false;
+    out.width = layout->width;
+    out.height = layout->height;
+    out.bottomUp = layout->bottomUp;
+    out.bitsPerPixel = layout->bitsPerPixel;
+    out.bitFields = layout->bitFields;
+    out.stride = layout->stride;
     if (out.stride > dib.bits.size() / out.height) return false;
     out.bits = dib.bits.data();
     if (dib.repeatFrom < out.height) {
@@ -52,17 +48,12 @@ bool Describe(const DibView& dib, SourceDib& out) {
         out.repeatRow = dib.repeatRow.data();
         out.repeatFrom = dib.repeatFrom;
     }
-    // Masks sit after a 40-byte header, or inside a larger one: at 40 either way.
-    if (out.bitFields) {
-        if (dib.info.size() < sizeof h + 12) return false;
-        out.masks = dib.info.data() + sizeof h;
-    }
-    if (bpp <= 8) {
-        const std::uint64_t offset = h.biSize + (out.bitFields && h.biSize == sizeof h ? 12 : 0);
-        const std::uint64_t wanted = h.biClrUsed ? std::min<std::uint64_t>(h.biClrUsed, 1u << bpp) : 1u << bpp;
-        const std::uint64_t held = dib.info.size() > offset ? (dib.info.size() - offset) / 4 : 0;
-        out.table = dib.info.data() + offset;
-        out.tableEntries = static_cast<std::uint32_t>(std::min(wanted, held));
+    if (out.bitFields) std::memcpy(out.masks.data(), dib.info.data() + layout->masksAt, sizeof out.masks);
+    if (out.bitsPerPixel <= 8) {
+        // A table named longer than the pixels can index is drawn with the entries they can.
+        out.table = reinterpret_cast<const RGBQUAD*>(dib.info.data() + layout->tableAt);
+        out.tableEntries =
+            static_cast<std::uint32_t>(std::min(layout->tableHeld, std::uint64_t{1} << out.bitsPerPixel));
     }
     return true;
 }
@@ -217,18 +208,12 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
         }
     }
 
-    std::array<std::uint8_t, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)> infoBytes{};
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = static_cast<LONG>(outWidth);
-    header.biHeight = -static_cast<LONG>(outHeight);  // top-down
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(outBits);
-    header.biCompression = src.bitFields ? BI_BITFIELDS : BI_RGB;
-    header.biClrUsed = src.tableEntries;
-    std::memcpy(infoBytes.data(), &header, sizeof header);
-    if (src.bitFields) std::memcpy(infoBytes.data() + sizeof header, src.masks, 12);
-    if (src.tableEntries) std::memcpy(infoBytes.data() + sizeof header, src.table, 4 * std::size_t{src.tableEntries});
+    const BITMAPINFOHEADER header = base::DibHeader(static_cast<std::int64_t>(outWidth),
+                                                    -static_cast<std::int64_t>(outHeight),  // top-down
+                                                    outBits, src.bitFields ? BI_BITFIELDS : BI_RGB, src.tableEntries);
+    const std::vector<std::uint8_t> infoBytes =
+        DibInfoBytes(header, src.bitFields ? std::span<const std::uint32_t>(src.masks) : std::span<const std::uint32_t>(),
+                     std::span<const RGBQUAD>(src.table, src.tableEntries));
     const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBytes.data());
     const int x = static_cast<int>(left), y = static_cast<int>(top);
     const int w = static_cast<int>(outWidth), h = static_cast<int>(outHeight);
