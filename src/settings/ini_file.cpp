@@ -27,6 +27,8 @@ std::string SettingsFilePath() {
     return folder + "settings.ini";
 }
 
+IniFile SettingsFile() { return IniFile(SettingsFilePath()); }
+
 ProfileWriteError::ProfileWriteError(const std::string& path) : base::Error("Unable to write to " + path) {}
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -46,6 +48,14 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key) const {
     return StrToInt(ReadString(section, key));
+}
+
+bool IniFile::ReadOnWhenNotZero(const std::string& section, const std::string& key) const {
+    return ReadInteger(section, key) != 0;
+}
+
+bool IniFile::ReadOnWhenOne(const std::string& section, const std::string& key) const {
+    return ReadInteger(section, key) == 1;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
