@@ -194,7 +194,7 @@ TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
 std::wstring FamilyOf(HFONT font) {
     base::WindowDc screen(nullptr);
     HDC dc = screen.Get();
-    HGDIOBJ old = SelectObject(dc, font);
+    const base::SelectedObject selected(dc, font);
     std::wstring family;
     if (UINT size = GetOutlineTextMetricsW(dc, 0, nullptr)) {
         std::vector<char> buffer(size);
@@ -202,7 +202,6 @@ std::wstring FamilyOf(HFONT font) {
         if (GetOutlineTextMetricsW(dc, size, metrics))
             family = reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName));
     }
-    SelectObject(dc, old);
     return family;
 }
 
@@ -264,10 +263,10 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
             const int length = GetWindowTextW(control, text, 256);
             if (overhead < 0 || length == 0) continue;
             base::WindowDc dc(control);
-            HGDIOBJ old = SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            const base::SelectedObject font(dc.Get(),
+                                            reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             SIZE extent{};
             GetTextExtentPoint32W(dc.Get(), text, length, &extent);
-            SelectObject(dc.Get(), old);
             RECT client;
             GetClientRect(control, &client);
             EXPECT_LE(overhead + extent.cx, client.right) << base::Narrow(text);
