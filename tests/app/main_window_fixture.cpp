@@ -120,4 +120,14 @@ void MainWindowTest::TrayAction(UINT mouseMessage) {
     SendMessageW(form_->trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
 }
 
+int MainWindowTest::ListedCount() const { return form_->pictures_.Count(); }
+std::string MainWindowTest::CaptionText() const { return form_->Caption(); }
+std::string MainWindowTest::ShownPicture() const { return form_->currentPicture_; }
+int MainWindowTest::Countdown() const { return form_->countdown_; }
+void MainWindowTest::SetCountdown(int ticks) { form_->countdown_ = ticks; }
+void MainWindowTest::Tick() { form_->OnSlideTick(); }
+bool MainWindowTest::TimerRunning() const { return form_->slideTimer_.Enabled(); }
+app::OptionsWindow& MainWindowTest::Options() const { return *form_->optionsWindow_; }
+bool MainWindowTest::WatchingFolder() const { return form_->folderWatch_ && form_->folderWatch_->Watching(); }
+
 }  // namespace testing_support

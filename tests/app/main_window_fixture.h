@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/options_window.h"
 #include "desktop_values.h"
 #include "settings/ini_file.h"
 #include "test_support.h"
@@ -52,6 +53,19 @@ protected:
     POINT SpotOn(const ui::Control& control) const;
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
+
+    // The main window's state as the user sees it, and its options window.
+    int ListedCount() const;
+    std::string CaptionText() const;
+    std::string ShownPicture() const;
+    int Countdown() const;
+    void SetCountdown(int ticks);
+    // One tick of the slide timer.
+    void Tick();
+    bool TimerRunning() const;
+    app::OptionsWindow& Options() const;
+    // Whether the main window watches its folder, with a worker running.
+    bool WatchingFolder() const;
 
     // A change in desktop mode and the restore at exit reach the real desktop
     // settings: they are put back when the test ends, after the window has gone.

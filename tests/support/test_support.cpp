@@ -175,6 +175,15 @@ void PumpMessagesFor(DWORD milliseconds) {
     }
 }
 
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= deadlineMilliseconds) return done();
+        PumpMessagesFor(20);
+    }
+    return true;
+}
+
 bool ShellHoldsIcon(HWND window, UINT id) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
