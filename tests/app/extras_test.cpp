@@ -263,24 +263,6 @@ TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
 
 // ---- hotkeys ---------------------------------------------------------------------
 
-// Ctrl+Alt+key pressed and let go on the keyboard, as the system's input queue gets
-// it from a real one.
-void PressWithCtrlAlt(WORD key) {
-    const DWORD extended = (key == VK_LEFT || key == VK_RIGHT) ? KEYEVENTF_EXTENDEDKEY : 0;
-    auto input = [](WORD vk, DWORD flags) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = flags;
-        return in;
-    };
-    INPUT keys[] = {input(VK_CONTROL, 0),          input(VK_MENU, 0),
-                    input(key, extended),          input(key, extended | KEYEVENTF_KEYUP),
-                    input(VK_MENU, KEYEVENTF_KEYUP), input(VK_CONTROL, KEYEVENTF_KEYUP)};
-    ASSERT_EQ(SendInput(6, keys, sizeof(INPUT)), 6u);
-}
-
 // Another program holding Ctrl+Alt+key while it lives: the test's helper executable.
 class CombinationHeldElsewhere {
 public:
@@ -317,19 +299,19 @@ TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
     std::vector<std::string> shown = Changes(2);
     SetCountdown(2);
     // Back, then forward through the history, then a new pick.
-    PressWithCtrlAlt(VK_LEFT);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; })) << ShownPicture();
     EXPECT_EQ(Countdown(), 7);  // the picture chosen stays a whole interval
-    PressWithCtrlAlt(VK_RIGHT);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; })) << ShownPicture();
-    PressWithCtrlAlt(VK_RIGHT);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() != shown[1]; }));
     EXPECT_NE(ShownPicture(), shown[0]);
     // Pause and resume: the timer, the label and the menu's check follow.
     const bool running = TimerRunning();
-    PressWithCtrlAlt(VK_PAUSE);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
     EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() != running; }));
-    PressWithCtrlAlt(VK_PAUSE);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
     EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() == running; }));
     EXPECT_TRUE(TakeErrorBoxes().empty());
     // At exit every combination is let go.
@@ -356,7 +338,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_GT(names.top, Options().hotkeysBox_.GetBounds().top);
 
     std::vector<std::string> shown = Changes(2);
-    PressWithCtrlAlt(VK_LEFT);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; }));
     EXPECT_FALSE(CombinationFree(VK_PAUSE));
 
@@ -365,7 +347,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_EQ(Options().hotkeysTakenText_.Text(), "");
     EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
-    PressWithCtrlAlt(VK_RIGHT);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; }));
 
     // Switched off and applied: every combination is free again, and stored off.

@@ -85,6 +85,10 @@ void PumpMessagesFor(DWORD milliseconds);
 // otherwise wait for ever.
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds = 60000);
 
+// Ctrl+Alt+key pressed and let go on the keyboard, as the system's input queue gets
+// it from a real one (SendInput); false when the system took fewer events.
+bool PressWithCtrlAlt(WORD key);
+
 // True when the shell holds the notification icon `id` of the window: it accepts a
 // change that changes nothing only for an icon it has.
 bool ShellHoldsIcon(HWND window, UINT id);
