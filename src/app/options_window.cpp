@@ -47,13 +47,13 @@ void OptionsWindow::LoadStoredOptions() {
 
 void OptionsWindow::ShowTakenHotkeys() {
     std::string names;
-    for (const std::string& name : main_.hotkeys_.Taken()) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : main_.TakenHotkeys()) names += (names.empty() ? "" : ", ") + name;
     hotkeysTakenText_.SetCaption(names.empty() ? "" : "Занято другой программой:");
     hotkeysTakenNames_.SetCaption(names);
 }
 
 void OptionsWindow::ShowExcludedCount() {
-    int count = main_.exclusions_.Count();
+    int count = main_.ExcludedCount();
     excludedText_.SetCaption("Исключено картинок: " + std::to_string(count));
     returnAllButton_.SetEnabled(count > 0);
 }
