@@ -26,14 +26,18 @@ std::vector<SettingLine> FullSettings(const std::string& folder) {
     };
 }
 
+// The exclusion file beside settings.ini goes with it: a test's picture folder may
+// have the path of a folder an earlier run excluded a picture from.
 MainWindowTest::MainWindowTest() {
     TakeErrorBoxes();
     RemoveSettings();
+    slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
 }
 
 MainWindowTest::~MainWindowTest() {
     Destroy();
     RemoveSettings();
+    slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
     slideshow::SetClock(nullptr);
     ui::Application::Instance().ResetTerminated();
     MSG msg;
