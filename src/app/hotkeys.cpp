@@ -16,9 +16,10 @@ struct Combination {
 
 // With Ctrl held, the keyboard sends the Pause key as Break (VK_CANCEL) on most
 // systems: both are the pause combination. Its name is reported only for Pause itself.
+// The arrows are named in words: the forms' fonts have no arrow glyphs.
 constexpr Combination kCombinations[] = {
-    {1, VK_RIGHT, Command::Next, "Ctrl+Alt+→"},
-    {2, VK_LEFT, Command::Previous, "Ctrl+Alt+←"},
+    {1, VK_RIGHT, Command::Next, "Ctrl+Alt+Вправо"},
+    {2, VK_LEFT, Command::Previous, "Ctrl+Alt+Влево"},
     {3, VK_PAUSE, Command::Pause, "Ctrl+Alt+Pause"},
     {4, VK_CANCEL, Command::Pause, nullptr},
 };

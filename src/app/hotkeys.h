@@ -23,7 +23,7 @@ public:
     void Unregister();
     bool Registered() const { return registered_; }
     // The names of the combinations another program holds, as the user reads them
-    // ("Ctrl+Alt+→"); empty when every one is the program's or none is registered.
+    // ("Ctrl+Alt+Вправо"); empty when every one is the program's or none is registered.
     const std::vector<std::string>& Taken() const { return taken_; }
 
     ui::NotifyEvent OnNext;

@@ -331,7 +331,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     PumpMessagesFor(20);
     EXPECT_TRUE(Options().hotkeysBox_.Checked());
     EXPECT_EQ(Options().hotkeysTakenText_.Text(), "Занято другой программой:");
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Alt+→");
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Alt+Вправо");
     // Inside the window, below its box.
     const ui::Bounds names = Options().hotkeysTakenNames_.GetBounds();
     EXPECT_LE(names.left + names.width, Options().group_.GetBounds().width);
