@@ -60,7 +60,8 @@ bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& chan
     // Runs of one kind are merged together: one pass over the list for each.
     for (size_t first = 0, end = 0; first < changes.size(); first = end) {
         const Kind kind = changes[first].kind;
-        for (end = first; end < changes.size() && changes[end].kind == kind;) ++end;
+        end = first + 1;
+        while (end < changes.size() && changes[end].kind == kind) ++end;
         if (kind == Kind::Gone) {
             std::unordered_set<std::string> gone;
             for (size_t i = first; i < end; ++i) gone.insert(changes[i].path);
