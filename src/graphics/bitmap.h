@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/bmp_reader.h"
+#include "graphics/dib_view.h"
 #include "graphics/picture.h"
 
 namespace graphics {

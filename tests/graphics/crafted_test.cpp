@@ -24,6 +24,7 @@
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/screen_depth.h"
 #include "support/test_support.h"
 
 std::vector<std::uint8_t> Crafted_blowup1_bmp_rle8_23168x23168_eop_min();
