@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/events.h"
 #include "ui/window.h"
 
 namespace app {

@@ -15,7 +15,7 @@
 
 #include "base/handles.h"
 #include "slideshow/picture_list.h"
-#include "ui/components.h"
+#include "ui/timer.h"
 
 namespace slideshow {
 

@@ -277,7 +277,7 @@ public:
         if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return;
         process_.Reset(process.hProcess);
-        CloseHandle(process.hThread);
+        base::KernelObject thread(process.hThread);  // not needed: closed at once
         WaitForSingleObject(ready_.Get(), 30000);
     }
     ~CombinationHeldElsewhere() { Release(); }
