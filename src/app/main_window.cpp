@@ -11,6 +11,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "graphics/jpeg_picture.h"
+#include "graphics/wic_codecs.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
@@ -135,6 +136,8 @@ void MainWindow::OnCreated() {
 void MainWindow::LoadExtraOptions() {
     settings::IniFile ini(settings::SettingsFilePath());
     extras_ = settings::ReadExtraOptions(ini);
+    graphics::UseSystemCodecs(extras_.allFormats);
+    pictureView_.SetSmoothing(extras_.smoothing);
     exclusions_.Load();
 }
 
@@ -149,7 +152,21 @@ void MainWindow::ResumeRound() {
 void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     // Switched on again, the slideshow starts a new round.
     if (options.noRepeats != extras_.noRepeats) round_.Reset();
+    const bool formatsChanged = options.allFormats != extras_.allFormats;
     extras_ = options;
+    graphics::UseSystemCodecs(options.allFormats);
+    pictureView_.SetSmoothing(options.smoothing);
+    if (formatsChanged) WalkAgain();
+}
+
+// The folder walked anew, as after choosing it, so that the list holds the formats
+// in use now. A walk in progress (this runs from a box's button) is left to finish.
+void MainWindow::WalkAgain() {
+    if (Scanning() || exiting_) return;
+    pictures_.Clear();
+    round_.Reset();
+    ScanFolder(pictureFolder_ + "\\");
+    SetCaption(ListTail(pictures_.Count()));
 }
 
 // Each stored value is applied before the next is read; a value that fails to
@@ -299,10 +316,7 @@ void MainWindow::ChooseFolder() {
     }
     if (!chosen) return;
     pictureFolder_ = *chosen;
-    pictures_.Clear();
-    round_.Reset();
-    ScanFolder(pictureFolder_ + "\\");
-    SetCaption(ListTail(pictures_.Count()));
+    WalkAgain();
     settings::IniFile ini(settings::SettingsFilePath());
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
 }

@@ -142,6 +142,10 @@ public:
     // next walk.
     void ReturnExcluded();
     void ScanFolder(const std::string& folder);
+    // The list emptied and the stored folder walked again, the count in the caption:
+    // after choosing a folder, and when the formats listed change. Does nothing while
+    // a walk runs or the exit has begun.
+    void WalkAgain();
     bool Scanning() const { return scanDepth_ > 0; }
 
     // The desktop-mode step of a change: the current picture becomes the wallpaper,

@@ -11,12 +11,14 @@
 namespace app {
 
 OptionsWindow::OptionsWindow(MainWindow& mainWindow)
-    : ui::Form("Дополнительно", 252, 97),
-      group_(*this, {1, 1, 249, 94}, ""),
+    : ui::Form("Дополнительно", 252, 137),
+      group_(*this, {1, 1, 249, 134}, ""),
       noRepeatsBox_(group_, {8, 16, 233, 17}, "Без повторов"),
-      excludedText_(group_, 8, 45, ""),
-      returnAllButton_(group_, {160, 41, 75, 21}, "Вернуть все"),
-      applyButton_(group_, {160, 70, 75, 17}, "Применить"),
+      allFormatsBox_(group_, {8, 36, 233, 17}, "Все форматы изображений"),
+      smoothingBox_(group_, {8, 56, 233, 17}, "Сглаживание"),
+      excludedText_(group_, 8, 85, ""),
+      returnAllButton_(group_, {160, 81, 75, 21}, "Вернуть все"),
+      applyButton_(group_, {160, 110, 75, 17}, "Применить"),
       main_(mainWindow) {
     SetColor(GetSysColor(COLOR_BTNFACE));
     applyButton_.OnClick = [this] { Apply(); };
@@ -33,6 +35,8 @@ void OptionsWindow::LoadStoredOptions() {
     settings::IniFile ini(settings::SettingsFilePath());
     settings::ExtraOptions stored = settings::ReadExtraOptions(ini);
     noRepeatsBox_.SetChecked(stored.noRepeats);
+    allFormatsBox_.SetChecked(stored.allFormats);
+    smoothingBox_.SetChecked(stored.smoothing);
     ShowExcludedCount();
 }
 
@@ -50,6 +54,8 @@ void OptionsWindow::ReturnAll() {
 settings::ExtraOptions OptionsWindow::CurrentOptions() const {
     settings::ExtraOptions options;
     options.noRepeats = noRepeatsBox_.Checked();
+    options.allFormats = allFormatsBox_.Checked();
+    options.smoothing = smoothingBox_.Checked();
     return options;
 }
 

@@ -18,6 +18,9 @@ public:
 
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
+    // Every picture format the system decodes; smooth scaling in the window.
+    ui::CheckBox allFormatsBox_;
+    ui::CheckBox smoothingBox_;
     // How many pictures are excluded, and the button that returns them all.
     ui::StaticText excludedText_;
     ui::PushButton returnAllButton_;

@@ -27,6 +27,7 @@
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
+#include "graphics/wic_picture.h"
 
 namespace graphics {
 namespace {
@@ -368,18 +369,6 @@ private:
     std::optional<ReducedBmpFile> file_;
 };
 
-// The largest of libjpeg's reduced scales whose picture still covers the size.
-int CoveringScale(const JpegHeader& header, PixelSize out) {
-    int chosen = 1;
-    for (int denominator : {2, 4, 8}) {
-        const std::uint64_t width = (header.width + denominator - 1) / denominator;
-        const std::uint64_t height = (header.height + denominator - 1) / denominator;
-        if (width < out.width || height < out.height) break;
-        chosen = denominator;
-    }
-    return chosen;
-}
-
 // Any BMP picture's rows as 24-bit rows (blue, green, red), one at a time, as GDI
 // would draw them: colour table entries, bit-field or 5-5-5 / 8-8-8 channels widened
 // to 8 bits.
@@ -458,7 +447,7 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
     std::optional<ReducedJpegRows> reducedRows;
     JpegRowSink* sink = nullptr;
     if (reduced) {
-        options.leastScaleDenominator = CoveringScale(header, *reduced);
+        options.leastScaleDenominator = CoveringScale(header.width, header.height, reduced->width, reduced->height);
         sink = &reducedRows.emplace(bmpPath, *reduced, turn);
     } else {
         sink = &rows.emplace(bmpPath, turn);
@@ -499,8 +488,8 @@ void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt)
     }
 }
 
-void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
-    const std::unique_ptr<Bitmap> bitmap = Bitmap::LoadFromFile(picturePath);
+// A picture read whole into a bitmap (a BMP file, or a frame of the system's formats).
+void ConvertBitmap(const std::unique_ptr<Bitmap>& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
     const PixelSize size{static_cast<std::uint32_t>(bitmap->Width()), static_cast<std::uint32_t>(bitmap->Height())};
     if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest)) {
         const bool topDown = bitmap->GetDib().Info()->bmiHeader.biHeight < 0;
@@ -522,7 +511,11 @@ void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath, s
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     switch (PictureKindOf(picturePath)) {
         case PictureKind::Bitmap:
-            ConvertBitmap(picturePath, bmpPath, largest);
+            ConvertBitmap(Bitmap::LoadFromFile(picturePath), bmpPath, largest);
+            return;
+        case PictureKind::System:
+            // Composed over black, as the screen shows a picture's transparent parts.
+            ConvertBitmap(LoadSystemPicture(picturePath, RGB(0, 0, 0)), bmpPath, largest);
             return;
         case PictureKind::Jpeg:
             ConvertJpeg(picturePath, bmpPath, largest);

@@ -528,4 +528,20 @@ int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRow
     return run.Decode(sink);
 }
 
+int CoveringScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight) {
+    int chosen = 1;
+    for (int denominator : {2, 4, 8}) {
+        if ((width + denominator - 1) / denominator < targetWidth || (height + denominator - 1) / denominator < targetHeight)
+            break;
+        chosen = denominator;
+    }
+    return chosen;
+}
+
+int SmoothingScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight) {
+    if (targetWidth == 0 || targetHeight == 0) return 1;
+    if (width / 2 < targetWidth || height / 2 < targetHeight) return 1;  // less than twice as large
+    return CoveringScale(width, height, targetWidth, targetHeight);
+}
+
 }  // namespace graphics

@@ -1,6 +1,8 @@
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
+#include "graphics/wic_codecs.h"
+#include "graphics/wic_picture.h"
 
 namespace graphics {
 
@@ -16,13 +18,15 @@ PictureKind PictureKindOf(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (ext == "bmp") return PictureKind::Bitmap;
     if (ext == "jpg" || ext == "jpeg") return PictureKind::Jpeg;
+    if (!ext.empty() && SystemCodecsInUse() && IsSystemDecoderExtension(ext)) return PictureKind::System;
     return PictureKind::None;
 }
 
-std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path) {
+std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, COLORREF background) {
     switch (PictureKindOf(path)) {
     case PictureKind::Bitmap: return Bitmap::LoadFromFile(path);
     case PictureKind::Jpeg: return JpegPicture::LoadFromFile(path);
+    case PictureKind::System: return LoadSystemPicture(path, background);
     case PictureKind::None: break;
     }
     throw UnknownExtensionError(path);

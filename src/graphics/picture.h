@@ -49,6 +49,14 @@ int ScreenBitsPerPixel();
 void SetScreenBitsPerPixel(int bits);
 void ReadScreenDepth();
 
+// Smooth scaling (the option "Сглаживание"), off until switched on. While it is on,
+// StretchDib makes each target pixel the area average of the picture's pixels under
+// it wherever the picture is reduced (enlarging stays plain stretching), and a JPEG at
+// least twice as large as its target both ways decodes at a reduced scale
+// (JpegPicture::Draw). The wallpaper conversion does not look at it.
+bool SmoothScaling();
+void SetSmoothScaling(bool on);
+
 // The system tick count as the incremental display reads it; tests slow it down.
 using TickSource = std::function<DWORD()>;
 DWORD TickCount();
@@ -56,7 +64,9 @@ void SetTickSource(TickSource source);  // empty: GetTickCount
 
 // Draws the whole DIB, turned as its view says, scaled into dest by plain pixel
 // stretching: each target pixel takes the pixel of the turned picture under its
-// centre, read straight from the stored rows (the turn costs no copy). Only the source pixels under the visible
+// centre, read straight from the stored rows (the turn costs no copy); with smooth
+// scaling on, along a direction in which the picture is reduced, the exact average
+// of the pixels it covers (each weighted by the part of it covered). Only the source pixels under the visible
 // part of dest are read, and GDI gets a picture of that part's size, never the
 // source: the cost follows the window, not the picture. A picture deeper than a
 // screen of 8 bits per pixel or fewer is halftoned there by GDI, from the sampled
@@ -133,9 +143,10 @@ using RedrawRequest = std::function<void()>;
 std::string FileExtension(const std::string& path);
 
 // Which picture a file holds, by its extension, ASCII letters in any case: "bmp" a
-// bitmap; "jpg" and "jpeg" a JPEG; anything else none. The one rule for both the
-// folder walk and the loader.
-enum class PictureKind { None, Bitmap, Jpeg };
+// bitmap; "jpg" and "jpeg" a JPEG; while UseSystemCodecs is on (wic_codecs.h), an
+// extension of an installed system decoder a picture of the system's formats;
+// anything else none. The one rule for both the folder walk and the loader.
+enum class PictureKind { None, Bitmap, Jpeg, System };
 PictureKind PictureKindOf(const std::string& path);
 inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) != PictureKind::None; }
 
@@ -143,8 +154,9 @@ inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) 
 InvalidPictureError UnknownExtensionError(const std::string& path);
 
 // Creates the picture kind the extension names (PictureKindOf) and reads the file
-// into it. Throws UnknownExtensionError for another extension, and whatever the
-// reader throws.
-std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
+// into it; a picture of the system's formats is composed over `background`
+// (LoadSystemPicture). Throws UnknownExtensionError for another extension, and
+// whatever the reader throws.
+std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, COLORREF background = RGB(0, 0, 0));
 
 }  // namespace graphics

@@ -20,11 +20,15 @@ bool ReadFlag(const IniFile& ini, const char* key) { return ini.ReadString(kExtr
 ExtraOptions ReadExtraOptions(const IniFile& ini) {
     ExtraOptions options;
     options.noRepeats = ReadFlag(ini, kNoRepeatsKey);
+    options.allFormats = ReadFlag(ini, kAllFormatsKey);
+    options.smoothing = ReadFlag(ini, kSmoothingKey);
     return options;
 }
 
 void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options) {
     update.WriteBool(kExtrasSection, kNoRepeatsKey, options.noRepeats);
+    update.WriteBool(kExtrasSection, kAllFormatsKey, options.allFormats);
+    update.WriteBool(kExtrasSection, kSmoothingKey, options.smoothing);
 }
 
 std::optional<StoredRound> ReadRound(const IniFile& ini) {

@@ -14,6 +14,10 @@ namespace settings {
 
 inline constexpr const char* kExtrasSection = "Extras";
 inline constexpr const char* kNoRepeatsKey = "NoRepeats";
+// Every picture format the system can decode, besides JPEG and BMP.
+inline constexpr const char* kAllFormatsKey = "AllFormats";
+// Pictures reduced by averaging, and JPEGs decoded at a reduced scale.
+inline constexpr const char* kSmoothingKey = "Smoothing";
 // The round of a slideshow without repeats, kept at exit: the folder and the count it
 // was shuffled for, the clock second that seeded the shuffle, how many it has shown.
 inline constexpr const char* kRoundFolderKey = "RoundFolder";
@@ -23,6 +27,8 @@ inline constexpr const char* kRoundPositionKey = "RoundPosition";
 
 struct ExtraOptions {
     bool noRepeats = false;
+    bool allFormats = false;
+    bool smoothing = false;
     bool operator==(const ExtraOptions&) const = default;
 };
 

@@ -1,6 +1,8 @@
-// Main of every test executable: the application object is initialised as the
-// program does it, and the error box records instead of blocking.
+// Main of every test executable: COM and the application object are initialised as
+// the program does it, and the error box records instead of blocking.
 #include <gtest/gtest.h>
+
+#include <objbase.h>
 
 #include "ui/application.h"
 
@@ -10,6 +12,9 @@ void InstallErrorBoxRecorder();
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // COM for the thread, as the program's entry has it (the folder browser and the
+    // system's picture decoders need it).
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ui::Application::Instance().Initialize();
     ui::Application::Instance().SetTitle("Zorvane");
     testing_support::InstallErrorBoxRecorder();
