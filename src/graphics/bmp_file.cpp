@@ -467,7 +467,7 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
 
 // The DIB's rows straight into the file a strip at a time, padding zeroed, bottom
 // row first: the same bytes as EncodeBmp without a second copy of the picture.
-void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
+void WriteDibRows(const DibView& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
     const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
     const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
     const std::int64_t signedHeight = header.biHeight;
@@ -488,22 +488,40 @@ void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt)
     }
 }
 
-// A picture read whole into a bitmap (a BMP file, or a frame of the system's formats).
-void ConvertBitmap(const std::unique_ptr<Bitmap>& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
-    const PixelSize size{static_cast<std::uint32_t>(bitmap->Width()), static_cast<std::uint32_t>(bitmap->Height())};
+// A picture held whole as a DIB, its rows read as 24-bit rows by bgrRow (in stored
+// order): written reduced, or as it is.
+void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std::uint32_t)>& bgrRow,
+                const std::string& bmpPath, std::optional<PixelSize> largest) {
+    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+    const bool topDown = header.biHeight < 0;
+    const PixelSize size{static_cast<std::uint32_t>(header.biWidth),
+                         static_cast<std::uint32_t>(topDown ? -header.biHeight : header.biHeight)};
     if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest)) {
-        const bool topDown = bitmap->GetDib().Info()->bmiHeader.biHeight < 0;
         ReducedBmpFile file(bmpPath, size, *reduced, topDown);
-        BgrRows rows(*bitmap);
-        for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(rows.Row(y));
+        for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(bgrRow(y));
         file.Commit();
         return;
     }
-    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(bitmap->GetDib().info);
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(dib.info);
     BmpFileWriter writer(bmpPath);
     writer.WriteAt(0, headers.data(), headers.size());
-    WriteDibRows(bitmap->GetDib(), writer, headers.size());
+    WriteDibRows(dib, writer, headers.size());
     writer.Commit();
+}
+
+void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
+    BgrRows rows(bitmap);
+    ConvertDib(bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest);
+}
+
+// Composed over black, as the screen shows a picture's transparent parts; its rows
+// are 24-bit already.
+void ConvertSystemPicture(const std::string& picturePath, const std::string& bmpPath,
+                          std::optional<PixelSize> largest) {
+    const std::unique_ptr<SystemPicture> picture = LoadSystemPicture(picturePath, RGB(0, 0, 0));
+    const DibView dib = picture->GetDib();
+    const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(picture->Width()), 24);
+    ConvertDib(dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest);
 }
 
 }  // namespace
@@ -511,11 +529,10 @@ void ConvertBitmap(const std::unique_ptr<Bitmap>& bitmap, const std::string& bmp
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     switch (PictureKindOf(picturePath)) {
         case PictureKind::Bitmap:
-            ConvertBitmap(Bitmap::LoadFromFile(picturePath), bmpPath, largest);
+            ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest);
             return;
         case PictureKind::System:
-            // Composed over black, as the screen shows a picture's transparent parts.
-            ConvertBitmap(LoadSystemPicture(picturePath, RGB(0, 0, 0)), bmpPath, largest);
+            ConvertSystemPicture(picturePath, bmpPath, largest);
             return;
         case PictureKind::Jpeg:
             ConvertJpeg(picturePath, bmpPath, largest);

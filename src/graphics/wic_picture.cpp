@@ -29,7 +29,8 @@ void Check(HRESULT result) {
 // The frame's rows through a converter to 32-bit premultiplied pixels (blue, green,
 // red, alpha), into a bottom-up 24-bit DIB, each pixel composed over the background,
 // a strip at a time: the converted frame is never held whole.
-Dib ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, FrameSize size, COLORREF background) {
+std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, FrameSize size,
+                                                COLORREF background) {
     ComPointer<IWICFormatConverter> converter;
     Check(factory.CreateFormatConverter(converter.Receive()));
     Check(converter->Initialize(&source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -44,10 +45,11 @@ Dib ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, Fram
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(dibStride * size.height);  // within the budget
-    Dib dib;
-    dib.info.resize(sizeof header);
-    std::memcpy(dib.info.data(), &header, sizeof header);
-    dib.bits.resize(static_cast<std::size_t>(dibStride * size.height));
+    std::vector<std::uint8_t> info(sizeof header);
+    std::memcpy(info.data(), &header, sizeof header);
+    // Not cleared: every row is written, its padding too, and a codec that fails
+    // halfway has cost only the rows it decoded.
+    PixelMemory bits = PixelMemory::Take(static_cast<std::size_t>(dibStride * size.height));
 
     const std::uint32_t under[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
     const UINT stride = 4 * size.width;
@@ -59,18 +61,23 @@ Dib ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, Fram
         Check(converter->CopyPixels(&rect, stride, stride * count, strip.data()));
         for (UINT r = 0; r < count; ++r) {
             const BYTE* in = strip.data() + static_cast<std::size_t>(r) * stride;
-            BYTE* out = dib.bits.data() + (size.height - 1 - (first + r)) * dibStride;
+            BYTE* out = bits.Data() + (size.height - 1 - (first + r)) * dibStride;
             for (UINT x = 0; x < size.width; ++x, in += 4, out += 3) {
                 const std::uint32_t a = in[3];
                 for (int c = 0; c < 3; ++c)
                     out[c] = static_cast<BYTE>(std::min<std::uint32_t>(255, in[c] + (under[c] * (255 - a) + 127) / 255));
             }
+            std::memset(out, 0, static_cast<std::size_t>(dibStride - 3 * std::uint64_t{size.width}));
         }
     }
-    return dib;
+    return std::make_unique<SystemPicture>(std::move(info), std::move(bits));
 }
 
 }  // namespace
+
+int SystemPicture::Width() const { return reinterpret_cast<const BITMAPINFOHEADER*>(info_.data())->biWidth; }
+
+int SystemPicture::Height() const { return reinterpret_cast<const BITMAPINFOHEADER*>(info_.data())->biHeight; }
 
 FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const PixelBudget& budget) {
     if (width == 0 || height == 0) return {};
@@ -94,7 +101,7 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
     return sizeFor(fits);
 }
 
-std::unique_ptr<Bitmap> LoadSystemPicture(const std::string& path, COLORREF background, const PixelBudget& budget) {
+std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background, const PixelBudget& budget) {
     ComPointer<IStream> stream;
     if (FAILED(SHCreateStreamOnFileEx(base::WidePath(path).c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
                                       FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Receive())))
@@ -111,11 +118,11 @@ std::unique_ptr<Bitmap> LoadSystemPicture(const std::string& path, COLORREF back
     if (size.width == 0) Invalid();
 
     if (size.width == width && size.height == height)
-        return std::make_unique<Bitmap>(ComposeConverted(*factory.Get(), *frame.Get(), size, background));
+        return ComposeConverted(*factory.Get(), *frame.Get(), size, background);
     ComPointer<IWICBitmapScaler> scaler;
     Check(factory->CreateBitmapScaler(scaler.Receive()));
     Check(scaler->Initialize(frame.Get(), size.width, size.height, WICBitmapInterpolationModeFant));
-    return std::make_unique<Bitmap>(ComposeConverted(*factory.Get(), *scaler.Get(), size, background));
+    return ComposeConverted(*factory.Get(), *scaler.Get(), size, background);
 }
 
 }  // namespace graphics

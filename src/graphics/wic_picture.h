@@ -1,7 +1,7 @@
 // Pictures the system's own decoders read (the Windows Imaging Component): PNG, GIF,
 // TIFF, ICO and whatever else is installed. The first frame is decoded at once, at
-// load, into a 24-bit bitmap, composed over a background colour; the decoder is
-// released before the load returns.
+// load, into a 24-bit DIB, composed over a background colour; the decoder is released
+// before the load returns.
 #pragma once
 
 #include <windows.h>
@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "graphics/bitmap.h"
+#include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/pixel_memory.h"
 
 namespace graphics {
 
@@ -30,6 +32,21 @@ struct FrameSize {
 };
 FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const PixelBudget& budget = kPixelBudget);
 
+// A frame decoded by the system: a bottom-up 24-bit DIB, its rows in memory taken
+// without clearing (PixelMemory), so that only the rows decoded cost pages.
+class SystemPicture : public Picture {
+public:
+    SystemPicture(std::vector<std::uint8_t> info, PixelMemory bits) : info_(std::move(info)), bits_(std::move(bits)) {}
+    int Width() const override;
+    int Height() const override;
+    void Draw(HDC dc, const RECT& dest) override { StretchDib(dc, dest, GetDib()); }
+    DibView GetDib() const { return DibView(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size())); }
+
+private:
+    std::vector<std::uint8_t> info_;  // a BITMAPINFOHEADER
+    PixelMemory bits_;
+};
+
 // Opens the file for reading with writing by others shut out (base::FileOpenError
 // when it cannot be), lets the system pick the decoder by the file's content, and
 // decodes its first frame (GIF: the first frame; TIFF: the first page) to 32-bit
@@ -38,7 +55,7 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
 // scaler (IWICBitmapScaler, Fant); the full-size pixels are never held by us. Throws InvalidPictureError("Bitmap image is not valid") for
 // a frame that is refused, for no decoder, and for any failure of the codec. The
 // program always decodes within its own budget; tests pass a smaller one.
-std::unique_ptr<Bitmap> LoadSystemPicture(const std::string& path, COLORREF background,
+std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
                                           const PixelBudget& budget = kPixelBudget);
 
 }  // namespace graphics

@@ -31,8 +31,8 @@ using testing_support::SolidFrame;
 const std::string kNotValid = "Bitmap image is not valid";
 
 // 0xRRGGBB of a pixel of a 24-bit bottom-up DIB.
-std::uint32_t DibPixel(const graphics::Bitmap& bitmap, int x, int y) {
-    const graphics::Dib& dib = bitmap.GetDib();
+std::uint32_t DibPixel(const graphics::SystemPicture& bitmap, int x, int y) {
+    const graphics::DibView dib = bitmap.GetDib();
     const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(bitmap.Width()), 24);
     const std::uint8_t* p = dib.bits.data() + (bitmap.Height() - 1 - y) * stride + 3 * static_cast<std::size_t>(x);
     return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
@@ -53,7 +53,7 @@ protected:
     void SetUp() override { graphics::UseSystemCodecs(true); }
     void TearDown() override { graphics::UseSystemCodecs(false); }
 
-    std::unique_ptr<graphics::Bitmap> Load(const std::string& name, const std::vector<std::uint8_t>& bytes,
+    std::unique_ptr<graphics::SystemPicture> Load(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                            COLORREF background = RGB(0, 0, 0),
                                            const graphics::PixelBudget& budget = graphics::kPixelBudget) {
         return graphics::LoadSystemPicture(dir_.AddFile(name, bytes), background, budget);
@@ -114,11 +114,11 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
     ASSERT_FALSE(png.empty());
     const COLORREF window = RGB(10, 200, 30);
     std::unique_ptr<graphics::Picture> picture = graphics::LoadPictureFromFile(dir_.AddFile("a.png", png), window);
-    auto* bitmap = dynamic_cast<graphics::Bitmap*>(picture.get());
+    auto* bitmap = dynamic_cast<graphics::SystemPicture*>(picture.get());
     ASSERT_NE(bitmap, nullptr);
     ASSERT_EQ(bitmap->Width(), 4);
     ASSERT_EQ(bitmap->Height(), 1);
-    EXPECT_EQ(bitmap->BitsPerPixel(), 24);
+    EXPECT_EQ(bitmap->GetDib().Info()->bmiHeader.biBitCount, 24);
     // Half of blue over the window's colour: c * a + under * (255 - a), over 255.
     const std::uint32_t expected[] = {0xFF0000, 0x0AC81E, (5u << 16) | (100u << 8) | 143u, 0x00FF00};
     for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(DibPixel(*bitmap, x, 0), expected[x], 2)) << x;
@@ -161,7 +161,7 @@ TEST_F(SystemFormats, TheFirstFrameIsShown) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes = EncodeWithSystem(c.container, c.frames);
         ASSERT_FALSE(bytes.empty());
-        std::unique_ptr<graphics::Bitmap> bitmap = Load(c.name, bytes);
+        std::unique_ptr<graphics::SystemPicture> bitmap = Load(c.name, bytes);
         ASSERT_EQ(bitmap->Width(), 3);
         ASSERT_EQ(bitmap->Height(), 2);
         for (int y = 0; y < 2; ++y)
@@ -207,7 +207,7 @@ TEST_F(SystemFormats, APictureOverTheBudgetIsDecodedReduced) {
     for (int y = 0; y < 100; ++y)
         std::fill_n(halves.pixels.begin() + y * 200 + 100, 100, 0xFF1E28C8);
     const std::vector<std::uint8_t> png = EncodeWithSystem(GUID_ContainerFormatPng, {halves});
-    std::unique_ptr<graphics::Bitmap> reduced = Load("big.png", png, RGB(0, 0, 0), {1 << 20, 5000});
+    std::unique_ptr<graphics::SystemPicture> reduced = Load("big.png", png, RGB(0, 0, 0), {1 << 20, 5000});
     ASSERT_EQ(reduced->Width(), 100);
     ASSERT_EQ(reduced->Height(), 50);
     EXPECT_TRUE(Near(DibPixel(*reduced, 10, 10), 0xC81E28, 1));
