@@ -24,26 +24,39 @@ protected:
     std::string path_ = dir_.Path() + "\\settings.ini";
 };
 
-// Only "1" is on; nothing else raises, the numbers that do not convert included.
+// Only "1" is on; nothing else raises, the numbers that do not convert included. Each
+// option reads its own key only.
 TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
+    struct Option {
+        const char* key;
+        bool settings::ExtraOptions::*flag;
+    } options[] = {{"NoRepeats", &settings::ExtraOptions::noRepeats},
+                   {"AllFormats", &settings::ExtraOptions::allFormats},
+                   {"Smoothing", &settings::ExtraOptions::smoothing}};
     struct Case {
-        const char* text;
+        const char* text;  // %s: the key
         bool on;
     } cases[] = {
         {"[Image]\r\nInterval=4\r\n", false},
         {"[Extras]\r\n", false},
-        {"[Extras]\r\nNoRepeats=\r\n", false},
-        {"[Extras]\r\nNoRepeats=0\r\n", false},
-        {"[Extras]\r\nNoRepeats=yes\r\n", false},
-        {"[Extras]\r\nNoRepeats=2\r\n", false},
-        {"[Extras]\r\nNoRepeats=1\r\n", true},
-        {"[extras]\r\nnorepeats=1\r\n", true},
+        {"[Extras]\r\n%s=\r\n", false},
+        {"[Extras]\r\n%s=0\r\n", false},
+        {"[Extras]\r\n%s=yes\r\n", false},
+        {"[Extras]\r\n%s=2\r\n", false},
+        {"[Extras]\r\n%s=1\r\n", true},
+        {"[extras]\r\n%s=1\r\n", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        SetText(c.text);
-        IniFile ini(path_);
-        EXPECT_EQ(settings::ReadExtraOptions(ini).noRepeats, c.on);
+    for (const Option& o : options) {
+        for (const Case& c : cases) {
+            std::string text = c.text;
+            if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, o.key);
+            if (c.text == std::string("[extras]\r\n%s=1\r\n")) CharLowerA(text.data());
+            SCOPED_TRACE(text);
+            SetText(text);
+            IniFile ini(path_);
+            const settings::ExtraOptions read = settings::ReadExtraOptions(ini);
+            for (const Option& other : options) EXPECT_EQ(read.*other.flag, c.on && other.flag == o.flag) << other.key;
+        }
     }
 }
 
@@ -51,13 +64,15 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     SetText("[Image]\r\nInterval=4\r\n");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true});
+        settings::WriteExtraOptions(update, {true, false, true});
         settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3});
         update.Commit();
     }
     IniFile ini(path_);
     EXPECT_EQ(ini.ReadString("Extras", "NoRepeats"), "1");
-    EXPECT_TRUE(settings::ReadExtraOptions(ini).noRepeats);
+    EXPECT_EQ(ini.ReadString("Extras", "AllFormats"), "0");
+    EXPECT_EQ(ini.ReadString("Extras", "Smoothing"), "1");
+    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true}));
     std::optional<settings::StoredRound> round = settings::ReadRound(ini);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->folder, "C:\\Картинки\\");
