@@ -76,11 +76,13 @@ std::vector<double> BoxReduce(const std::vector<std::uint8_t>& full, int width, 
         for (int x = 0; x < width; ++x)
             for (const auto& [s, w] : across[x])
                 for (int c = 0; c < 3; ++c)
-                    rows[(std::size_t{3} * width * y) + 3 * x + c] += w * full[(std::size_t{3} * kWidth * y) + 3 * s + c];
+                    rows[std::size_t{3} * width * y + 3 * x + c] +=
+                        w * full[std::size_t{3} * kWidth * y + 3 * std::size_t(s) + c];
     std::vector<double> out(std::size_t{3} * width * height);
     for (int y = 0; y < height; ++y)
         for (const auto& [s, w] : down[y])
-            for (int i = 0; i < 3 * width; ++i) out[std::size_t{3} * width * y + i] += w * rows[std::size_t{3} * width * s + i];
+            for (int i = 0; i < 3 * width; ++i)
+                out[std::size_t{3} * width * y + i] += w * rows[std::size_t{3} * width * s + i];
     return out;
 }
 

@@ -531,8 +531,9 @@ int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRow
 int CoveringScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight) {
     int chosen = 1;
     for (int denominator : {2, 4, 8}) {
-        if ((width + denominator - 1) / denominator < targetWidth || (height + denominator - 1) / denominator < targetHeight)
-            break;
+        const std::uint64_t across = (width + denominator - 1) / denominator;  // libjpeg rounds up
+        const std::uint64_t down = (height + denominator - 1) / denominator;
+        if (across < targetWidth || down < targetHeight) break;
         chosen = denominator;
     }
     return chosen;

@@ -63,9 +63,9 @@ std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWI
             const BYTE* in = strip.data() + static_cast<std::size_t>(r) * stride;
             BYTE* out = bits.Data() + (size.height - 1 - (first + r)) * dibStride;
             for (UINT x = 0; x < size.width; ++x, in += 4, out += 3) {
-                const std::uint32_t a = in[3];
+                const std::uint32_t uncovered = 255 - in[3];
                 for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<BYTE>(std::min<std::uint32_t>(255, in[c] + (under[c] * (255 - a) + 127) / 255));
+                    out[c] = static_cast<BYTE>(std::min<std::uint32_t>(255, in[c] + (under[c] * uncovered + 127) / 255));
             }
             std::memset(out, 0, static_cast<std::size_t>(dibStride - 3 * std::uint64_t{size.width}));
         }
@@ -89,7 +89,8 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
     const bool wide = width >= height;
     const std::uint32_t longSide = wide ? width : height, shortSide = wide ? height : width;
     auto sizeFor = [&](std::uint32_t side) {
-        const auto other = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::uint64_t{shortSide} * side / longSide));
+        const auto other =
+            static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::uint64_t{shortSide} * side / longSide));
         return wide ? FrameSize{side, other} : FrameSize{other, side};
     };
     std::uint32_t fits = 1, over = longSide;  // sizeFor(fits) fits; sizeFor(over) does not
@@ -101,7 +102,8 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
     return sizeFor(fits);
 }
 
-std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background, const PixelBudget& budget) {
+std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
+                                                 const PixelBudget& budget) {
     ComPointer<IStream> stream;
     if (FAILED(SHCreateStreamOnFileEx(base::WidePath(path).c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
                                       FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Receive())))

@@ -52,9 +52,10 @@ private:
 // decodes its first frame (GIF: the first frame; TIFF: the first page) to 32-bit
 // premultiplied pixels, composed over `background` into a bottom-up 24-bit DIB. A
 // frame over the pixel budget is decoded reduced to SystemDecodeSize by the system's
-// scaler (IWICBitmapScaler, Fant); the full-size pixels are never held by us. Throws InvalidPictureError("Bitmap image is not valid") for
-// a frame that is refused, for no decoder, and for any failure of the codec. The
-// program always decodes within its own budget; tests pass a smaller one.
+// scaler (IWICBitmapScaler, Fant mode); its full-size pixels are never held here.
+// Throws InvalidPictureError("Bitmap image is not valid") for a frame that is
+// refused, for no decoder, and for any failure of the codec. The program always
+// decodes within its own budget; tests pass a smaller one.
 std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
                                           const PixelBudget& budget = kPixelBudget);
 

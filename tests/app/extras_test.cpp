@@ -128,7 +128,8 @@ TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
 // the view smoothing; switched off, the list is JPEG and BMP again.
 TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     pictureDir_.AddFile("лист.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(4, 4, 0xFF3050A0)}));
-    pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {{2, 2, {0, 0, 0, 0}, {0xFF102030}}}));
+    const EncodedFrame oneColour{2, 2, {0, 0, 0, 0}, {0xFF102030}};
+    pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {oneColour}));
     pictureDir_.AddFile("notes.txt", std::string("-"));
     Start(Today());
     ASSERT_EQ(form_->pictures_.Count(), 7);

@@ -144,7 +144,28 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
     }
 }
 
-// The first frame of an animation, the first page of a document.
+// An icon file of PNG images (as Windows Vista and later store large icons): the
+// header, one directory entry per image, then the images.
+std::vector<std::uint8_t> IconOfPngs(const std::vector<EncodedFrame>& images) {
+    std::vector<std::uint8_t> file = {0, 0, 1, 0, static_cast<std::uint8_t>(images.size()), 0};
+    std::vector<std::vector<std::uint8_t>> pngs;
+    for (const EncodedFrame& image : images) pngs.push_back(EncodeWithSystem(GUID_ContainerFormatPng, {image}));
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const auto size = static_cast<std::uint32_t>(pngs[i].size());
+        // Width, height, no palette, reserved, one plane, 32 bits; the image's size and place.
+        file.insert(file.end(), {static_cast<std::uint8_t>(images[i].width), static_cast<std::uint8_t>(images[i].height),
+                                 0, 0, 1, 0, 32, 0});
+        for (std::uint32_t value : {size, offset})
+            for (int shift : {0, 8, 16, 24}) file.push_back(static_cast<std::uint8_t>(value >> shift));
+        offset += size;
+    }
+    for (const std::vector<std::uint8_t>& png : pngs) file.insert(file.end(), png.begin(), png.end());
+    return file;
+}
+
+// The first frame of an animation, the first page of a document, the first image of
+// an icon.
 TEST_F(SystemFormats, TheFirstFrameIsShown) {
     struct Case {
         const char* name;
@@ -156,10 +177,13 @@ TEST_F(SystemFormats, TheFirstFrameIsShown) {
           {3, 2, std::vector<std::uint32_t>(6, 0), {0xFF0000FF, 0xFF00FF00}}}},
         {"two.tif", GUID_ContainerFormatTiff, {SolidFrame(3, 2, 0xFFC81E28), SolidFrame(5, 4, 0xFF0000FF)}},
         {"one.png", GUID_ContainerFormatPng, {SolidFrame(3, 2, 0xFFC81E28)}},
+        {"two.ico", GUID_ContainerFormatIco, {SolidFrame(3, 2, 0xFFC81E28), SolidFrame(16, 16, 0xFF0000FF)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> bytes = EncodeWithSystem(c.container, c.frames);
+        const std::vector<std::uint8_t> bytes = IsEqualGUID(c.container, GUID_ContainerFormatIco)
+                                                    ? IconOfPngs(c.frames)
+                                                    : EncodeWithSystem(c.container, c.frames);
         ASSERT_FALSE(bytes.empty());
         std::unique_ptr<graphics::SystemPicture> bitmap = Load(c.name, bytes);
         ASSERT_EQ(bitmap->Width(), 3);
@@ -333,7 +357,8 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
                    {"16-bit", {"16", 40, 16, graphics::kBmpRgb}}};
     for (const Case& f : formats) {
         SCOPED_TRACE(f.name);
-        std::unique_ptr<graphics::Bitmap> bitmap = graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp(f.format, checker));
+        std::unique_ptr<graphics::Bitmap> bitmap =
+            graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp(f.format, checker));
         for (bool smoothing : {false, true}) {
             SCOPED_TRACE(smoothing ? "smoothing" : "plain");
             graphics::SetSmoothScaling(smoothing);
@@ -352,7 +377,8 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
     std::unique_ptr<graphics::Bitmap> bitmap =
         graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp({"24", 40, 24, graphics::kBmpRgb}, checker));
     for (std::uint32_t pixel : bmp_fixtures::Render(*bitmap, 128, 128, RECT{0, 0, 128, 128}).pixels)
-        ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours)) << bmp_fixtures::Hex(pixel);
+        ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours))
+            << bmp_fixtures::Hex(pixel);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ bool WriteFrame(IWICImagingFactory& factory, IWICBitmapEncoder& encoder, const E
         ComPointer<IWICPalette> palette;
         if (Failed(factory.CreatePalette(palette.Receive()), "CreatePalette")) return false;
         std::vector<WICColor> colours(f.palette.begin(), f.palette.end());
-        if (Failed(palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size())), "palette")) return false;
+        if (Failed(palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size())), "palette"))
+            return false;
         if (Failed(frame->SetPalette(palette.Get()), "SetPalette")) return false;
         WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
         if (Failed(frame->SetPixelFormat(&format), "SetPixelFormat")) return false;
