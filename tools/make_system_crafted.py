@@ -8,10 +8,12 @@ Each is small on disk and claims far more than it holds:
                                                16 x 16 frame of a single colour
   cut_tiff_20000x20000_rgb_strips.tif          uncompressed RGB, 16 rows a strip, cut off
                                                inside its first strip
-Run from anywhere; the output is the same at every run.
+Run from anywhere; the output is the same at every run. With --check it writes
+nothing and fails when a committed file differs from what it would write.
 """
 import os
 import struct
+import sys
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "graphics", "fixtures", "crafted")
@@ -96,12 +98,23 @@ def cut_tiff():
 
 
 def main():
+    check = sys.argv[1:] == ["--check"]
+    differ = []
     for name, content in [("bomb_png_100000x100000_compressed_zeros.png", bomb_png()),
                           ("huge_screen_gif_65535x65535_16x16_frame.gif", huge_screen_gif()),
                           ("cut_tiff_20000x20000_rgb_strips.tif", cut_tiff())]:
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(content)
+        path = os.path.join(OUT, name)
+        if check:
+            with open(path, "rb") as f:
+                if f.read() != content:
+                    differ.append(name)
+        else:
+            with open(path, "wb") as f:
+                f.write(content)
+    for name in differ:
+        print("make_system_crafted: %s differs from what this script writes" % name, file=sys.stderr)
+    return 1 if differ else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
