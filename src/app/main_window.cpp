@@ -89,10 +89,10 @@ MainWindow::MainWindow()
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
 
-    OnCreate = [this] { OnCreated(); };
-    OnShow = [this] { OnShown(); };
+    OnCreate = [this] { StartSlideshow(); };
+    OnShow = [this] { KeepOffTaskbar(); };
     OnClose = [this](ui::CloseAction&) { BeginExit(); };
-    OnDestroy = [this] { OnDestroying(); };
+    OnDestroy = [this] { FinishExit(); };
     ui::Application::Instance().OnEndSession = [this] { EndSession(); };
 
     DoCreate();
@@ -124,7 +124,7 @@ void MainWindow::CreateSettingsWindow() {
 
 // The new options are read first: they never raise, and a stored value that stops
 // the designed load must not leave them unread.
-void MainWindow::OnCreated() {
+void MainWindow::StartSlideshow() {
     LoadExtraOptions();
     LoadSettings();
     ScanFolder(pictureFolder_ + "\\");
@@ -193,24 +193,23 @@ void MainWindow::LoadSettings() {
     realSize_ = ini.ReadInteger(kImageSection, kStrechKey) == 1;
 }
 
+void MainWindow::RevertPreviews() { LoadPreviewedOptions(settings::IniFile(settings::SettingsFilePath())); }
+
 void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
     using namespace settings;
-    pictureView_.SetProportional(ini.ReadInteger(kImageSection, kProportionalKey) != 0);
-    pictureView_.SetCenter(ini.ReadInteger(kImageSection, kCenterKey) != 0);
-    pictureView_.SetIncrementalDisplay(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) != 0);
-    SetFormStyle(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1 ? ui::FormStyle::StayOnTop
-                                                                     : ui::FormStyle::Normal);
+    SetProportional(ini.ReadInteger(kImageSection, kProportionalKey) != 0);
+    SetCenter(ini.ReadInteger(kImageSection, kCenterKey) != 0);
+    SetIncrementalDisplay(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) != 0);
+    SetStayOnTop(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1);
     intervalSeconds_ = ini.ReadInteger(kImageSection, kIntervalKey);
     countdown_ = intervalSeconds_;
 }
-
-void MainWindow::OnShown() { KeepOffTaskbar(); }
 
 // The application's own window carries a taskbar entry; the tool window stands for
 // the program without one.
 void MainWindow::KeepOffTaskbar() { ShowWindow(ui::Application::Instance().Handle(), SW_HIDE); }
 
-void MainWindow::OnDestroying() {
+void MainWindow::FinishExit() {
     BeginExit();
     RunExitSteps();
 }

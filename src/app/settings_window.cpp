@@ -157,10 +157,7 @@ SettingsWindow::Options SettingsWindow::CurrentOptions() const {
     return o;
 }
 
-void SettingsWindow::RevertPreviews() {
-    settings::IniFile ini(settings::SettingsFilePath());
-    main_.LoadPreviewedOptions(ini);
-}
+void SettingsWindow::RevertPreviews() { main_.RevertPreviews(); }
 
 void SettingsWindow::Apply() {
     using namespace settings;
@@ -203,16 +200,16 @@ void SettingsWindow::Apply() {
 // The centring box means something only for a proportional picture; its state and
 // the view's centring stay as they are.
 void SettingsWindow::PreviewProportional() {
-    main_.pictureView_.SetProportional(proportionalBox_.Checked());
+    main_.SetProportional(proportionalBox_.Checked());
     centerBox_.SetEnabled(proportionalBox_.Checked());
 }
 
-void SettingsWindow::PreviewCenter() { main_.pictureView_.SetCenter(centerBox_.Checked()); }
+void SettingsWindow::PreviewCenter() { main_.SetCenter(centerBox_.Checked()); }
 
-void SettingsWindow::PreviewIncremental() { main_.pictureView_.SetIncrementalDisplay(incrementalBox_.Checked()); }
+void SettingsWindow::PreviewIncremental() { main_.SetIncrementalDisplay(incrementalBox_.Checked()); }
 
 void SettingsWindow::PreviewStayOnTop() {
-    main_.SetFormStyle(stayOnTopBox_.Checked() ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal);
+    main_.SetStayOnTop(stayOnTopBox_.Checked());
     KeepAboveMainWindow();
 }
 

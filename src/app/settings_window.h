@@ -16,6 +16,9 @@
 namespace settings {
 class IniFile;
 }
+namespace testing_support {
+class MainWindowTest;
+}
 
 namespace app {
 
@@ -47,25 +50,6 @@ public:
     // Builds the window hidden, with every control in its state at creation.
     explicit SettingsWindow(MainWindow& mainWindow);
 
-    // The controls, top to bottom; all of them sit on the group box.
-    ui::GroupBox imageGroup_;
-    ui::CheckBox proportionalBox_;
-    ui::CheckBox centerBox_;
-    ui::CheckBox incrementalBox_;
-    ui::BevelLine pictureBevel_;
-    ui::CheckBox desktopBox_;
-    ui::CheckBox restoreBox_;
-    ui::CheckBox realSizeBox_;
-    ui::BevelLine wallpaperBevel_;
-    ui::LabeledEdit intervalEdit_;
-    ui::LinkEdit homeLink_;
-    ui::LinkEdit blogLink_;
-    ui::CheckBox stayOnTopBox_;
-    ui::CheckBox autostartBox_;
-    ui::PushButton applyButton_;
-    // Opens the options window; beside the designed controls, last in tab order.
-    ui::PushButton moreButton_;
-
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();
     // Sets the boxes and the interval from the settings file; each box that changes
@@ -95,6 +79,27 @@ public:
     void ResetLinkColours();
 
 private:
+    friend class testing_support::MainWindowTest;
+
+    // The controls, top to bottom; all of them sit on the group box.
+    ui::GroupBox imageGroup_;
+    ui::CheckBox proportionalBox_;
+    ui::CheckBox centerBox_;
+    ui::CheckBox incrementalBox_;
+    ui::BevelLine pictureBevel_;
+    ui::CheckBox desktopBox_;
+    ui::CheckBox restoreBox_;
+    ui::CheckBox realSizeBox_;
+    ui::BevelLine wallpaperBevel_;
+    ui::LabeledEdit intervalEdit_;
+    ui::LinkEdit homeLink_;
+    ui::LinkEdit blogLink_;
+    ui::CheckBox stayOnTopBox_;
+    ui::CheckBox autostartBox_;
+    ui::PushButton applyButton_;
+    // Opens the options window; beside the designed controls, last in tab order.
+    ui::PushButton moreButton_;
+
     // The options as the controls hold them.
     struct Options {
         bool proportional = false, center = false, incremental = false, stayOnTop = false;

@@ -50,21 +50,21 @@ protected:
         ui::Bounds bounds;
     };
     std::vector<Designed> SettingsDesign(app::SettingsWindow& w) {
-        return {{"group", w.imageGroup_, {1, 1, 249, 248}},
-                {"proportional", w.proportionalBox_, {8, 16, 129, 17}},
-                {"centre", w.centerBox_, {8, 37, 97, 17}},
-                {"incremental", w.incrementalBox_, {8, 58, 233, 17}},
-                {"picture bevel", w.pictureBevel_, {0, 80, 249, 1}},
-                {"desktop", w.desktopBox_, {8, 82, 201, 17}},
-                {"restore", w.restoreBox_, {8, 106, 201, 17}},
-                {"real size", w.realSizeBox_, {8, 128, 129, 17}},
-                {"wallpaper bevel", w.wallpaperBevel_, {0, 149, 249, 1}},
-                {"interval", w.intervalEdit_, {8, 168, 41, 21}},
-                {"home link", w.homeLink_, {96, 166, 121, 17}},
-                {"blog link", w.blogLink_, {96, 182, 145, 21}},
-                {"stay on top", w.stayOnTopBox_, {8, 196, 233, 17}},
-                {"autostart", w.autostartBox_, {8, 220, 129, 17}},
-                {"apply", w.applyButton_, {160, 223, 75, 17}}};
+        return {{"group", Parts(w).imageGroup_, {1, 1, 249, 248}},
+                {"proportional", Parts(w).proportionalBox_, {8, 16, 129, 17}},
+                {"centre", Parts(w).centerBox_, {8, 37, 97, 17}},
+                {"incremental", Parts(w).incrementalBox_, {8, 58, 233, 17}},
+                {"picture bevel", Parts(w).pictureBevel_, {0, 80, 249, 1}},
+                {"desktop", Parts(w).desktopBox_, {8, 82, 201, 17}},
+                {"restore", Parts(w).restoreBox_, {8, 106, 201, 17}},
+                {"real size", Parts(w).realSizeBox_, {8, 128, 129, 17}},
+                {"wallpaper bevel", Parts(w).wallpaperBevel_, {0, 149, 249, 1}},
+                {"interval", Parts(w).intervalEdit_, {8, 168, 41, 21}},
+                {"home link", Parts(w).homeLink_, {96, 166, 121, 17}},
+                {"blog link", Parts(w).blogLink_, {96, 182, 145, 21}},
+                {"stay on top", Parts(w).stayOnTopBox_, {8, 196, 233, 17}},
+                {"autostart", Parts(w).autostartBox_, {8, 220, 129, 17}},
+                {"apply", Parts(w).applyButton_, {160, 223, 75, 17}}};
     }
 
     // Every designed place of both windows at a DPI: the main window's buttons and
@@ -76,21 +76,21 @@ protected:
             const char* what;
             const ui::Control& control;
             ui::Bounds bounds;
-        } drawn[] = {{"folder button", f.folderButton_, {0, 0, 23, 22}},
-                     {"settings button", f.settingsButton_, {32, 0, 23, 22}},
-                     {"pause button", f.pauseButton_, {0, 24, 23, 22}}};
+        } drawn[] = {{"folder button", Parts(f).folderButton_, {0, 0, 23, 22}},
+                     {"settings button", Parts(f).settingsButton_, {32, 0, 23, 22}},
+                     {"pause button", Parts(f).pauseButton_, {0, 24, 23, 22}}};
         for (const Drawn& d : drawn)
             ExpectBounds({d.control.Left(), d.control.Top(), d.control.Width(), d.control.Height()},
                          Scaled(d.bounds, dpi), d.what);
         const SIZE pause = ui::TextExtent("Пауза", ui::DefaultFont(dpi));
-        EXPECT_EQ(f.pauseLabel_.Left(), ui::ScaleToDpi(1, dpi));
-        EXPECT_EQ(f.pauseLabel_.Top(), 0);
-        if (f.pauseLabel_.Caption() == "Пауза") {
-            EXPECT_EQ(f.pauseLabel_.Width(), pause.cx);
-            EXPECT_EQ(f.pauseLabel_.Height(), pause.cy);
+        EXPECT_EQ(Parts(f).pauseLabel_.Left(), ui::ScaleToDpi(1, dpi));
+        EXPECT_EQ(Parts(f).pauseLabel_.Top(), 0);
+        if (Parts(f).pauseLabel_.Caption() == "Пауза") {
+            EXPECT_EQ(Parts(f).pauseLabel_.Width(), pause.cx);
+            EXPECT_EQ(Parts(f).pauseLabel_.Height(), pause.cy);
         }
 
-        app::SettingsWindow& w = *f.settingsWindow_;
+        app::SettingsWindow& w = *Parts(f).settingsWindow_;
         ASSERT_EQ(w.Dpi(), dpi);
         EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
         EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(251, dpi));
@@ -100,7 +100,7 @@ protected:
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(d.control.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
             EXPECT_EQ(font.lfHeight, -ui::ScaleToDpi(11, dpi)) << d.what;
         }
-        ui::Bounds label = w.intervalEdit_.Label().GetBounds();
+        ui::Bounds label = Parts(w).intervalEdit_.Label().GetBounds();
         EXPECT_EQ(label.left, ui::ScaleToDpi(8, dpi));
         EXPECT_EQ(label.top + label.height + ui::ScaleToDpi(3, dpi), ui::ScaleToDpi(168, dpi));
         EXPECT_EQ(label.height, ui::TextExtent("Интервал", ui::DefaultFont(dpi)).cy);
@@ -121,8 +121,8 @@ TEST_F(DpiTest, TheProgramRunsAtTheScreensDpi) {
     // The tray picture at the system's small icon size: 16, 20 or 24 pixels.
     const int trayPixels = ui::ScaleToDpi(16, ExpectedDpi());
     EXPECT_EQ(app::TrayPictureSize(), trayPixels);
-    EXPECT_EQ(f.trayImages_.ImageSize().cx, trayPixels);
-    EXPECT_EQ(f.trayImages_.ImageSize().cy, trayPixels);
+    EXPECT_EQ(Parts(f).trayImages_.ImageSize().cx, trayPixels);
+    EXPECT_EQ(Parts(f).trayImages_.ImageSize().cy, trayPixels);
 }
 
 TEST_F(DpiTest, DesignedLayoutIsScaledByTheDpi) {
@@ -141,7 +141,7 @@ TEST_F(DpiTest, ChangeOfDpiLaysTheWindowsOutAgain) {
     for (int next : {dpi * 3 / 2, dpi + 24, dpi}) {
         SCOPED_TRACE("DPI " + std::to_string(next));
         ChangeDpi(f.Handle(), next);
-        ChangeDpi(f.settingsWindow_->Handle(), next);
+        ChangeDpi(Parts(f).settingsWindow_->Handle(), next);
         ExpectLayoutAt(next);
     }
 }
@@ -180,7 +180,7 @@ TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
     GetWindowRect(f.Handle(), &window);
     EXPECT_TRUE(EqualRect(&window, &monitor.rcMonitor))
         << window.left << "," << window.top << "," << window.right << "," << window.bottom;
-    EXPECT_EQ(f.pictureView_.Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
+    EXPECT_EQ(Parts(f).pictureView_.Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
     f.ToggleFullScreen();
 }
 
@@ -189,7 +189,7 @@ TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
 // and the group's between their edges, a link's between the edit's margins.
 TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     MainWindow& f = BuildShown();
-    app::SettingsWindow& w = *f.settingsWindow_;
+    app::SettingsWindow& w = *Parts(f).settingsWindow_;
     const int dpi = w.Dpi();
     const std::wstring face = ui::SelectedFace(ui::DefaultFont(dpi));
     if (face != L"MS Sans Serif" && face != L"Tahoma")
@@ -199,12 +199,12 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
         return ui::TextExtent(c.Text(), reinterpret_cast<HFONT>(SendMessageW(c.Handle(), WM_GETFONT, 0, 0))).cx;
     };
     const int glyph = ui::ScaleToDpi(13, dpi), gap = ui::ScaleToDpi(4, dpi);
-    for (const ui::CheckBox* box : {&w.proportionalBox_, &w.centerBox_, &w.incrementalBox_, &w.desktopBox_,
-                                    &w.restoreBox_, &w.realSizeBox_, &w.stayOnTopBox_, &w.autostartBox_})
+    for (const ui::CheckBox* box : {&Parts(w).proportionalBox_, &Parts(w).centerBox_, &Parts(w).incrementalBox_, &Parts(w).desktopBox_,
+                                    &Parts(w).restoreBox_, &Parts(w).realSizeBox_, &Parts(w).stayOnTopBox_, &Parts(w).autostartBox_})
         EXPECT_LE(glyph + gap + textWidth(*box), box->GetBounds().width) << box->Text();
-    EXPECT_LE(textWidth(w.applyButton_) + 2 * ui::ScaleToDpi(3, dpi), w.applyButton_.GetBounds().width);
-    EXPECT_LE(textWidth(w.imageGroup_) + 2 * ui::ScaleToDpi(8, dpi), w.imageGroup_.GetBounds().width);
-    for (const ui::LinkEdit* link : {&w.homeLink_, &w.blogLink_}) {
+    EXPECT_LE(textWidth(Parts(w).applyButton_) + 2 * ui::ScaleToDpi(3, dpi), Parts(w).applyButton_.GetBounds().width);
+    EXPECT_LE(textWidth(Parts(w).imageGroup_) + 2 * ui::ScaleToDpi(8, dpi), Parts(w).imageGroup_.GetBounds().width);
+    for (const ui::LinkEdit* link : {&Parts(w).homeLink_, &Parts(w).blogLink_}) {
         RECT client;
         GetClientRect(link->Handle(), &client);
         const LRESULT margins = SendMessageW(link->Handle(), EM_GETMARGINS, 0, 0);
@@ -213,7 +213,7 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     // The pause label is sized to its text: it must stay clear of the pause button's
     // row below it.
     f.TogglePause();
-    EXPECT_LE(f.pauseLabel_.Top() + f.pauseLabel_.Height(), f.pauseButton_.Top());
+    EXPECT_LE(Parts(f).pauseLabel_.Top() + Parts(f).pauseLabel_.Height(), Parts(f).pauseButton_.Top());
 }
 
 }  // namespace
