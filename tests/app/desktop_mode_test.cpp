@@ -152,11 +152,11 @@ TEST_F(DesktopModeTest, APngIsShownOverTheWindowsColourAndBecomesA24BitWallpaper
         }
         lines.push_back({"Extras", "AllFormats", "1"});
         WriteSettings(lines);
-        MainWindow& f = Build();
+        MainWindowParts f = Parts(Build());
         ASSERT_EQ(f.pictures_.Count(), 1);
         testing_support::RemovePath(DesktopGuard::SystemFile());
         f.pictureView_.SetPicture(nullptr);
-        f.ShowNextPicture();
+        form_->ShowNextPicture();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(f.currentPicture_, listed);
         if (std::string(desktop) == "0") {

@@ -132,7 +132,7 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {oneColour}));
     pictureDir_.AddFile("notes.txt", std::string("-"));
     Start(Today());
-    ASSERT_EQ(form_->pictures_.Count(), 7);
+    ASSERT_EQ(Main().pictures_.Count(), 7);
     form_->ShowOptionsWindow();
     PumpMessagesFor(20);
     EXPECT_EQ(Options().allFormatsBox_.Text(), "Все форматы изображений");
@@ -150,16 +150,16 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
         Click(Options().applyButton_);
         EXPECT_EQ(Stored("Extras", "AllFormats"), s.allFormats ? "1" : "0");
         EXPECT_EQ(Stored("Extras", "Smoothing"), s.smoothing ? "1" : "0");
-        EXPECT_EQ(form_->extras_.allFormats, s.allFormats);
-        EXPECT_EQ(form_->pictures_.Count(), s.count);
+        EXPECT_EQ(Main().extras_.allFormats, s.allFormats);
+        EXPECT_EQ(Main().pictures_.Count(), s.count);
         EXPECT_EQ(form_->Caption(), " [" + std::to_string(s.count) + "]");
-        EXPECT_EQ(form_->pictureView_.Smoothing(), s.smoothing);
+        EXPECT_EQ(Main().pictureView_.Smoothing(), s.smoothing);
     }
     // Stored on, a start lists them at once.
     Options().allFormatsBox_.SetChecked(true);
     Click(Options().applyButton_);
     Restart();
-    EXPECT_EQ(form_->pictures_.Count(), 9);
+    EXPECT_EQ(Main().pictures_.Count(), 9);
     EXPECT_TRUE(graphics::SystemCodecsInUse());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
