@@ -53,6 +53,7 @@ private:
     static std::unique_ptr<Bitmap> FromImage(BmpImage image);
     const BITMAPINFOHEADER& Header() const;
     Dib dib_;
+    SmoothedCopy smoothed_;
 };
 
 // Writes a DIB as a BMP file: the 14-byte file header, a 40-byte BITMAPINFOHEADER

@@ -7,7 +7,6 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "base/dib.h"
@@ -100,6 +99,12 @@ bool Describe(const DibView& dib, SourceDib& out) {
         out.tableEntries = static_cast<std::uint32_t>(std::min(wanted, held));
     }
     return true;
+}
+
+// Row `row` of the stored picture, counted from the top.
+const std::uint8_t* StoredRowOf(const SourceDib& src, std::uint64_t row) {
+    const std::uint64_t stored = src.bottomUp ? src.height - 1 - row : row;
+    return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
 }
 
 // Source coordinate under the centre of target pixel d of count target pixels:
@@ -287,8 +292,8 @@ Taps MakeTaps(std::uint64_t first, std::uint64_t count, std::uint64_t source, st
 // reduced (and the pixel under its centre along one it is enlarged in).
 void AverageVisible(const SourceDib& src, PixelTurn turn, TurnedSize shown, std::uint64_t firstColumn,
                     std::uint64_t firstRow, std::uint64_t destWidth, std::uint64_t destHeight, std::uint64_t outWidth,
-                    std::uint64_t outHeight, std::uint8_t* out, std::uint64_t outStride,
-                    const std::function<const std::uint8_t*(std::uint64_t)>& storedRow) {
+                    std::uint64_t outHeight, std::uint8_t* out, std::uint64_t outStride) {
+    const auto storedRow = [&src](std::uint64_t row) { return StoredRowOf(src, row); };
     const Taps across = MakeTaps(firstColumn, outWidth, shown.width, destWidth);
     const Taps down = MakeTaps(firstRow, outHeight, shown.height, destHeight);
     // Where a shown column and a shown row lie in the stored picture: along a stored row
@@ -378,10 +383,7 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const std::uint64_t outStride = base::DibRowStride(outWidth, outBits);
     std::vector<std::uint8_t>& out = Scratch();
     if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
-    const auto storedRow = [&src](std::uint64_t row) {  // counted from the top
-        const std::uint64_t stored = src.bottomUp ? src.height - 1 - row : row;
-        return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
-    };
+    const auto storedRow = [&src](std::uint64_t row) { return StoredRowOf(src, row); };
     const std::uint64_t firstColumn = static_cast<std::uint64_t>(left - dest.left);
     const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
     const auto shownColumn = [&](std::uint64_t x) {
@@ -392,7 +394,7 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     };
     if (average) {
         AverageVisible(src, turn, shown, firstColumn, firstRow, static_cast<std::uint64_t>(destWidth),
-                       static_cast<std::uint64_t>(destHeight), outWidth, outHeight, out.data(), outStride, storedRow);
+                       static_cast<std::uint64_t>(destHeight), outWidth, outHeight, out.data(), outStride);
         src.bitFields = false;  // what goes to GDI: plain 32-bit pixels
         src.tableEntries = 0;
     } else if (!turn.transpose) {
@@ -444,6 +446,33 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     }
     SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h), out.data(),
                       info, DIB_RGB_COLORS);
+}
+
+void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
+    const long long width = static_cast<long long>(dest.right) - dest.left;
+    const long long height = static_cast<long long>(dest.bottom) - dest.top;
+    SourceDib src;
+    if (!SmoothScaling() || width <= 0 || height <= 0 || width * height > kMostPixels || dib.Empty() ||
+        !Describe(dib, src)) {
+        StretchDib(dc, dest, dib);
+        return;
+    }
+    const TurnedSize shown = ShownSize(dib.turn, src.width, src.height);
+    if (shown.width <= static_cast<std::uint64_t>(width) && shown.height <= static_cast<std::uint64_t>(height)) {
+        StretchDib(dc, dest, dib);  // enlarged both ways: nothing to average
+        return;
+    }
+    if (width != width_ || height != height_) {
+        const BITMAPINFO info = base::TopDown32BitInfo(static_cast<int>(width), static_cast<int>(height));
+        const auto* header = reinterpret_cast<const std::uint8_t*>(&info.bmiHeader);
+        info_.assign(header, header + sizeof info.bmiHeader);
+        bits_.resize(static_cast<std::size_t>(4 * width * height));
+        const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+        AverageVisible(src, dib.turn, shown, 0, 0, w, h, w, h, bits_.data(), 4 * w);
+        width_ = width;
+        height_ = height;
+    }
+    StretchDib(dc, dest, DibView(info_, bits_));  // one to one
 }
 
 namespace {

@@ -74,6 +74,25 @@ void SetTickSource(TickSource source);  // empty: GetTickCount
 // one); a DIB that is not well formed draws nothing.
 void StretchDib(HDC dc, const RECT& dest, const DibView& dib);
 
+// What a picture held whole keeps for smooth scaling: the picture averaged to its
+// last target size, so that a repaint at that size copies it instead of going over
+// every pixel of the picture again. The picture's pixels must not change while it is
+// kept (a new picture has its own).
+class SmoothedCopy {
+public:
+    // Draws dib into dest: with smooth scaling on and the picture reduced in either
+    // direction, from the averaged copy of dest's size (made at the first draw at that
+    // size, for targets of at most kMostPixels); otherwise by StretchDib.
+    void Draw(HDC dc, const RECT& dest, const DibView& dib);
+
+    static constexpr long long kMostPixels = 1 << 24;
+
+private:
+    long long width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> info_;
+    std::vector<std::uint8_t> bits_;
+};
+
 // Reads a whole file, opened for reading with writing by others shut out.
 // Throws base::FileOpenError.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

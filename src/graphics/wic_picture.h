@@ -39,12 +39,13 @@ public:
     SystemPicture(std::vector<std::uint8_t> info, PixelMemory bits) : info_(std::move(info)), bits_(std::move(bits)) {}
     int Width() const override;
     int Height() const override;
-    void Draw(HDC dc, const RECT& dest) override { StretchDib(dc, dest, GetDib()); }
+    void Draw(HDC dc, const RECT& dest) override { smoothed_.Draw(dc, dest, GetDib()); }
     DibView GetDib() const { return DibView(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size())); }
 
 private:
     std::vector<std::uint8_t> info_;  // a BITMAPINFOHEADER
     PixelMemory bits_;
+    SmoothedCopy smoothed_;
 };
 
 // Opens the file for reading with writing by others shut out (base::FileOpenError

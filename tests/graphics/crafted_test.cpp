@@ -252,7 +252,9 @@ TEST_F(CraftedFiles, SystemFormatsEndInTheBitmapMessageOrAPictureWithinTheBudget
                 EXPECT_EQ(picture->Height(), c.height);
                 bmp_fixtures::Canvas canvas(40, 30);
                 EXPECT_NO_THROW(picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30}));
-                if (screenBits > 8) EXPECT_EQ(bmp_fixtures::Hex(canvas.At(0, 0)), bmp_fixtures::Hex(c.colour));
+                if (screenBits > 8) {
+                    EXPECT_EQ(bmp_fixtures::Hex(canvas.At(0, 0)), bmp_fixtures::Hex(c.colour));
+                }
             }
             CheckBmpFile(path, {c.error, static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height),
                                 c.error.empty() ? 24u : 0u});

@@ -359,16 +359,19 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<graphics::Bitmap> bitmap =
             graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp(f.format, checker));
-        for (bool smoothing : {false, true}) {
-            SCOPED_TRACE(smoothing ? "smoothing" : "plain");
-            graphics::SetSmoothScaling(smoothing);
-            const bmp_fixtures::Image shown = bmp_fixtures::Render(*bitmap, 16, 16, RECT{0, 0, 16, 16});
-            for (std::uint32_t pixel : shown.pixels) {
-                if (smoothing)
-                    ASSERT_TRUE(Near(pixel, 0x808080, 1));
-                else
-                    ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours))
-                        << bmp_fixtures::Hex(pixel);
+        // Each size twice, and back: the averaged copy a picture keeps follows the target.
+        for (bool smoothing : {false, true, false, true}) {
+            for (int side : {16, 16, 32, 16}) {
+                SCOPED_TRACE(std::string(smoothing ? "smoothing " : "plain ") + std::to_string(side));
+                graphics::SetSmoothScaling(smoothing);
+                const bmp_fixtures::Image shown = bmp_fixtures::Render(*bitmap, side, side, RECT{0, 0, side, side});
+                for (std::uint32_t pixel : shown.pixels) {
+                    if (smoothing)
+                        ASSERT_TRUE(Near(pixel, 0x808080, 1));
+                    else
+                        ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours))
+                            << bmp_fixtures::Hex(pixel);
+                }
             }
         }
     }
