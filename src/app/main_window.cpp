@@ -19,6 +19,7 @@
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
+#include "ui/font.h"
 #include "wallpaper/wallpaper.h"
 
 namespace app {
@@ -50,6 +51,8 @@ MainWindow::MainWindow()
       settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
+    // Before the first form takes its font.
+    ui::FitFormFontTo(SettingsWindow::DesignedCaptions());
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);

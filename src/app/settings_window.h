@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/child_controls.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace settings {
@@ -49,6 +51,10 @@ class SettingsWindow : public ui::Form {
 public:
     // Builds the window hidden, with every control in its state at creation.
     explicit SettingsWindow(MainWindow& mainWindow);
+
+    // The captions of the designed layout with their controls' widths: the forms'
+    // font must fit them.
+    static std::vector<ui::DesignedCaption> DesignedCaptions();
 
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();

@@ -3,11 +3,14 @@
 // executable carries the program's own manifest, so it is DPI-aware as the program is.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/settings_window.h"
+#include "base/handles.h"
+#include "base/text.h"
 #include "app/tray_picture.h"
 #include "main_window_fixture.h"
 #include "ui/dpi.h"
@@ -94,11 +97,13 @@ protected:
         ASSERT_EQ(w.Dpi(), dpi);
         EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
         EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(251, dpi));
+        LOGFONTW formFont{};
+        GetObjectW(ui::DefaultFont(dpi), sizeof formFont, &formFont);
         for (const Designed& d : SettingsDesign(w)) {
             ExpectBounds(d.control.GetBounds(), Scaled(d.bounds, dpi), d.what);
             LOGFONTW font{};
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(d.control.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
-            EXPECT_EQ(font.lfHeight, -ui::ScaleToDpi(11, dpi)) << d.what;
+            EXPECT_EQ(font.lfHeight, formFont.lfHeight) << d.what;
         }
         ui::Bounds label = Parts(w).intervalEdit_.Label().GetBounds();
         EXPECT_EQ(label.left, ui::ScaleToDpi(8, dpi));
@@ -184,32 +189,94 @@ TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
     f.ToggleFullScreen();
 }
 
-// Every caption of both windows, measured in the font the control shows, fits the
-// box it was designed in: a check box's text after its glyph and the gap, a button's
-// and the group's between their edges, a link's between the edit's margins.
+// The family a font comes from. The face name a DC reports is the name asked for when
+// it is a substitute ("MS Shell Dlg 2"); the outline metrics name the real family.
+std::wstring FamilyOf(HFONT font) {
+    base::WindowDc screen(nullptr);
+    HDC dc = screen.Get();
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring family;
+    if (UINT size = GetOutlineTextMetricsW(dc, 0, nullptr)) {
+        std::vector<char> buffer(size);
+        auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+        if (GetOutlineTextMetricsW(dc, size, metrics))
+            family = reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName));
+    }
+    SelectObject(dc, old);
+    return family;
+}
+
+// What a captioned control needs besides its text, at a DPI: a check box's glyph and
+// the gap after it, a push button's edges, a group box's frame on both sides of its
+// title, an edit's margins. -1 for a control without a caption to measure.
+int CaptionOverhead(HWND control, int dpi) {
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (lstrcmpiW(className, L"Edit") == 0) {
+        const LRESULT margins = SendMessageW(control, EM_GETMARGINS, 0, 0);
+        return LOWORD(margins) + HIWORD(margins);
+    }
+    if (lstrcmpiW(className, L"Button") != 0) return -1;
+    switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+        return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+        return 2 * ui::ScaleToDpi(3, dpi);
+    case BS_GROUPBOX:
+        return 2 * ui::ScaleToDpi(8, dpi);
+    default:
+        return -1;
+    }
+}
+
+// Every caption of the settings and options windows, measured in the font the control
+// shows, fits the control it was designed in.
 TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     MainWindow& f = BuildShown();
-    app::SettingsWindow& w = *Parts(f).settingsWindow_;
-    const int dpi = w.Dpi();
-    const std::wstring face = ui::SelectedFace(ui::DefaultFont(dpi));
-    if (face != L"MS Sans Serif" && face != L"Tahoma")
+    const int dpi = Parts(f).settingsWindow_->Dpi();
+    const std::wstring family = FamilyOf(ui::DefaultFont(dpi));
+    if (family != L"MS Sans Serif" && family != L"Tahoma")
         GTEST_SKIP() << "neither MS Sans Serif nor Tahoma is installed (the system gives "
-                     << std::string(face.begin(), face.end()) << "): tools/setup.sh installs Wine's fonts";
-    auto textWidth = [](const ui::ChildControl& c) {
-        return ui::TextExtent(c.Text(), reinterpret_cast<HFONT>(SendMessageW(c.Handle(), WM_GETFONT, 0, 0))).cx;
-    };
-    const int glyph = ui::ScaleToDpi(13, dpi), gap = ui::ScaleToDpi(4, dpi);
-    for (const ui::CheckBox* box : {&Parts(w).proportionalBox_, &Parts(w).centerBox_, &Parts(w).incrementalBox_, &Parts(w).desktopBox_,
-                                    &Parts(w).restoreBox_, &Parts(w).realSizeBox_, &Parts(w).stayOnTopBox_, &Parts(w).autostartBox_})
-        EXPECT_LE(glyph + gap + textWidth(*box), box->GetBounds().width) << box->Text();
-    EXPECT_LE(textWidth(Parts(w).applyButton_) + 2 * ui::ScaleToDpi(3, dpi), Parts(w).applyButton_.GetBounds().width);
-    EXPECT_LE(textWidth(Parts(w).imageGroup_) + 2 * ui::ScaleToDpi(8, dpi), Parts(w).imageGroup_.GetBounds().width);
-    for (const ui::LinkEdit* link : {&Parts(w).homeLink_, &Parts(w).blogLink_}) {
-        RECT client;
-        GetClientRect(link->Handle(), &client);
-        const LRESULT margins = SendMessageW(link->Handle(), EM_GETMARGINS, 0, 0);
-        EXPECT_LE(textWidth(*link) + LOWORD(margins) + HIWORD(margins), client.right) << link->Text();
+                     << base::Narrow(family) << "): tools/setup.sh installs Wine's fonts";
+    // The designed height, or a little less where the face in use is wider than the
+    // designed one.
+    LOGFONTW font{};
+    GetObjectW(ui::DefaultFont(dpi), sizeof font, &font);
+    EXPECT_LE(-font.lfHeight, ui::ScaleToDpi(11, dpi));
+    EXPECT_GE(-font.lfHeight * 4, ui::ScaleToDpi(11, dpi) * 3);
+
+    int measured = 0;
+    for (HWND form : {Parts(f).settingsWindow_->Handle(), Parts(f).optionsWindow_->Handle()}) {
+        std::vector<HWND> controls;
+        EnumChildWindows(
+            form,
+            [](HWND child, LPARAM list) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&controls));
+        for (HWND control : controls) {
+            const int overhead = CaptionOverhead(control, dpi);
+            wchar_t text[256] = {};
+            const int length = GetWindowTextW(control, text, 256);
+            if (overhead < 0 || length == 0) continue;
+            base::WindowDc dc(control);
+            HGDIOBJ old = SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.Get(), text, length, &extent);
+            SelectObject(dc.Get(), old);
+            RECT client;
+            GetClientRect(control, &client);
+            EXPECT_LE(overhead + extent.cx, client.right) << base::Narrow(text);
+            ++measured;
+        }
     }
+    // Both windows' captions were there to measure: 8 boxes, 2 buttons, the group's
+    // title and the two links of the settings window, and the options window's.
+    EXPECT_GE(measured, 13);
     // The pause label is sized to its text: it must stay clear of the pause button's
     // row below it.
     f.TogglePause();

@@ -323,7 +323,9 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
             EXPECT_TRUE(font.lfUnderline);
             EXPECT_STREQ(font.lfFaceName, ui::DefaultFontFace(w.Dpi()).c_str());
-            EXPECT_EQ(font.lfHeight, -11);
+            LOGFONTW formFont{};
+            GetObjectW(w.Font(), sizeof formFont, &formFont);
+            EXPECT_EQ(font.lfHeight, formFont.lfHeight);
             EXPECT_EQ(SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL, 0);  // no selection on entry
         } else {
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), w.Font());
