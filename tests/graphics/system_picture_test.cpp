@@ -384,4 +384,41 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
             << bmp_fixtures::Hex(pixel);
 }
 
+// Every turn of a photo's orientation, averaged: a picture of four quadrants of one
+// colour each, shown turned at half its size; each target pixel inside a quadrant is
+// the quadrant's colour, at the place the turn takes it, whether the target runs along
+// the stored rows or down the stored columns.
+TEST_F(SmoothScalingTest, EveryTurnIsAveragedWhereItShowsThePicture) {
+    constexpr int kStoredWidth = 48, kStoredHeight = 32;
+    const std::uint32_t quadrant[4] = {0xC81E28, 0x1EC828, 0x281EC8, 0xE0E0E0};  // top left, top right, ...
+    auto colourAt = [&](std::uint64_t column, std::uint64_t row) {
+        return quadrant[(row >= kStoredHeight / 2 ? 2 : 0) + (column >= kStoredWidth / 2 ? 1 : 0)];
+    };
+    bmp_fixtures::Image stored{kStoredWidth, kStoredHeight, {}};
+    for (int y = 0; y < kStoredHeight; ++y)
+        for (int x = 0; x < kStoredWidth; ++x) stored.pixels.push_back(colourAt(x, y));
+    const std::unique_ptr<graphics::Bitmap> bitmap =
+        graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp({"24", 40, 24, graphics::kBmpRgb}, stored));
+    graphics::SetSmoothScaling(true);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        graphics::DibView view(bitmap->GetDib());
+        view.turn = graphics::TurnOf(orientation);
+        const graphics::TurnedSize shown = graphics::ShownSize(view.turn, kStoredWidth, kStoredHeight);
+        const int width = static_cast<int>(shown.width / 2), height = static_cast<int>(shown.height / 2);
+        bmp_fixtures::Canvas canvas(width, height);
+        graphics::StretchDib(canvas.Dc(), RECT{0, 0, width, height}, view);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // The shown 2 x 2 pixels under it: all in one quadrant (its sides are even).
+                const graphics::StoredPixel first =
+                    graphics::StoredPixelOf(view.turn, kStoredWidth, kStoredHeight, 2 * x, 2 * y);
+                const graphics::StoredPixel last =
+                    graphics::StoredPixelOf(view.turn, kStoredWidth, kStoredHeight, 2 * x + 1, 2 * y + 1);
+                ASSERT_EQ(colourAt(first.column, first.row), colourAt(last.column, last.row));
+                ASSERT_TRUE(Near(canvas.At(x, y), colourAt(first.column, first.row), 1)) << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
