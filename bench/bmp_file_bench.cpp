@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "graphics/bmp_file.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 #include "photo.h"
 
 #ifndef ZORVANE_DJPEG

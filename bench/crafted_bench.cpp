@@ -30,6 +30,7 @@
 
 #include "bench_support.h"
 #include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 
 #include "base/dib_row.h"
 #include "graphics/bitmap.h"

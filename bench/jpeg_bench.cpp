@@ -28,7 +28,7 @@
 #include <jpeglib.h>
 
 #include "graphics/jpeg_picture.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 #include "photo.h"
 
 #ifndef ZORVANE_DJPEG

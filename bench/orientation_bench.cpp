@@ -23,8 +23,8 @@
 #include "exif_maker.h"
 #include "graphics/bmp_file.h"
 #include "graphics/jpeg_picture.h"
-#include "graphics/picture.h"
 #include "graphics/pixel_memory.h"
+#include "graphics/screen_depth.h"
 #include "photo.h"
 
 namespace {

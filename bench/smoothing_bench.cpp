@@ -35,6 +35,8 @@
 #include "bench_support.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
+#include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 #include "photo.h"
 
 namespace {

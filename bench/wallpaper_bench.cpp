@@ -38,7 +38,7 @@
 #include "base/dib_row.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 #include "photo.h"
 #include "wallpaper/wallpaper.h"
 

@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "base/handles.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 #include "settings/ini_file.h"
 #include "ui/application.h"
 

@@ -137,7 +137,7 @@ void MainWindow::StartSlideshow() {
 }
 
 void MainWindow::LoadExtraOptions() {
-    settings::IniFile ini(settings::SettingsFilePath());
+    settings::IniFile ini = settings::SettingsFile();
     extras_ = settings::ReadExtraOptions(ini);
     graphics::UseSystemCodecs(extras_.allFormats);
     pictureView_.SetSmoothing(extras_.smoothing);
@@ -146,7 +146,7 @@ void MainWindow::LoadExtraOptions() {
 
 void MainWindow::ResumeRound() {
     if (!extras_.noRepeats) return;
-    settings::IniFile ini(settings::SettingsFilePath());
+    settings::IniFile ini = settings::SettingsFile();
     std::optional<settings::StoredRound> kept = settings::ReadRound(ini);
     if (kept && kept->folder == pictureFolder_ && kept->count == pictures_.Count())
         round_.Resume(kept->count, kept->seed, kept->position);
@@ -176,7 +176,7 @@ void MainWindow::WalkAgain() {
 // convert ends the load there, with everything before it in force.
 void MainWindow::LoadSettings() {
     using namespace settings;
-    IniFile ini(SettingsFilePath());
+    IniFile ini = SettingsFile();
     pictureFolder_ = ini.ReadString(kFolderSection, kFolderKey);
     // Stored in 96-DPI units, shown at the window's DPI.
     SetLeft(Scaled(ini.ReadInteger(kWindowPositionSection, kLeftKey)));
@@ -188,22 +188,22 @@ void MainWindow::LoadSettings() {
     SetClientWidth(Scaled(ini.ReadInteger(kWindowSizeSection, kWidthKey)));
     windowedGeometry_.clientWidth = ClientWidth();
     LoadPreviewedOptions(ini);
-    desktopMode_ = ini.ReadInteger(kImageSection, kDesktopKey) != 0;
-    if (ini.ReadInteger(kImageSection, kRestoreKey) == 1) {
+    desktopMode_ = ini.ReadOnWhenNotZero(kImageSection, kDesktopKey);
+    if (ini.ReadOnWhenOne(kImageSection, kRestoreKey)) {
         restoreWallpaper_ = true;
         CaptureWallpaper();
     }
-    realSize_ = ini.ReadInteger(kImageSection, kStrechKey) == 1;
+    realSize_ = ini.ReadOnWhenOne(kImageSection, kStrechKey);
 }
 
-void MainWindow::RevertPreviews() { LoadPreviewedOptions(settings::IniFile(settings::SettingsFilePath())); }
+void MainWindow::RevertPreviews() { LoadPreviewedOptions(settings::SettingsFile()); }
 
 void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
     using namespace settings;
-    SetProportional(ini.ReadInteger(kImageSection, kProportionalKey) != 0);
-    SetCenter(ini.ReadInteger(kImageSection, kCenterKey) != 0);
-    SetIncrementalDisplay(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) != 0);
-    SetStayOnTop(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1);
+    SetProportional(ini.ReadOnWhenNotZero(kImageSection, kProportionalKey));
+    SetCenter(ini.ReadOnWhenNotZero(kImageSection, kCenterKey));
+    SetIncrementalDisplay(ini.ReadOnWhenNotZero(kImageSection, kIncrementalDisplayKey));
+    SetStayOnTop(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey));
     intervalSeconds_ = ini.ReadInteger(kImageSection, kIntervalKey);
     countdown_ = intervalSeconds_;
 }
@@ -319,7 +319,7 @@ void MainWindow::ChooseFolder() {
     if (!chosen) return;
     pictureFolder_ = *chosen;
     WalkAgain();
-    settings::IniFile ini(settings::SettingsFilePath());
+    settings::IniFile ini = settings::SettingsFile();
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
 }
 
@@ -435,7 +435,7 @@ void MainWindow::CaptureWallpaper() {
     using namespace settings;
     wallpaper::CapturedWallpaper now = wallpaper::CaptureWallpaper();
     if (!now.Captured()) {
-        IniFile ini(SettingsFilePath());
+        IniFile ini = SettingsFile();
         savedWallpaper_ = wallpaper::CapturedWallpaper::FromTexts(ini.ReadString(kSavedWallpaperSection, kSavedPathKey),
                                                                   ini.ReadString(kSavedWallpaperSection, kSavedStyleKey),
                                                                   ini.ReadString(kSavedWallpaperSection, kSavedTileKey));

@@ -32,7 +32,7 @@ OptionsWindow::OptionsWindow(MainWindow& mainWindow)
 }
 
 void OptionsWindow::LoadStoredOptions() {
-    settings::IniFile ini(settings::SettingsFilePath());
+    settings::IniFile ini = settings::SettingsFile();
     settings::ExtraOptions stored = settings::ReadExtraOptions(ini);
     noRepeatsBox_.SetChecked(stored.noRepeats);
     allFormatsBox_.SetChecked(stored.allFormats);

@@ -159,19 +159,19 @@ void SettingsWindow::LoadStoredOptions() {
     using namespace settings;
     loadedAll_ = false;
     base::ScopeExit noteShown([this] { shown_ = CurrentOptions(); });
-    IniFile ini(SettingsFilePath());
-    proportionalBox_.SetChecked(ini.ReadInteger(kImageSection, kProportionalKey) == 1);
-    centerBox_.SetChecked(ini.ReadInteger(kImageSection, kCenterKey) == 1);
-    incrementalBox_.SetChecked(ini.ReadInteger(kImageSection, kIncrementalDisplayKey) == 1);
-    stayOnTopBox_.SetChecked(ini.ReadInteger(kImageSection, kStayOnTopKey) == 1);
+    IniFile ini = SettingsFile();
+    proportionalBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kProportionalKey));
+    centerBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kCenterKey));
+    incrementalBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kIncrementalDisplayKey));
+    stayOnTopBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey));
     intervalEdit_.SetText(IntToStr(ini.ReadInteger(kImageSection, kIntervalKey)));
     autostartBox_.SetChecked(StoredAutostart(ini) == 1);
-    bool desktop = ini.ReadInteger(kImageSection, kDesktopKey) == 1;
+    bool desktop = ini.ReadOnWhenOne(kImageSection, kDesktopKey);
     desktopBox_.SetChecked(desktop);
     restoreBox_.SetEnabled(desktop);
     realSizeBox_.SetEnabled(desktop);
-    restoreBox_.SetChecked(ini.ReadInteger(kImageSection, kRestoreKey) == 1);
-    realSizeBox_.SetChecked(ini.ReadInteger(kImageSection, kStrechKey) == 1);
+    restoreBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kRestoreKey));
+    realSizeBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kStrechKey));
     loadedAll_ = true;
 }
 
@@ -253,7 +253,7 @@ void SettingsWindow::EnableWallpaperBoxes() {
 // The file follows the box whatever became of the registry, which reports nothing.
 void SettingsWindow::ApplyAutostart() {
     using namespace settings;
-    IniFile ini(SettingsFilePath());
+    IniFile ini = SettingsFile();
     if (autostartBox_.Checked()) {
         MoveAutostartToUser();
         ini.WriteBool(kAutorunSection, kAutorunOnKey, true);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "graphics/bmp_reader.h"
+#include "graphics/dib_view.h"
 #include "graphics/picture.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 

@@ -21,12 +21,15 @@
 #include "base/handles.h"
 #include "base/wide_path.h"
 #include "graphics/bitmap.h"
+#include "graphics/dib_view.h"
 #include "graphics/exif_orientation.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
+#include "graphics/picture_file.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
+#include "graphics/screen_depth.h"
 #include "graphics/wic_picture.h"
 
 namespace graphics {
@@ -89,21 +92,8 @@ private:
 // with the colour table when there is one. Returns where the pixels start.
 std::uint64_t WriteBmpHeaders(BmpFileWriter& writer, std::uint32_t width, std::uint32_t height,
                                 std::span<const JpegColour> palette = {}) {
-    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + palette.size() * sizeof(RGBQUAD));
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = static_cast<LONG>(width);
-    header.biHeight = static_cast<LONG>(height);
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(palette.empty() ? 24 : 8);
-    header.biCompression = BI_RGB;
-    header.biClrUsed = static_cast<DWORD>(palette.size());
-    std::memcpy(info.data(), &header, sizeof header);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const RGBQUAD entry{palette[i].blue, palette[i].green, palette[i].red, 0};
-        std::memcpy(info.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
-    }
-    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(info);
+    const BITMAPINFOHEADER header = base::DibHeader(width, height, palette.empty() ? 24 : 8, BI_RGB, palette.size());
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(DibInfoBytes(header, {}, ColourTable(palette)));
     writer.WriteAt(0, headers.data(), headers.size());
     return headers.size();
 }
@@ -468,14 +458,12 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
 // The DIB's rows straight into the file a strip at a time, padding zeroed, bottom
 // row first: the same bytes as EncodeBmp without a second copy of the picture.
 void WriteDibRows(const DibView& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
-    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
-    const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
-    const std::int64_t signedHeight = header.biHeight;
-    const bool topDown = signedHeight < 0;
-    const std::uint64_t height = static_cast<std::uint64_t>(topDown ? -signedHeight : signedHeight);
-    const std::uint64_t stride = base::DibRowStride(width, header.biBitCount);
-    const std::uint64_t used = (width * header.biBitCount + 7) / 8;
-    if (dib.bits.size() < stride * height) throw InvalidPictureError(kInvalidBitmapMessage);
+    const std::optional<DibLayout> layout = ReadDibLayout(dib.info);
+    if (!layout) ThrowInvalidBitmap();
+    const std::uint64_t height = layout->height, stride = layout->stride;
+    const bool topDown = !layout->bottomUp;
+    const std::uint64_t used = (layout->width * layout->bitsPerPixel + 7) / 8;
+    if (dib.bits.size() < stride * height) ThrowInvalidBitmap();
     const std::uint64_t stripRows = std::clamp<std::uint64_t>(kStripBytes / stride, 1, height);
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripRows * stride), 0);  // the padding stays zero
     for (std::uint64_t first = 0; first < height; first += stripRows) {

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
 
-[[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
-
 // Little-endian reads that refuse to leave the buffer.
 class Bytes {
 public:
@@ -24,22 +22,22 @@ public:
     std::uint64_t Size() const { return size_; }
     bool Has(std::uint64_t offset, std::uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
     std::uint8_t U8(std::uint64_t offset) const {
-        if (!Has(offset, 1)) Invalid();
+        if (!Has(offset, 1)) ThrowInvalidBitmap();
         return data_[offset];
     }
     std::uint16_t U16(std::uint64_t offset) const {
-        if (!Has(offset, 2)) Invalid();
+        if (!Has(offset, 2)) ThrowInvalidBitmap();
         return static_cast<std::uint16_t>(data_[offset] | data_[offset + 1] << 8);
     }
     std::uint32_t U32(std::uint64_t offset) const {
-        if (!Has(offset, 4)) Invalid();
+        if (!Has(offset, 4)) ThrowInvalidBitmap();
         return static_cast<std::uint32_t>(data_[offset]) | static_cast<std::uint32_t>(data_[offset + 1]) << 8 |
                static_cast<std::uint32_t>(data_[offset + 2]) << 16 |
                static_cast<std::uint32_t>(data_[offset + 3]) << 24;
     }
     std::int32_t I32(std::uint64_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
     const std::uint8_t* At(std::uint64_t offset, std::uint64_t count) const {
-        if (!Has(offset, count)) Invalid();
+        if (!Has(offset, count)) ThrowInvalidBitmap();
         return data_ + offset;
     }
 
@@ -84,15 +82,15 @@ HeaderFields ReadHeader(const Bytes& file) {
     HeaderFields h;
     h.size = file.U32(kBmpFileHeaderSize);
     const std::uint32_t s = h.size;
-    if (s != kCoreHeaderSize && s != 40 && s != 52 && s != 56 && s != 108 && s != 124) Invalid();
-    if (!file.Has(kBmpFileHeaderSize, s)) Invalid();
+    if (s != kCoreHeaderSize && s != 40 && s != 52 && s != 56 && s != 108 && s != 124) ThrowInvalidBitmap();
+    if (!file.Has(kBmpFileHeaderSize, s)) ThrowInvalidBitmap();
     const std::uint64_t base = kBmpFileHeaderSize;
     if (s == kCoreHeaderSize) {
         h.width = file.U16(base + 4);
         h.height = file.U16(base + 6);
         h.planes = file.U16(base + 8);
         h.bpp = file.U16(base + 10);
-        if (h.bpp == 16 || h.bpp == 32) Invalid();  // the core header knows no such depths
+        if (h.bpp == 16 || h.bpp == 32) ThrowInvalidBitmap();  // the core header knows no such depths
         return h;
     }
     h.width = file.I32(base + 4);
@@ -104,12 +102,8 @@ HeaderFields ReadHeader(const Bytes& file) {
     h.xPelsPerMeter = file.I32(base + 24);
     h.yPelsPerMeter = file.I32(base + 28);
     h.clrUsed = file.U32(base + 32);
-    if (s >= 52) {
-        for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(base + 40 + 4 * i);
-    } else if (h.compression == kBmpBitFields) {
-        // After a 40-byte header the masks follow it.
-        for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(base + s + 4 * i);
-    }
+    if (s > kBmpInfoHeaderSize || h.compression == kBmpBitFields)
+        for (int i = 0; i < 3; ++i) h.masks[i] = file.U32(base + kBmpMasksOffset + 4 * i);
     return h;
 }
 
@@ -133,7 +127,7 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
     std::uint64_t x = 0, y = 0, p = 0;
     auto put = [&](std::uint8_t index) { SetIndex(bits.data() + y * stride, x++, bpp, index); };
     auto room = [&](std::uint64_t count) {
-        if (y >= height || count > width - x) Invalid();
+        if (y >= height || count > width - x) ThrowInvalidBitmap();
     };
     while (p < data.Size()) {
         const std::uint8_t count = data.U8(p);
@@ -147,7 +141,7 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
             continue;
         }
         if (value == 0) {  // end of line
-            if (y >= height) Invalid();
+            if (y >= height) ThrowInvalidBitmap();
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
@@ -156,7 +150,7 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
             const std::uint8_t dx = data.U8(p);
             const std::uint8_t dy = data.U8(p + 1);
             p += 2;
-            if (dx > width - x || dy > height - y) Invalid();
+            if (dx > width - x || dy > height - y) ThrowInvalidBitmap();
             x += dx;
             y += dy;
         } else {  // absolute: `value` pixels follow, padded to a 16-bit boundary
@@ -172,6 +166,8 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
 }
 
 }  // namespace
+
+void ThrowInvalidBitmap() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
 bool BmpDepthSupported(unsigned bpp) {
     return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
@@ -196,7 +192,7 @@ private:
 
 // Reads count bytes at offset of the file into out, or the file is not valid.
 void ReadExactly(BmpSource& file, std::uint64_t offset, std::uint8_t* out, std::uint64_t count) {
-    if (offset > file.Size() || count > file.Size() - offset || !file.Read(offset, out, count)) Invalid();
+    if (offset > file.Size() || count > file.Size() - offset || !file.Read(offset, out, count)) ThrowInvalidBitmap();
 }
 
 // Turns rows stored top row first into bottom row first, in place.
@@ -216,45 +212,44 @@ BmpImage ReadBmp(BmpSource& source, const PixelBudget& budget) {
     std::vector<std::uint8_t> headBytes(static_cast<std::size_t>(std::min(size, kBmpHeadBytes)));
     ReadExactly(source, 0, headBytes.data(), headBytes.size());
     const Bytes file(headBytes.data(), headBytes.size());
-    if (size < kBmpFileHeaderSize + 4 || headBytes[0] != 'B' || headBytes[1] != 'M') Invalid();
+    if (size < kBmpFileHeaderSize + 4 || headBytes[0] != 'B' || headBytes[1] != 'M') ThrowInvalidBitmap();
     const std::uint64_t offBits = file.U32(10);
     const HeaderFields h = ReadHeader(file);
     const bool core = h.size == kCoreHeaderSize;
 
-    if (h.planes != 1 || !BmpDepthSupported(h.bpp)) Invalid();
-    if (h.width <= 0 || h.height == 0) Invalid();
+    if (h.planes != 1 || !BmpDepthSupported(h.bpp)) ThrowInvalidBitmap();
+    if (h.width <= 0 || h.height == 0) ThrowInvalidBitmap();
     const bool topDown = h.height < 0;
     const std::uint64_t width = static_cast<std::uint64_t>(h.width);
     const std::uint64_t height = static_cast<std::uint64_t>(topDown ? -h.height : h.height);
-    if (height > INT32_MAX) Invalid();
+    if (height > INT32_MAX) ThrowInvalidBitmap();
 
     switch (h.compression) {
         case kBmpRgb:
             break;
         case kBmpRle8:
         case kBmpRle4:
-            if (topDown || h.bpp != (h.compression == kBmpRle8 ? 8u : 4u)) Invalid();
+            if (topDown || h.bpp != (h.compression == kBmpRle8 ? 8u : 4u)) ThrowInvalidBitmap();
             break;
         case kBmpBitFields:
-            if ((h.bpp != 16 && h.bpp != 32) || !UsableMasks(h.masks, h.bpp)) Invalid();
+            if ((h.bpp != 16 && h.bpp != 32) || !UsableMasks(h.masks, h.bpp)) ThrowInvalidBitmap();
             break;
         default:  // JPEG, PNG and whatever else
-            Invalid();
+            ThrowInvalidBitmap();
     }
 
     // Colour table: right after the header (and the masks a 40-byte header is
     // followed by), ending at the latest where the pixels begin.
-    std::uint64_t tableOffset = kBmpFileHeaderSize + h.size;
-    if (h.compression == kBmpBitFields && h.size == kBmpInfoHeaderSize) tableOffset += kBmpMaskBytes;
+    const std::uint64_t tableOffset = kBmpFileHeaderSize + BmpTableOffset(h.size, h.compression == kBmpBitFields);
     std::uint64_t tableCount = h.clrUsed;
     if (h.bpp <= 8) {
         const std::uint64_t full = 1ull << h.bpp;
-        if (tableCount > full) Invalid();
+        if (tableCount > full) ThrowInvalidBitmap();
         if (tableCount == 0) tableCount = full;
     }
     const std::uint64_t entrySize = core ? 3 : 4;
     const std::uint64_t tableEnd = tableOffset + tableCount * entrySize;  // ≤ 2^32 * 4 + small
-    if (tableEnd > offBits || offBits > size) Invalid();
+    if (tableEnd > offBits || offBits > size) ThrowInvalidBitmap();
 
     BmpImage image;
     if (h.bpp <= 8) {
@@ -267,12 +262,12 @@ BmpImage ReadBmp(BmpSource& source, const PixelBudget& budget) {
     }
 
     // Pixel data: only now, and only what the headers promise.
-    if (!FitsPixelBudget(width, height, h.bpp, budget)) Invalid();
+    if (!FitsPixelBudget(width, height, h.bpp, budget)) ThrowInvalidBitmap();
     const std::uint64_t stride = base::DibRowStride(width, h.bpp);
     const std::uint64_t pixelBytes = stride * height;
     if (h.compression == kBmpRle8 || h.compression == kBmpRle4) {
         const std::uint64_t available = size - offBits;
-        if (h.sizeImage > available) Invalid();
+        if (h.sizeImage > available) ThrowInvalidBitmap();
         const std::uint64_t length = h.sizeImage ? h.sizeImage : available;
         std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
         ReadExactly(source, offBits, data.data(), length);
@@ -280,7 +275,7 @@ BmpImage ReadBmp(BmpSource& source, const PixelBudget& budget) {
         DecodeRle(Bytes(data.data(), length), h.bpp, width, height, stride, image.pixels);
     } else {
         // The rows go straight into the picture: one copy of the pixels, never two.
-        if (pixelBytes > size - offBits) Invalid();
+        if (pixelBytes > size - offBits) ThrowInvalidBitmap();
         image.pixels.resize(static_cast<std::size_t>(pixelBytes));
         ReadExactly(source, offBits, image.pixels.data(), pixelBytes);
         if (topDown) ReverseRows(image.pixels, stride, height);

@@ -14,11 +14,22 @@ namespace graphics {
 
 // What every malformed bitmap raises.
 inline constexpr const char* kInvalidBitmapMessage = "Bitmap image is not valid";
+// Throws InvalidPictureError(kInvalidBitmapMessage).
+[[noreturn]] void ThrowInvalidBitmap();
 
 // Sizes in a BMP file.
 inline constexpr std::uint32_t kBmpFileHeaderSize = 14;
 inline constexpr std::uint32_t kBmpInfoHeaderSize = 40;
 inline constexpr std::uint32_t kBmpMaskBytes = 12;  // red, green, blue
+
+// Where the parts after an information header lie, counted from its start, in a file
+// and in a BITMAPINFO alike. The bit masks are at 40 whatever the header's size: right
+// after a 40-byte header, inside a larger one. The colour table follows the header,
+// and the masks when they follow it.
+inline constexpr std::uint32_t kBmpMasksOffset = kBmpInfoHeaderSize;
+constexpr std::uint64_t BmpTableOffset(std::uint64_t headerSize, bool bitFields) {
+    return headerSize + (bitFields && headerSize == kBmpInfoHeaderSize ? kBmpMaskBytes : 0);
+}
 
 // Compression values of the information header the reader takes.
 inline constexpr std::uint32_t kBmpRgb = 0;
@@ -69,7 +80,7 @@ public:
 
 // The longest start of a file that holds every header ReadBmp reads: the file header,
 // the largest information header and a full colour table of 256 entries (masks after
-// a 40-byte header end before that).
+// a 40-byte header end before that: BmpTableOffset).
 inline constexpr std::uint64_t kBmpHeadBytes = kBmpFileHeaderSize + 124 + 256 * 4;
 
 // Reads a BMP file. Accepted: the 12-byte core header and the

@@ -11,7 +11,10 @@
 #include <jerror.h>
 
 #include "base/dib.h"
+#include "graphics/dib_view.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 
@@ -44,19 +47,10 @@ public:
         height_ = layout.height;
         p.bits_ = PixelMemory::Take(static_cast<std::size_t>(stride_ * height_));
         // Until libjpeg has chosen the colours, the table is black.
-        const std::size_t entries = layout.bitsPerPixel == 8 ? kJpegPaletteColours : 0;
-        std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD), 0);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = static_cast<LONG>(layout.width);
-        header.biHeight = static_cast<LONG>(layout.height);  // bottom-up
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(layout.bitsPerPixel);
-        header.biCompression = BI_RGB;
-        header.biSizeImage = static_cast<DWORD>(stride_ * height_);  // within the budget
-        header.biClrUsed = static_cast<DWORD>(entries);
-        std::memcpy(info.data(), &header, sizeof header);
-        p.info_ = std::move(info);
+        const std::vector<RGBQUAD> black(layout.bitsPerPixel == 8 ? kJpegPaletteColours : 0, RGBQUAD{});
+        header_ = base::DibHeader(layout.width, layout.height, layout.bitsPerPixel, BI_RGB, black.size());  // bottom-up
+        header_.biSizeImage = static_cast<DWORD>(stride_ * height_);  // within the budget
+        p.info_ = DibInfoBytes(header_, {}, black);
         p.scale_ = layout.scaleDenominator;
         p.rowsDecoded_ = 0;
         p.clearFrom_ = layout.height;
@@ -68,14 +62,8 @@ public:
 
     void Start(std::span<const JpegColour> palette) override {
         if (palette.empty()) return;
-        std::vector<std::uint8_t>& info = picture_.info_;
-        info.resize(sizeof(BITMAPINFOHEADER) + palette.size() * sizeof(RGBQUAD));
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            const RGBQUAD entry{palette[i].blue, palette[i].green, palette[i].red, 0};
-            std::memcpy(info.data() + sizeof(BITMAPINFOHEADER) + i * sizeof(RGBQUAD), &entry, sizeof entry);
-        }
-        const auto used = static_cast<DWORD>(palette.size());
-        std::memcpy(info.data() + offsetof(BITMAPINFOHEADER, biClrUsed), &used, sizeof used);
+        header_.biClrUsed = static_cast<DWORD>(palette.size());
+        picture_.info_ = DibInfoBytes(header_, {}, ColourTable(palette));
     }
 
     bool Repeat(std::uint32_t row, std::span<const std::uint8_t> pixels) override {
@@ -106,6 +94,7 @@ private:
     std::uint8_t* Row(std::uint32_t y) const { return picture_.bits_.Data() + (height_ - 1 - y) * stride_; }
 
     JpegPicture& picture_;
+    BITMAPINFOHEADER header_{};
     std::uint64_t stride_ = 0;
     std::uint64_t used_ = 0;
     std::uint32_t height_ = 0;

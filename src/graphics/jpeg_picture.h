@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dib_view.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/picture.h"
+#include "graphics/picture_file.h"
 #include "graphics/pixel_memory.h"
 
 namespace graphics {
@@ -83,7 +85,7 @@ public:
     // decoded so far (JpegDecodeOptions, with TickCount() as the clock). When set,
     // each such request calls redraw (which may call Draw on this picture); when
     // empty, nothing is drawn before the decode ends. Takes effect at the next decode.
-    void SetIncrementalRedraw(RedrawRequest redraw) { redraw_ = std::move(redraw); }
+    void SetIncrementalRedraw(RedrawRequest redraw) override { redraw_ = std::move(redraw); }
 
 private:
     class Rows;

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dib_view.h"
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 

@@ -4,27 +4,10 @@
 
 #include "base/handles.h"
 #include "base/registry_text.h"
+#include "base/system_paths.h"
 #include "base/text.h"
 
 namespace settings {
-namespace {
-// Beyond the longest path the system knows (32,767 characters): stop asking.
-constexpr DWORD kMaxCapacity = 65536;
-}  // namespace
-
-std::string ModuleFileName(HMODULE module, DWORD initialCapacity) {
-    DWORD capacity = initialCapacity > 0 ? initialCapacity : 1;
-    while (capacity <= kMaxCapacity) {
-        std::vector<wchar_t> buffer(capacity);
-        DWORD length = GetModuleFileNameW(module, buffer.data(), capacity);
-        if (length == 0) return {};
-        // A path that fills the buffer may have been cut.
-        if (length < capacity) return base::Narrow(std::wstring_view(buffer.data(), length));
-        capacity *= 2;
-    }
-    return {};
-}
-
 std::string AutostartCommand(const std::string& executablePath) { return "\"" + executablePath + "\""; }
 
 bool WriteAutostartValue(HKEY root, const std::string& command) {
@@ -55,7 +38,7 @@ bool StartsExecutable(const std::string& command, const std::string& executableP
 }
 
 void EnterAutostart(const AutostartRoots& roots) {
-    const std::string path = ModuleFileName();
+    const std::string path = base::ModuleFileName();
     if (path.empty()) return;
     WriteAutostartValue(roots.user, AutostartCommand(path));
 }
@@ -67,7 +50,7 @@ void RemoveAutostart(const AutostartRoots& roots) {
 
 void MoveAutostartToUser(const AutostartRoots& roots) {
     EnterAutostart(roots);
-    const std::string path = ModuleFileName();
+    const std::string path = base::ModuleFileName();
     base::RegistryKey key;
     if (RegOpenKeyExW(roots.machine, base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                       key.Receive()) != ERROR_SUCCESS)

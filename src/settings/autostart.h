@@ -16,11 +16,6 @@ namespace settings {
 inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* kAutostartValue = "orbelin";
 
-// The full path of a module's file (null: the running executable) however long it is:
-// asks again with a larger buffer while the answer fills the buffer to its end.
-// Empty when the system gives no path.
-std::string ModuleFileName(HMODULE module = nullptr, DWORD initialCapacity = MAX_PATH);
-
 // The Run value's text for an executable: its path in double quotes, so that a path
 // with blanks cannot be read as a shorter program's path followed by arguments.
 std::string AutostartCommand(const std::string& executablePath);

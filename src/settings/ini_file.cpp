@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/system_paths.h"
 #include "base/text.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
@@ -15,31 +16,18 @@ namespace settings {
 namespace {
 
 constexpr DWORD kReadBufferSize = 2048;
-// The longest path the system hands out, in characters, terminating zero included.
-constexpr DWORD kLongestPath = 32768;
-
-// The executable's full path. A path longer than MAX_PATH (a "\\?\" start, a deep
-// folder) is fetched again into a larger buffer until it fits.
-std::string ExecutablePath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (length == 0) return {};
-        if (length < size || size >= kLongestPath) return base::Narrow(std::wstring_view(buffer.data(), length));
-        buffer.resize(static_cast<std::size_t>(size) * 2 > kLongestPath ? kLongestPath : size * 2);
-    }
-}
 
 }  // namespace
 
 std::string SettingsFilePath() {
-    const std::string exe = ExecutablePath();
+    const std::string exe = base::ModuleFileName();
     // No byte of a UTF-8 sequence is below 0x80, so a 0x5C byte is always a backslash.
     const std::size_t slash = exe.find_last_of('\\');
     const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
     return folder + "settings.ini";
 }
+
+IniFile SettingsFile() { return IniFile(SettingsFilePath()); }
 
 ProfileWriteError::ProfileWriteError(const std::string& path) : base::Error("Unable to write to " + path) {}
 
@@ -60,6 +48,14 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key) const {
     return StrToInt(ReadString(section, key));
+}
+
+bool IniFile::ReadOnWhenNotZero(const std::string& section, const std::string& key) const {
+    return ReadInteger(section, key) != 0;
+}
+
+bool IniFile::ReadOnWhenOne(const std::string& section, const std::string& key) const {
+    return ReadInteger(section, key) == 1;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

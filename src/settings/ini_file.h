@@ -70,6 +70,13 @@ public:
     std::string ReadString(const std::string& section, const std::string& key) const;
     // The stored text through StrToInt; throws ConversionError (also for a missing key).
     int ReadInteger(const std::string& section, const std::string& key) const;
+    // The two rules a stored flag is read by, both through ReadInteger (ConversionError
+    // for a value that is no number, a missing one included). On when the number is not
+    // 0: the main window's start-up reading of its picture options and desktop mode. On
+    // only when it is 1: every box of the settings window, and the main window's
+    // restore, real size and stay on top.
+    bool ReadOnWhenNotZero(const std::string& section, const std::string& key) const;
+    bool ReadOnWhenOne(const std::string& section, const std::string& key) const;
 
     // Replaces the key's value in place, or appends the key (and its section) when
     // missing: an update of this one key (SettingsUpdate), so the file is never cut
@@ -84,5 +91,8 @@ public:
 private:
     std::string path_;
 };
+
+// settings.ini (SettingsFilePath) to read and write: the one way the program opens it.
+IniFile SettingsFile();
 
 }  // namespace settings

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphics/jpeg_picture.h"
 #include "ui/form.h"
+#include "graphics/stretch_dib.h"
 
 namespace slideshow {
 
@@ -72,14 +72,12 @@ RECT PictureView::DestRect() const {
 
 void PictureView::Paint(HDC dc) {
     if (!picture_) return;
-    if (auto* jpeg = dynamic_cast<graphics::JpegPicture*>(picture_.get()); jpeg && !jpeg->Decoded()) {
-        // Rows decoded so far are shown at once when the option is on at decode time.
-        ui::Form& form = Parent();
-        if (incremental_)
-            jpeg->SetIncrementalRedraw([&form] { form.PaintNow(); });
-        else
-            jpeg->SetIncrementalRedraw(nullptr);
-    }
+    // Rows decoded so far are shown at once when the option is on at decode time.
+    ui::Form& form = Parent();
+    if (incremental_)
+        picture_->SetIncrementalRedraw([&form] { form.PaintNow(); });
+    else
+        picture_->SetIncrementalRedraw(nullptr);
     picture_->Draw(dc, DestRect());
 }
 

@@ -12,9 +12,10 @@
 #include "base/exception.h"
 #include "base/handles.h"
 #include "base/registry_text.h"
+#include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 
 namespace wallpaper {
 namespace {
@@ -161,22 +162,8 @@ bool IsKeptValue(const std::string& text) { return text.size() >= 2 && text.fron
 
 }  // namespace
 
-std::string WindowsDirectory() {
-    std::wstring directory(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = GetWindowsDirectoryW(directory.data(), static_cast<UINT>(directory.size()));
-        if (length == 0) return {};
-        if (length < directory.size()) {
-            directory.resize(length);
-            return base::Narrow(directory);
-        }
-        // Too small: the length asked for counts the terminating zero.
-        directory.resize(length);
-    }
-}
-
 std::string SystemWallpaperFile() {
-    std::string directory = WindowsDirectory();
+    std::string directory = base::WindowsDirectory();
     if (!directory.empty() && directory.back() == '\\') directory.pop_back();  // a root: "C:\"
     return directory + "\\" + kFileName;
 }
@@ -241,7 +228,7 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
     std::string target = systemFile;
     try {
         // Without a Windows directory there is no such file to create.
-        if (WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
+        if (base::WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
         graphics::ConvertToBmpFile(picturePath, systemFile, largest);
     } catch (const base::FileCreateError&) {
         // Normal users may not write into the Windows directory: their own folder then.

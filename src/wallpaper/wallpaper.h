@@ -92,9 +92,6 @@ CapturedWallpaper CaptureWallpaper();
 // wallpaper". Registry failures are silent.
 void RestoreWallpaper(const CapturedWallpaper& saved);
 
-// The Windows directory as the system reports it, however long; empty when the
-// system reports none.
-std::string WindowsDirectory();
 // Where the wallpaper goes first: the Windows directory followed by "\conv.bmp".
 std::string SystemWallpaperFile();
 // Where it goes when that cannot be created: the local application data folder

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "graphics/picture.h"
+#include "graphics/stretch_dib.h"
 #include "graphics/wic_codecs.h"
 #include "slideshow/random_pick.h"
 

@@ -14,9 +14,10 @@
 
 #include "bmp_fixtures.h"
 #include "graphics/bitmap.h"
+#include "graphics/dib_view.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
 #include "jpeg_encoder.h"
 #include "support/test_support.h"
 

@@ -24,6 +24,7 @@
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/screen_depth.h"
 #include "graphics/wic_codecs.h"
 #include "support/test_support.h"
 

@@ -22,6 +22,7 @@
 #include "base/text.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/screen_depth.h"
 #include "bmp_fixtures.h"
 #include "jpeg_encoder.h"
 #include "support/test_support.h"

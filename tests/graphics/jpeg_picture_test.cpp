@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "graphics/screen_depth.h"
 #include "support/test_support.h"
 #include "canvas.h"
 

@@ -16,9 +16,11 @@
 #include "exif_maker.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
+#include "graphics/dib_view.h"
 #include "graphics/exif_orientation.h"
 #include "graphics/jpeg_picture.h"
-#include "graphics/picture.h"
+#include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 #include "jpeg_encoder.h"
 #include "support/test_support.h"
 

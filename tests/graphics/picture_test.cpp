@@ -10,6 +10,10 @@
 
 #include "bmp_fixtures.h"
 #include "graphics/bitmap.h"
+#include "graphics/dib_view.h"
+#include "graphics/picture_file.h"
+#include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 #include "support/test_support.h"
 
 namespace {

@@ -114,20 +114,6 @@ protected:
     base::RegistryKey user_;
 };
 
-TEST(ModuleFileName, WholePathWhateverTheFirstBufferSize) {
-    std::string full = ExePath();
-    ASSERT_GT(full.size(), 3u);
-    DWORD length = static_cast<DWORD>(full.size());
-    for (DWORD capacity : std::vector<DWORD>{1, 2, 7, length - 1, length, length + 1, MAX_PATH, 40000})
-        EXPECT_EQ(settings::ModuleFileName(nullptr, capacity), full) << "first buffer " << capacity;
-    EXPECT_EQ(settings::ModuleFileName(), full);
-    // Another module: a system library.
-    std::string kernel = settings::ModuleFileName(GetModuleHandleA("kernel32.dll"), 4);
-    CharLowerA(kernel.data());
-    ASSERT_GT(kernel.size(), 13u);
-    EXPECT_EQ(kernel.substr(kernel.size() - 13), "\\kernel32.dll");
-}
-
 TEST(AutostartCommand, PathInDoubleQuotes) {
     EXPECT_EQ(settings::AutostartCommand("C:\\Program Files\\Zorvane\\zorvane.exe"),
               "\"C:\\Program Files\\Zorvane\\zorvane.exe\"");

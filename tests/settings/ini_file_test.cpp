@@ -259,6 +259,34 @@ TEST_F(SettingsFileTest, FlagsAreWrittenAsOneAndZero) {
     EXPECT_EQ(FileText(), "[Image]\r\nCenter=0\r\n");
 }
 
+// The two flag rules side by side: they part at every number but 0 and 1, and both
+// fail where the number does.
+TEST_F(SettingsFileTest, FlagsAreReadOnWhenNotZeroOrOnlyWhenOne) {
+    struct Case {
+        const char* stored;  // nullptr: no key
+        bool notZero;
+        bool one;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"1", true, true, false},   {"0", false, false, false}, {"2", true, false, false},
+        {"-1", true, false, false}, {"$1", true, true, false},  {"0x2", true, false, false},
+        {"", false, false, true},   {"yes", false, false, true}, {nullptr, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SetFileText(c.stored ? std::string("[Image]\r\nCenter=") + c.stored + "\r\n" : "[Image]\r\n");
+        IniFile ini(path_);
+        const std::string name = c.stored ? c.stored : "(missing)";
+        if (c.fails) {
+            EXPECT_THROW(ini.ReadOnWhenNotZero("Image", "Center"), ConversionError) << name;
+            EXPECT_THROW(ini.ReadOnWhenOne("Image", "Center"), ConversionError) << name;
+            continue;
+        }
+        EXPECT_EQ(ini.ReadOnWhenNotZero("Image", "Center"), c.notZero) << name;
+        EXPECT_EQ(ini.ReadOnWhenOne("Image", "Center"), c.one) << name;
+    }
+}
+
 TEST_F(SettingsFileTest, ValuesUpTo2047CharactersReadWholeLongerOnesAreCut) {
     const struct {
         std::size_t length;
@@ -450,6 +478,7 @@ TEST(SettingsFilePathTest, IsSettingsIniBesideTheRunningExecutable) {
     ASSERT_GT(path.size(), 13u);
     EXPECT_EQ(path.substr(path.size() - 13), "\\settings.ini");
     EXPECT_NE(path.find(':'), std::string::npos) << "a full path, drive included";
+    EXPECT_EQ(settings::SettingsFile().FileName(), path);
 }
 
 }  // namespace

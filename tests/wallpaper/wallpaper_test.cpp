@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "base/exception.h"
+#include "base/system_paths.h"
 #include "base/text.h"
 #include "bmp_maker.h"
 #include "desktop_values.h"
@@ -86,7 +87,7 @@ protected:
 };
 
 TEST_F(WallpaperTest, PathsAreTheWindowsDirectoryAndTheLocalApplicationData) {
-    std::string windows = wallpaper::WindowsDirectory();
+    std::string windows = base::WindowsDirectory();
     EXPECT_EQ(Lower(windows), "c:\\windows");
     EXPECT_EQ(wallpaper::SystemWallpaperFile(), windows + "\\conv.bmp");
     EXPECT_EQ(wallpaper::SystemWallpaperFile(), DesktopGuard::SystemFile());
@@ -352,7 +353,7 @@ TEST_F(WallpaperTest, CaptureOfTheProgramsOwnFileIsNothingCaptured) {
     ASSERT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
     EXPECT_EQ(wallpaper::CaptureWallpaper(), wallpaper::CapturedWallpaper{}) << "after a change";
 
-    ASSERT_TRUE(SetEnvironmentVariableA("ZORVANE_OWN", wallpaper::WindowsDirectory().c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableA("ZORVANE_OWN", base::WindowsDirectory().c_str()));
     struct Case {
         const char* what;
         RegistryValue stored;
