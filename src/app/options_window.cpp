@@ -11,14 +11,19 @@
 namespace app {
 
 OptionsWindow::OptionsWindow(MainWindow& mainWindow)
-    : ui::Form("Дополнительно", 252, 137),
-      group_(*this, {1, 1, 249, 134}, ""),
+    : ui::Form("Дополнительно", 252, 227),
+      group_(*this, {1, 1, 249, 224}, ""),
       noRepeatsBox_(group_, {8, 16, 233, 17}, "Без повторов"),
-      allFormatsBox_(group_, {8, 36, 233, 17}, "Все форматы изображений"),
-      smoothingBox_(group_, {8, 56, 233, 17}, "Сглаживание"),
-      excludedText_(group_, 8, 85, ""),
-      returnAllButton_(group_, {160, 81, 75, 21}, "Вернуть все"),
-      applyButton_(group_, {160, 110, 75, 17}, "Применить"),
+      hotkeysBox_(group_, {8, 36, 233, 17}, "Горячие клавиши"),
+      hotkeysTakenText_(group_, 24, 54, ""),
+      hotkeysTakenNames_(group_, 24, 68, ""),
+      watchFolderBox_(group_, {8, 86, 233, 17}, "Следить за папкой"),
+      stayOutOfTheWayBox_(group_, {8, 106, 233, 17}, "Не мешать полноэкранным программам"),
+      allFormatsBox_(group_, {8, 126, 233, 17}, "Все форматы изображений"),
+      smoothingBox_(group_, {8, 146, 233, 17}, "Сглаживание"),
+      excludedText_(group_, 8, 175, ""),
+      returnAllButton_(group_, {160, 171, 75, 21}, "Вернуть все"),
+      applyButton_(group_, {160, 200, 75, 17}, "Применить"),
       main_(mainWindow) {
     SetColor(GetSysColor(COLOR_BTNFACE));
     applyButton_.OnClick = [this] { Apply(); };
@@ -35,9 +40,20 @@ void OptionsWindow::LoadStoredOptions() {
     settings::IniFile ini = settings::SettingsFile();
     settings::ExtraOptions stored = settings::ReadExtraOptions(ini);
     noRepeatsBox_.SetChecked(stored.noRepeats);
+    hotkeysBox_.SetChecked(stored.hotkeys);
+    watchFolderBox_.SetChecked(stored.watchFolder);
+    stayOutOfTheWayBox_.SetChecked(stored.stayOutOfTheWay);
     allFormatsBox_.SetChecked(stored.allFormats);
     smoothingBox_.SetChecked(stored.smoothing);
     ShowExcludedCount();
+    ShowTakenHotkeys();
+}
+
+void OptionsWindow::ShowTakenHotkeys() {
+    std::string names;
+    for (const std::string& name : main_.TakenHotkeys()) names += (names.empty() ? "" : ", ") + name;
+    hotkeysTakenText_.SetCaption(names.empty() ? "" : "Занято другой программой:");
+    hotkeysTakenNames_.SetCaption(names);
 }
 
 void OptionsWindow::ShowExcludedCount() {
@@ -54,6 +70,9 @@ void OptionsWindow::ReturnAll() {
 settings::ExtraOptions OptionsWindow::CurrentOptions() const {
     settings::ExtraOptions options;
     options.noRepeats = noRepeatsBox_.Checked();
+    options.hotkeys = hotkeysBox_.Checked();
+    options.watchFolder = watchFolderBox_.Checked();
+    options.stayOutOfTheWay = stayOutOfTheWayBox_.Checked();
     options.allFormats = allFormatsBox_.Checked();
     options.smoothing = smoothingBox_.Checked();
     return options;
@@ -65,6 +84,7 @@ void OptionsWindow::Apply() {
     settings::WriteExtraOptions(update, options);
     update.Commit();
     main_.SetExtraOptions(options);
+    ShowTakenHotkeys();
 }
 
 }  // namespace app

@@ -18,6 +18,13 @@ public:
 
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
+    ui::CheckBox hotkeysBox_;
+    // The combinations another program holds, by name, on a line below
+    // "Занято другой программой:"; both empty while there is none.
+    ui::StaticText hotkeysTakenText_;
+    ui::StaticText hotkeysTakenNames_;
+    ui::CheckBox watchFolderBox_;
+    ui::CheckBox stayOutOfTheWayBox_;
     // Every picture format the system decodes; smooth scaling in the window.
     ui::CheckBox allFormatsBox_;
     ui::CheckBox smoothingBox_;
@@ -34,6 +41,8 @@ public:
     // The exclusion list emptied, and the count shown anew.
     void ReturnAll();
     void ShowExcludedCount();
+    // "Занято другой программой: …" with the combinations the registration found taken.
+    void ShowTakenHotkeys();
 
 private:
     settings::ExtraOptions CurrentOptions() const;

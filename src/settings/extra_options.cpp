@@ -20,6 +20,9 @@ bool ReadFlag(const IniFile& ini, const char* key) { return ini.ReadString(kExtr
 ExtraOptions ReadExtraOptions(const IniFile& ini) {
     ExtraOptions options;
     options.noRepeats = ReadFlag(ini, kNoRepeatsKey);
+    options.hotkeys = ReadFlag(ini, kHotkeysKey);
+    options.watchFolder = ReadFlag(ini, kWatchFolderKey);
+    options.stayOutOfTheWay = ReadFlag(ini, kStayOutOfTheWayKey);
     options.allFormats = ReadFlag(ini, kAllFormatsKey);
     options.smoothing = ReadFlag(ini, kSmoothingKey);
     return options;
@@ -27,6 +30,9 @@ ExtraOptions ReadExtraOptions(const IniFile& ini) {
 
 void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options) {
     update.WriteBool(kExtrasSection, kNoRepeatsKey, options.noRepeats);
+    update.WriteBool(kExtrasSection, kHotkeysKey, options.hotkeys);
+    update.WriteBool(kExtrasSection, kWatchFolderKey, options.watchFolder);
+    update.WriteBool(kExtrasSection, kStayOutOfTheWayKey, options.stayOutOfTheWay);
     update.WriteBool(kExtrasSection, kAllFormatsKey, options.allFormats);
     update.WriteBool(kExtrasSection, kSmoothingKey, options.smoothing);
 }

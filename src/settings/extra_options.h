@@ -14,6 +14,9 @@ namespace settings {
 
 inline constexpr const char* kExtrasSection = "Extras";
 inline constexpr const char* kNoRepeatsKey = "NoRepeats";
+inline constexpr const char* kHotkeysKey = "Hotkeys";
+inline constexpr const char* kWatchFolderKey = "WatchFolder";
+inline constexpr const char* kStayOutOfTheWayKey = "StayOutOfTheWay";
 // Every picture format the system can decode, besides JPEG and BMP.
 inline constexpr const char* kAllFormatsKey = "AllFormats";
 // Pictures reduced by averaging, and JPEGs decoded at a reduced scale.
@@ -27,6 +30,9 @@ inline constexpr const char* kRoundPositionKey = "RoundPosition";
 
 struct ExtraOptions {
     bool noRepeats = false;
+    bool hotkeys = false;          // Ctrl+Alt+Right, Left and Pause
+    bool watchFolder = false;      // the list follows the folder's changes
+    bool stayOutOfTheWay = false;  // no timed change while the user must not be disturbed
     bool allFormats = false;
     bool smoothing = false;
     bool operator==(const ExtraOptions&) const = default;
