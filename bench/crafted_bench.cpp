@@ -10,6 +10,7 @@
 //            as the view places it, a repaint, and a paint into a 1 x 1 rectangle;
 // wallpaper: the picture converted to a BMP file, as desktop mode does it;
 // ...8:      the same with the screen depth seam at 8 bits per pixel.
+// The system's formats (PNG, GIF, TIFF, ...) are read with their option on.
 // Prints one line: the outcome (the error message, or the picture's size), the
 // milliseconds of each step and the process's peak working set, for a bitmap against
 // the bytes of its pixels.
@@ -36,6 +37,11 @@
 
 #if __has_include("graphics/jpeg_picture.h")
 #include "graphics/jpeg_picture.h"
+#endif
+#if __has_include("graphics/wic_codecs.h")
+#include <objbase.h>
+
+#include "graphics/wic_codecs.h"
 #endif
 #if __has_include("graphics/bmp_file.h")
 #include "graphics/bmp_file.h"
@@ -191,6 +197,11 @@ int main(int argc, char** argv) {
     const std::string way = argv[2];
     graphics::ReadScreenDepth();
     if (way.size() > 1 && way.back() == '8') graphics::SetScreenBitsPerPixel(8);
+#if __has_include("graphics/wic_codecs.h")
+    // The system's formats read as the program reads them with their option on.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    graphics::UseSystemCodecs(true);
+#endif
     std::string result;
     if (way.rfind("window", 0) == 0) {
         result = Window(path);

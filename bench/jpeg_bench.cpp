@@ -58,23 +58,7 @@ double RunDjpeg(bench::ChildLauncher& launcher, const std::string& djpeg, const 
 // libjpeg alone with the picture's settings, one row buffer, nothing kept.
 double DecodeAlone(const std::vector<std::uint8_t>& file) {
     const double start = Now();
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&d, TRUE);
-    d.dct_method = JDCT_FLOAT;
-    d.do_block_smoothing = TRUE;
-    d.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&d);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_read_scanlines(&d, rows, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    bench::DecodeLikeTheProgram(file);
     return Now() - start;
 }
 

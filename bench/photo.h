@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "bench_support.h"
 #include "jpeg_encoder.h"
 
@@ -47,6 +49,34 @@ inline std::vector<std::uint8_t> EncodePhoto(int width, int height, int quality)
             }
         },
         {quality, false, false, {}});
+}
+
+// libjpeg alone decoding a file with the program's settings (floating-point IDCT,
+// block smoothing, blue-green-red rows) at 1/scale, row by row: into `pixels` (rows from
+// the top) when given, else each row into one buffer, as djpeg does.
+inline void DecodeLikeTheProgram(const std::vector<std::uint8_t>& file, unsigned scale = 1,
+                                 std::vector<std::uint8_t>* pixels = nullptr) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.dct_method = JDCT_FLOAT;
+    d.do_block_smoothing = TRUE;
+    d.out_color_space = JCS_EXT_BGR;
+    d.scale_num = 1;
+    d.scale_denom = scale;
+    jpeg_start_decompress(&d);
+    const std::size_t stride = std::size_t{3} * d.output_width;
+    std::vector<JSAMPLE> row(stride);
+    if (pixels) pixels->assign(stride * d.output_height, 0);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW rows[] = {pixels ? pixels->data() + stride * d.output_scanline : row.data()};
+        jpeg_read_scanlines(&d, rows, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
 }
 
 // What the JPEG benchmarks start from: the djpeg.exe to compare with (argument 1,

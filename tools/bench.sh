@@ -2,12 +2,13 @@
 # Builds the benchmarks and runs them under Wine on a private Xvfb; each prints its
 # figures and side-by-side ratios.
 #   tools/bench.sh              every benchmark
-#   tools/bench.sh jpeg ...     the named ones
+#   tools/bench.sh jpeg ...     the named ones (jpeg bmp_file crafted walk wallpaper
+#                               orientation smoothing)
 # ZORVANE_BUILD picks another build folder (each has its own Wine prefix).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg bmp_file crafted walk wallpaper orientation watch"
+ALL="jpeg bmp_file crafted walk wallpaper orientation watch smoothing"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -98,6 +99,12 @@ for b in $BENCHES; do
       # paint in a 1920 x 1080 window (in a virtual desktop of that size, as for jpeg),
       # repaint, committed memory and the desktop conversion.
       $WINE explorer "/desktop=ZorvaneBench,1920x1080" "$BUILD/bin/bench_orientation.exe"
+      ;;
+    smoothing)
+      # First paint of a 24-megapixel JPEG in a 480 x 360 window with smoothing against
+      # plain stretching of the full decode, and each one's error against an exact
+      # box filter (and GDI's HALFTONE for comparison).
+      $WINE "$BUILD/bin/bench_smoothing.exe"
       ;;
     walk)
       # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000

@@ -12,6 +12,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "graphics/jpeg_picture.h"
+#include "graphics/wic_codecs.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
@@ -152,6 +153,8 @@ void MainWindow::StartSlideshow() {
 void MainWindow::LoadExtraOptions() {
     settings::IniFile ini = settings::SettingsFile();
     extras_ = settings::ReadExtraOptions(ini);
+    graphics::UseSystemCodecs(extras_.allFormats);
+    pictureView_.SetSmoothing(extras_.smoothing);
     exclusions_.Load();
     if (extras_.hotkeys) hotkeys_.Register();
 }
@@ -167,6 +170,10 @@ void MainWindow::ResumeRound() {
 void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     // Switched on again, the slideshow starts a new round.
     if (options.noRepeats != extras_.noRepeats) round_.Reset();
+    const bool formatsChanged = options.allFormats != extras_.allFormats;
+    // The formats first: a walk below (the watch's or the list's) lists those in use now.
+    graphics::UseSystemCodecs(options.allFormats);
+    pictureView_.SetSmoothing(options.smoothing);
     if (options.hotkeys)
         hotkeys_.Register();
     else
@@ -174,6 +181,19 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     // Switched on, the list may already be behind the folder.
     if (options.watchFolder != extras_.watchFolder) WatchFolder(options.watchFolder, true);
     extras_ = options;
+    if (formatsChanged) WalkAgain();
+}
+
+// The folder walked anew, as after choosing it (a watch follows the folder), so that
+// the list holds the formats in use now. A walk in progress (this runs from a box's
+// button) is left to finish.
+void MainWindow::WalkAgain() {
+    if (Scanning() || exiting_) return;
+    pictures_.Clear();
+    round_.Reset();
+    if (folderWatch_) WatchFolder(true, false);
+    ScanFolder(pictureFolder_ + "\\");
+    ShowListInCaption("", "");
 }
 
 void MainWindow::WatchFolder(bool on, bool walkFirst) {
@@ -343,11 +363,7 @@ void MainWindow::ChooseFolder() {
     }
     if (!chosen) return;
     pictureFolder_ = *chosen;
-    pictures_.Clear();
-    round_.Reset();
-    if (folderWatch_) WatchFolder(true, false);
-    ScanFolder(pictureFolder_ + "\\");
-    ShowListInCaption("", "");
+    WalkAgain();
     settings::IniFile ini = settings::SettingsFile();
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
 }

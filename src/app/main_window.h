@@ -106,6 +106,10 @@ public:
     // next walk.
     void ReturnExcluded();
     void ScanFolder(const std::string& folder);
+    // The list emptied and the stored folder walked again, the count in the caption:
+    // after choosing a folder, and when the formats listed change. Does nothing while
+    // a walk runs or the exit has begun.
+    void WalkAgain();
     bool Scanning() const { return scanDepth_ > 0; }
     // The watched folder's changes merged into the list; the caption's count follows.
     void TakeFolderChanges(std::vector<slideshow::FolderChange>& changes);

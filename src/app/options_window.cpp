@@ -11,17 +11,19 @@
 namespace app {
 
 OptionsWindow::OptionsWindow(MainWindow& mainWindow)
-    : ui::Form("Дополнительно", 252, 187),
-      group_(*this, {1, 1, 249, 184}, ""),
+    : ui::Form("Дополнительно", 252, 227),
+      group_(*this, {1, 1, 249, 224}, ""),
       noRepeatsBox_(group_, {8, 16, 233, 17}, "Без повторов"),
       hotkeysBox_(group_, {8, 36, 233, 17}, "Горячие клавиши"),
       hotkeysTakenText_(group_, 24, 54, ""),
       hotkeysTakenNames_(group_, 24, 68, ""),
       watchFolderBox_(group_, {8, 86, 233, 17}, "Следить за папкой"),
       stayOutOfTheWayBox_(group_, {8, 106, 233, 17}, "Не мешать полноэкранным программам"),
-      excludedText_(group_, 8, 135, ""),
-      returnAllButton_(group_, {160, 131, 75, 21}, "Вернуть все"),
-      applyButton_(group_, {160, 160, 75, 17}, "Применить"),
+      allFormatsBox_(group_, {8, 126, 233, 17}, "Все форматы изображений"),
+      smoothingBox_(group_, {8, 146, 233, 17}, "Сглаживание"),
+      excludedText_(group_, 8, 175, ""),
+      returnAllButton_(group_, {160, 171, 75, 21}, "Вернуть все"),
+      applyButton_(group_, {160, 200, 75, 17}, "Применить"),
       main_(mainWindow) {
     SetColor(GetSysColor(COLOR_BTNFACE));
     applyButton_.OnClick = [this] { Apply(); };
@@ -41,6 +43,8 @@ void OptionsWindow::LoadStoredOptions() {
     hotkeysBox_.SetChecked(stored.hotkeys);
     watchFolderBox_.SetChecked(stored.watchFolder);
     stayOutOfTheWayBox_.SetChecked(stored.stayOutOfTheWay);
+    allFormatsBox_.SetChecked(stored.allFormats);
+    smoothingBox_.SetChecked(stored.smoothing);
     ShowExcludedCount();
     ShowTakenHotkeys();
 }
@@ -69,6 +73,8 @@ settings::ExtraOptions OptionsWindow::CurrentOptions() const {
     options.hotkeys = hotkeysBox_.Checked();
     options.watchFolder = watchFolderBox_.Checked();
     options.stayOutOfTheWay = stayOutOfTheWayBox_.Checked();
+    options.allFormats = allFormatsBox_.Checked();
+    options.smoothing = smoothingBox_.Checked();
     return options;
 }
 

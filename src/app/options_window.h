@@ -25,6 +25,9 @@ public:
     ui::StaticText hotkeysTakenNames_;
     ui::CheckBox watchFolderBox_;
     ui::CheckBox stayOutOfTheWayBox_;
+    // Every picture format the system decodes; smooth scaling in the window.
+    ui::CheckBox allFormatsBox_;
+    ui::CheckBox smoothingBox_;
     // How many pictures are excluded, and the button that returns them all.
     ui::StaticText excludedText_;
     ui::PushButton returnAllButton_;

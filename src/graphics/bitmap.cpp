@@ -81,7 +81,7 @@ int Bitmap::Width() const { return Header().biWidth; }
 
 int Bitmap::Height() const { return std::abs(Header().biHeight); }
 
-void Bitmap::Draw(HDC dc, const RECT& dest) { StretchDib(dc, dest, dib_); }
+void Bitmap::Draw(HDC dc, const RECT& dest) { smoothed_.Draw(dc, dest, dib_); }
 
 int Bitmap::BitsPerPixel() const { return Header().biBitCount; }
 

@@ -14,6 +14,7 @@
 #include "graphics/bmp_reader.h"
 #include "graphics/dib_view.h"
 #include "graphics/picture.h"
+#include "graphics/stretch_dib.h"
 
 namespace graphics {
 
@@ -54,6 +55,7 @@ private:
     static std::unique_ptr<Bitmap> FromImage(BmpImage image);
     const BITMAPINFOHEADER& Header() const;
     Dib dib_;
+    SmoothedCopy smoothed_;
 };
 
 // Writes a DIB as a BMP file: the 14-byte file header, a 40-byte BITMAPINFOHEADER

@@ -30,6 +30,7 @@
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
 #include "graphics/screen_depth.h"
+#include "graphics/wic_picture.h"
 
 namespace graphics {
 namespace {
@@ -358,18 +359,6 @@ private:
     std::optional<ReducedBmpFile> file_;
 };
 
-// The largest of libjpeg's reduced scales whose picture still covers the size.
-int CoveringScale(const JpegHeader& header, PixelSize out) {
-    int chosen = 1;
-    for (int denominator : {2, 4, 8}) {
-        const std::uint64_t width = (header.width + denominator - 1) / denominator;
-        const std::uint64_t height = (header.height + denominator - 1) / denominator;
-        if (width < out.width || height < out.height) break;
-        chosen = denominator;
-    }
-    return chosen;
-}
-
 // Any BMP picture's rows as 24-bit rows (blue, green, red), one at a time, as GDI
 // would draw them: colour table entries, bit-field or 5-5-5 / 8-8-8 channels widened
 // to 8 bits.
@@ -448,7 +437,7 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
     std::optional<ReducedJpegRows> reducedRows;
     JpegRowSink* sink = nullptr;
     if (reduced) {
-        options.leastScaleDenominator = CoveringScale(header, *reduced);
+        options.leastScaleDenominator = CoveringScale(header.width, header.height, reduced->width, reduced->height);
         sink = &reducedRows.emplace(bmpPath, *reduced, turn);
     } else {
         sink = &rows.emplace(bmpPath, turn);
@@ -468,7 +457,7 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
 
 // The DIB's rows straight into the file a strip at a time, padding zeroed, bottom
 // row first: the same bytes as EncodeBmp without a second copy of the picture.
-void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
+void WriteDibRows(const DibView& dib, BmpFileWriter& writer, std::uint64_t pixelsAt) {
     const std::optional<DibLayout> layout = ReadDibLayout(dib.info);
     if (!layout) ThrowInvalidBitmap();
     const std::uint64_t height = layout->height, stride = layout->stride;
@@ -487,22 +476,40 @@ void WriteDibRows(const Dib& dib, BmpFileWriter& writer, std::uint64_t pixelsAt)
     }
 }
 
-void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
-    const std::unique_ptr<Bitmap> bitmap = Bitmap::LoadFromFile(picturePath);
-    const PixelSize size{static_cast<std::uint32_t>(bitmap->Width()), static_cast<std::uint32_t>(bitmap->Height())};
+// A picture held whole as a DIB, its rows read as 24-bit rows by bgrRow (in stored
+// order): written reduced, or as it is.
+void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std::uint32_t)>& bgrRow,
+                const std::string& bmpPath, std::optional<PixelSize> largest) {
+    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+    const bool topDown = header.biHeight < 0;
+    const PixelSize size{static_cast<std::uint32_t>(header.biWidth),
+                         static_cast<std::uint32_t>(topDown ? -header.biHeight : header.biHeight)};
     if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest)) {
-        const bool topDown = bitmap->GetDib().Info()->bmiHeader.biHeight < 0;
         ReducedBmpFile file(bmpPath, size, *reduced, topDown);
-        BgrRows rows(*bitmap);
-        for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(rows.Row(y));
+        for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(bgrRow(y));
         file.Commit();
         return;
     }
-    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(bitmap->GetDib().info);
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(dib.info);
     BmpFileWriter writer(bmpPath);
     writer.WriteAt(0, headers.data(), headers.size());
-    WriteDibRows(bitmap->GetDib(), writer, headers.size());
+    WriteDibRows(dib, writer, headers.size());
     writer.Commit();
+}
+
+void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
+    BgrRows rows(bitmap);
+    ConvertDib(bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest);
+}
+
+// Composed over black, as the screen shows a picture's transparent parts; its rows
+// are 24-bit already.
+void ConvertSystemPicture(const std::string& picturePath, const std::string& bmpPath,
+                          std::optional<PixelSize> largest) {
+    const std::unique_ptr<SystemPicture> picture = LoadSystemPicture(picturePath, RGB(0, 0, 0));
+    const DibView dib = picture->GetDib();
+    const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(picture->Width()), 24);
+    ConvertDib(dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest);
 }
 
 }  // namespace
@@ -510,7 +517,10 @@ void ConvertBitmap(const std::string& picturePath, const std::string& bmpPath, s
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     switch (PictureKindOf(picturePath)) {
         case PictureKind::Bitmap:
-            ConvertBitmap(picturePath, bmpPath, largest);
+            ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest);
+            return;
+        case PictureKind::System:
+            ConvertSystemPicture(picturePath, bmpPath, largest);
             return;
         case PictureKind::Jpeg:
             ConvertJpeg(picturePath, bmpPath, largest);

@@ -25,7 +25,9 @@ struct PixelSize {
 // libjpeg's quantiser when it is greyscale or the screen has 8 bits per pixel or
 // fewer; its rows go straight into the file. A BMP picture keeps its own pixel
 // format, masks and colour table (EncodeBmp); its rows go out a strip at a time, so
-// the conversion holds no second copy of them.
+// the conversion holds no second copy of them. A picture of the system's formats
+// (PictureKind::System) is read as LoadSystemPicture reads it, composed over black,
+// and written at 24 bits per pixel the same way.
 //
 // With `largest`, on a screen of more than 8 bits per pixel, a picture wider or taller
 // than that is written reduced instead: min(its width, largest.width) by min(its

@@ -528,4 +528,21 @@ int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRow
     return run.Decode(sink);
 }
 
+int CoveringScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight) {
+    int chosen = 1;
+    for (int denominator : {2, 4, 8}) {
+        const std::uint64_t across = (width + denominator - 1) / denominator;  // libjpeg rounds up
+        const std::uint64_t down = (height + denominator - 1) / denominator;
+        if (across < targetWidth || down < targetHeight) break;
+        chosen = denominator;
+    }
+    return chosen;
+}
+
+int SmoothingScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight) {
+    if (targetWidth == 0 || targetHeight == 0) return 1;
+    if (width / 2 < targetWidth || height / 2 < targetHeight) return 1;  // less than twice as large
+    return CoveringScale(width, height, targetWidth, targetHeight);
+}
+
 }  // namespace graphics

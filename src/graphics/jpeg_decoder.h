@@ -76,6 +76,14 @@ struct JpegHeader {
     int orientation = 1;
 };
 
+// The largest of libjpeg's reduced scales (2, 4 or 8, as in 1/2, 1/4, 1/8) at which a
+// picture of width x height, each side rounded up as libjpeg rounds it, still covers
+// target width x target height; 1 when none does.
+int CoveringScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight);
+// The scale smooth scaling decodes at: CoveringScale for a picture at least twice as
+// large as the target in both directions, 1 for any other (and for an empty target).
+int SmoothingScale(std::uint64_t width, std::uint64_t height, std::uint64_t targetWidth, std::uint64_t targetHeight);
+
 // Reads the header only. Returns 0, or libjpeg's message code when it rejects the
 // header (not a JPEG, empty, cut before the image data, unsupported frame, ...).
 int ReadJpegHeader(const JpegInput& input, const JpegDecodeOptions& options, JpegHeader& header);

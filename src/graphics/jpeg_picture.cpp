@@ -140,6 +140,25 @@ void JpegPicture::ClearUndecodedRows() {
     clearFrom_ = rowsDecoded_;
 }
 
+void JpegPicture::ForgetPixels() {
+    info_.clear();
+    bits_.Release();
+    rowsDecoded_ = 0;
+    repeatFrom_ = UINT32_MAX;
+    repeatRow_.clear();
+    scale_ = header_.scaleDenominator;
+}
+
+int JpegPicture::ScaleFor(const RECT& dest) const {
+    if (!SmoothScaling()) return 1;
+    const long long width = static_cast<long long>(dest.right) - dest.left;
+    const long long height = static_cast<long long>(dest.bottom) - dest.top;
+    if (width <= 0 || height <= 0) return 1;
+    const TurnedSize shown = ShownSize(Turn(), header_.width, header_.height);
+    return SmoothingScale(shown.width, shown.height, static_cast<std::uint64_t>(width),
+                          static_cast<std::uint64_t>(height));
+}
+
 void JpegPicture::Decode() {
     if (decoded_ || decoding_) return;
     decoding_ = true;
@@ -147,6 +166,7 @@ void JpegPicture::Decode() {
     try {
         Rows rows(*this);
         JpegDecodeOptions options = JpegOptionsForScreen(header_.greyscale, false);
+        options.leastScaleDenominator = leastScale_;
         options.clock = [] { return static_cast<std::uint32_t>(TickCount()); };
         options.redraw = redraw_;
         code = DecodeJpeg(JpegInputOf(file_), options, rows);
@@ -156,17 +176,14 @@ void JpegPicture::Decode() {
     } catch (...) {
         // Abandoned (the redraw request threw): back to undecoded.
         decoding_ = false;
-        info_.clear();
-        bits_.Release();
-        rowsDecoded_ = 0;
-        repeatFrom_ = UINT32_MAX;
-        repeatRow_.clear();
-        scale_ = header_.scaleDenominator;
+        ForgetPixels();
         throw;
     }
     decoding_ = false;
     decoded_ = true;
-    file_.Close();  // the pixels are all that is needed from now on
+    // The pixels are all that is needed from now on; but a picture reduced for its
+    // target keeps a file held in memory, to decode again for a larger one.
+    if (code != 0 || scale_ <= header_.scaleDenominator || !file_.InMemory()) file_.Close();
     if (code != 0) {
         failed_ = true;
         ClearUndecodedRows();
@@ -175,7 +192,16 @@ void JpegPicture::Decode() {
 }
 
 void JpegPicture::Draw(HDC dc, const RECT& dest) {
+    const int wanted = ScaleFor(dest);
+    // Reduced for a smaller target (or with smoothing on), decoded again when the
+    // target now wants more of its pixels.
+    if (decoded_ && !decoding_ && !failed_ && scale_ > std::max(wanted, header_.scaleDenominator) &&
+        !file_.Bytes().empty()) {
+        decoded_ = false;
+        ForgetPixels();
+    }
     if (!decoded_ && !decoding_) {
+        leastScale_ = wanted;
         try {
             Decode();
         } catch (const JpegError&) {

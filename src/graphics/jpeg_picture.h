@@ -44,11 +44,16 @@ public:
     // One colour component in the file (a greyscale JPEG).
     bool Greyscale() const { return header_.greyscale; }
     // The scale the picture decodes at, as in 1/n: 1, or 2, 4 or 8 for a picture
-    // whose full-size pixels do not fit the budget.
+    // whose full-size pixels do not fit the budget or that smooth scaling reduced.
     int ScaleDenominator() const { return scale_; }
 
     // Decodes at the first call (Decode), then draws the DIB turned upright and scaled
-    // into dest. When
+    // into dest. With smooth scaling on (SmoothScaling), a picture at least twice as
+    // large as dest in both directions decodes at the largest of libjpeg's scales that
+    // still covers dest (SmoothingScale); the file, when held in memory, is kept, and
+    // a later draw into a target that wants more pixels (or one with smoothing off)
+    // decodes again at the scale that target wants. Width and Height stay the full
+    // size. When
     // that decode fails, the rows decoded so far are drawn first and then JpegError
     // goes out; later draws show the same rows without an error. Called while the
     // picture is decoding (from a redraw request) it draws the rows decoded so far,
@@ -90,10 +95,15 @@ private:
     JpegPicture(PictureFile file, const JpegHeader& header);
     // Clears the rows not decoded (yet), so that a draw shows them black.
     void ClearUndecodedRows();
+    // Back to no pixels at all, before a decode starts again.
+    void ForgetPixels();
+    // The least scale denominator a draw into dest asks for (SmoothingScale, or 1).
+    int ScaleFor(const RECT& dest) const;
 
     PictureFile file_;
     JpegHeader header_;
     int scale_;
+    int leastScale_ = 1;  // what the next decode is asked for at least
     std::vector<std::uint8_t> info_;  // BITMAPINFOHEADER and colour table
     PixelMemory bits_;
     std::uint64_t dibStride_ = 0;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "graphics/wic_codecs.h"
+
 namespace graphics {
 namespace {
 
@@ -25,6 +27,7 @@ PictureKind PictureKindOf(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (ext == "bmp") return PictureKind::Bitmap;
     if (ext == "jpg" || ext == "jpeg") return PictureKind::Jpeg;
+    if (!ext.empty() && SystemCodecsInUse() && IsSystemDecoderExtension(ext)) return PictureKind::System;
     return PictureKind::None;
 }
 

@@ -37,9 +37,10 @@ void SetTickSource(TickSource source);  // empty: GetTickCount
 std::string FileExtension(const std::string& path);
 
 // Which picture a file holds, by its extension, ASCII letters in any case: "bmp" a
-// bitmap; "jpg" and "jpeg" a JPEG; anything else none. The one rule for both the
-// folder walk and the loader.
-enum class PictureKind { None, Bitmap, Jpeg };
+// bitmap; "jpg" and "jpeg" a JPEG; while UseSystemCodecs is on (wic_codecs.h), an
+// extension of an installed system decoder a picture of the system's formats;
+// anything else none. The one rule for both the folder walk and the loader.
+enum class PictureKind { None, Bitmap, Jpeg, System };
 PictureKind PictureKindOf(const std::string& path);
 inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) != PictureKind::None; }
 
@@ -47,8 +48,9 @@ inline bool IsPictureName(const std::string& path) { return PictureKindOf(path) 
 InvalidPictureError UnknownExtensionError(const std::string& path);
 
 // Creates the picture kind the extension names (PictureKindOf) and reads the file
-// into it. Throws UnknownExtensionError for another extension, and whatever the
-// reader throws. (In load_picture.cpp, above the picture kinds.)
-std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path);
+// into it; a picture of the system's formats is composed over `background`
+// (LoadSystemPicture). Throws UnknownExtensionError for another extension, and
+// whatever the reader throws. (In load_picture.cpp, above the picture kinds.)
+std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, COLORREF background = RGB(0, 0, 0));
 
 }  // namespace graphics

@@ -1,9 +1,11 @@
 // Drawing a DIB scaled into a rectangle: only the source pixels under the visible
-// target are sampled, turned as the view says, and handed to GDI.
+// target are sampled (or, smoothing, averaged), turned as the view says, and handed
+// to GDI.
 #include "graphics/stretch_dib.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -15,6 +17,8 @@
 
 namespace graphics {
 namespace {
+
+bool g_smoothScaling = false;
 
 // A DIB's layout (ReadDibLayout) and its pixels, checked against the bytes they come in.
 struct SourceDib {
@@ -143,7 +147,172 @@ void SampleColumn(const SourceDib& src, const std::vector<const std::uint8_t*>& 
     }
 }
 
+// Row `row` of the stored picture, counted from the top.
+const std::uint8_t* StoredRowOf(const SourceDib& src, std::uint64_t row) {
+    const std::uint64_t stored = src.bottomUp ? src.height - 1 - row : row;
+    return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
+}
+
+// The colour of any pixel of a DIB, as GDI shows it: colour table entries, bit-field
+// or 5-5-5 / 8-8-8 channels widened to 8 bits.
+class PixelColours {
+public:
+    explicit PixelColours(const SourceDib& src) : src_(src) {
+        std::array<std::uint32_t, 3> masks{0xFF0000, 0x00FF00, 0x0000FF};  // red, green, blue
+        if (src.bitFields)
+            masks = src.masks;
+        else if (src.bitsPerPixel == 16)
+            masks = {0x7C00, 0x03E0, 0x001F};
+        for (int c = 0; c < 3; ++c) {
+            mask_[c] = masks[c];
+            shift_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
+            top_[c] = masks[c] >> shift_[c];
+        }
+    }
+
+    // Blue, green, red of the pixel at `column` of a stored row.
+    void Bgr(const std::uint8_t* row, std::uint64_t column, std::uint32_t out[3]) const {
+        switch (src_.bitsPerPixel) {
+            case 24: {
+                const std::uint8_t* p = row + 3 * column;
+                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+                return;
+            }
+            case 32:
+            case 16: {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, row + column * (src_.bitsPerPixel / 8), src_.bitsPerPixel / 8);
+                for (int c = 0; c < 3; ++c) out[2 - c] = Channel(pixel, c);
+                return;
+            }
+            default: {
+                const unsigned bits = src_.bitsPerPixel;
+                const std::uint64_t bit = column * bits;
+                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                if (index >= src_.tableEntries) {
+                    out[0] = out[1] = out[2] = 0;
+                    return;
+                }
+                const RGBQUAD& entry = src_.table[index];
+                out[0] = entry.rgbBlue, out[1] = entry.rgbGreen, out[2] = entry.rgbRed;
+                return;
+            }
+        }
+    }
+
+private:
+    std::uint32_t Channel(std::uint32_t pixel, int c) const {
+        if (top_[c] == 0) return 0;
+        const std::uint64_t value = (pixel & mask_[c]) >> shift_[c];
+        return static_cast<std::uint32_t>((value * 255 + top_[c] / 2) / top_[c]);
+    }
+
+    const SourceDib& src_;
+    std::uint32_t mask_[3] = {}, top_[3] = {};
+    int shift_[3] = {};
+};
+
+// The source pixels under target pixels first to first + count - 1 of `target` along
+// one direction of `source` pixels, with their weights. Reduced (source > target),
+// each target pixel is the area average of the source pixels it covers: a source pixel
+// is `target` units long and a target pixel `source` units, so every overlap is a
+// whole number and the weights of one target pixel add up to `source`. Otherwise the
+// target pixel takes the one source pixel under its centre, as plain stretching does.
+struct Taps {
+    std::vector<std::uint32_t> start;   // per target pixel, its first tap; one more at the end
+    std::vector<std::uint32_t> source;  // per tap
+    std::vector<std::uint64_t> weight;
+    std::uint64_t total = 1;            // the weights of one target pixel together
+};
+
+Taps MakeTaps(std::uint64_t first, std::uint64_t count, std::uint64_t source, std::uint64_t target) {
+    Taps taps;
+    taps.start.reserve(static_cast<std::size_t>(count + 1));
+    const bool reduced = source > target;
+    taps.total = reduced ? source : 1;
+    for (std::uint64_t d = first; d < first + count; ++d) {
+        taps.start.push_back(static_cast<std::uint32_t>(taps.source.size()));
+        if (!reduced) {
+            taps.source.push_back(static_cast<std::uint32_t>(Under(d, source, target)));
+            taps.weight.push_back(1);
+            continue;
+        }
+        const std::uint64_t begin = d * source, end = begin + source;  // in units of 1 / target
+        for (std::uint64_t s = begin / target; s * target < end; ++s) {
+            const std::uint64_t overlap = std::min(end, (s + 1) * target) - std::max(begin, s * target);
+            taps.source.push_back(static_cast<std::uint32_t>(s));
+            taps.weight.push_back(overlap);
+        }
+    }
+    taps.start.push_back(static_cast<std::uint32_t>(taps.source.size()));
+    return taps;
+}
+
+// Smooth scaling: the visible target as 32-bit pixels, each the area average of the
+// turned picture's pixels it covers along the directions in which the picture is
+// reduced (and the pixel under its centre along one it is enlarged in).
+void AverageVisible(const SourceDib& src, PixelTurn turn, TurnedSize shown, std::uint64_t firstColumn,
+                    std::uint64_t firstRow, std::uint64_t destWidth, std::uint64_t destHeight, std::uint64_t outWidth,
+                    std::uint64_t outHeight, std::uint8_t* out, std::uint64_t outStride) {
+    const auto storedRow = [&src](std::uint64_t row) { return StoredRowOf(src, row); };
+    const Taps across = MakeTaps(firstColumn, outWidth, shown.width, destWidth);
+    const Taps down = MakeTaps(firstRow, outHeight, shown.height, destHeight);
+    // Where a shown column and a shown row lie in the stored picture: along a stored row
+    // and down its columns, or, for a turn that exchanges the sides, the other way.
+    auto storedAlongU = [&](std::uint32_t u) {
+        const StoredPixel p = StoredPixelOf(turn, src.width, src.height, u, 0);
+        return turn.transpose ? p.row : p.column;
+    };
+    auto storedAlongV = [&](std::uint32_t v) {
+        const StoredPixel p = StoredPixelOf(turn, src.width, src.height, 0, v);
+        return turn.transpose ? p.column : p.row;
+    };
+    std::vector<std::uint64_t> alongU(across.source.size());
+    for (std::size_t i = 0; i < alongU.size(); ++i) alongU[i] = storedAlongU(across.source[i]);
+    std::vector<const std::uint8_t*> rowsU;  // the stored row of each tap across, when turned
+    if (turn.transpose) {
+        rowsU.resize(alongU.size());
+        for (std::size_t i = 0; i < alongU.size(); ++i) rowsU[i] = storedRow(alongU[i]);
+    }
+
+    const PixelColours colours(src);
+    const std::size_t width = static_cast<std::size_t>(outWidth);
+    std::vector<std::uint64_t> rowSum(3 * width), sum(3 * width);
+    const std::uint64_t total = across.total * down.total;
+    for (std::uint64_t y = 0; y < outHeight; ++y) {
+        std::fill(sum.begin(), sum.end(), 0);
+        for (std::uint32_t t = down.start[y]; t < down.start[y + 1]; ++t) {
+            const std::uint64_t v = storedAlongV(down.source[t]);
+            const std::uint8_t* row = turn.transpose ? nullptr : storedRow(v);
+            std::fill(rowSum.begin(), rowSum.end(), 0);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint64_t* acc = &rowSum[3 * x];
+                for (std::uint32_t i = across.start[x]; i < across.start[x + 1]; ++i) {
+                    std::uint32_t bgr[3];
+                    if (turn.transpose)
+                        colours.Bgr(rowsU[i], v, bgr);
+                    else
+                        colours.Bgr(row, alongU[i], bgr);
+                    const std::uint64_t w = across.weight[i];
+                    acc[0] += bgr[0] * w, acc[1] += bgr[1] * w, acc[2] += bgr[2] * w;
+                }
+            }
+            const std::uint64_t w = down.weight[t];
+            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += rowSum[i] * w;
+        }
+        std::uint8_t* pixel = out + outStride * y;
+        for (std::size_t x = 0; x < width; ++x, pixel += 4) {
+            for (int c = 0; c < 3; ++c) pixel[c] = static_cast<std::uint8_t>((sum[3 * x + c] + total / 2) / total);
+            pixel[3] = 0;
+        }
+    }
+}
+
 }  // namespace
+
+bool SmoothScaling() { return g_smoothScaling; }
+
+void SetSmoothScaling(bool on) { g_smoothScaling = on; }
 
 void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     if (dib.Empty() || dib.bits.empty()) return;
@@ -166,20 +335,20 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     // A visible part beyond any screen (a device without bounds) is not drawn.
     if (!FitsPixelBudget(outWidth, outHeight, 32)) return;
 
-    // The sampled picture: 24-bit pixels widened to 32 bits, 1- and 4-bit indexes to
-    // 8 bits, every other format kept with its masks or colour table.
-    const unsigned outBits = src.bitsPerPixel == 24 ? 32 : std::max(src.bitsPerPixel, 8u);
-    const std::uint64_t outStride = base::DibRowStride(outWidth, outBits);
-    std::vector<std::uint8_t>& out = Scratch();
-    if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
-
     // The turned picture's size; its pixel (u, v) is the stored one StoredPixelOf names.
     const PixelTurn turn = dib.turn;
     const TurnedSize shown = ShownSize(turn, src.width, src.height);
-    const auto storedRow = [&src](std::uint64_t row) {  // counted from the top
-        const std::uint64_t stored = src.bottomUp ? src.height - 1 - row : row;
-        return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
-    };
+    // Smooth scaling averages wherever the picture is reduced, into 32-bit pixels.
+    const bool average = SmoothScaling() && (shown.width > static_cast<std::uint64_t>(destWidth) ||
+                                             shown.height > static_cast<std::uint64_t>(destHeight));
+
+    // The sampled picture: 24-bit pixels widened to 32 bits, 1- and 4-bit indexes to
+    // 8 bits, every other format kept with its masks or colour table.
+    const unsigned outBits = average || src.bitsPerPixel == 24 ? 32 : std::max(src.bitsPerPixel, 8u);
+    const std::uint64_t outStride = base::DibRowStride(outWidth, outBits);
+    std::vector<std::uint8_t>& out = Scratch();
+    if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
+    const auto storedRow = [&src](std::uint64_t row) { return StoredRowOf(src, row); };
     const std::uint64_t firstColumn = static_cast<std::uint64_t>(left - dest.left);
     const std::uint64_t firstRow = static_cast<std::uint64_t>(top - dest.top);
     const auto shownColumn = [&](std::uint64_t x) {
@@ -188,7 +357,12 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const auto shownRow = [&](std::uint64_t y) {
         return Under(firstRow + y, shown.height, static_cast<std::uint64_t>(destHeight));
     };
-    if (!turn.transpose) {
+    if (average) {
+        AverageVisible(src, turn, shown, firstColumn, firstRow, static_cast<std::uint64_t>(destWidth),
+                       static_cast<std::uint64_t>(destHeight), outWidth, outHeight, out.data(), outStride);
+        src.bitFields = false;  // what goes to GDI: plain 32-bit pixels
+        src.tableEntries = 0;
+    } else if (!turn.transpose) {
         std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
         for (std::uint64_t x = 0; x < outWidth; ++x)
             column[x] = static_cast<std::uint32_t>(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).column);
@@ -220,7 +394,7 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
 
     // A picture deeper than a palette screen is halftoned there, by GDI, 1:1.
     const int screenBits = ScreenBitsPerPixel();
-    if (screenBits <= 8 && static_cast<int>(src.bitsPerPixel) > screenBits) {
+    if (screenBits <= 8 && static_cast<int>(std::max(src.bitsPerPixel, outBits)) > screenBits) {
         const int oldMode = SetStretchBltMode(dc, HALFTONE);
         POINT oldOrigin{};
         SetBrushOrgEx(dc, 0, 0, &oldOrigin);
@@ -231,6 +405,34 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     }
     SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h), out.data(),
                       info, DIB_RGB_COLORS);
+}
+
+
+void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
+    const long long width = static_cast<long long>(dest.right) - dest.left;
+    const long long height = static_cast<long long>(dest.bottom) - dest.top;
+    SourceDib src;
+    if (!SmoothScaling() || width <= 0 || height <= 0 || width * height > kMostPixels || dib.Empty() ||
+        !Describe(dib, src)) {
+        StretchDib(dc, dest, dib);
+        return;
+    }
+    const TurnedSize shown = ShownSize(dib.turn, src.width, src.height);
+    if (shown.width <= static_cast<std::uint64_t>(width) && shown.height <= static_cast<std::uint64_t>(height)) {
+        StretchDib(dc, dest, dib);  // enlarged both ways: nothing to average
+        return;
+    }
+    if (width != width_ || height != height_) {
+        const BITMAPINFO info = base::TopDown32BitInfo(static_cast<int>(width), static_cast<int>(height));
+        const auto* header = reinterpret_cast<const std::uint8_t*>(&info.bmiHeader);
+        info_.assign(header, header + sizeof info.bmiHeader);
+        bits_.resize(static_cast<std::size_t>(4 * width * height));
+        const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+        AverageVisible(src, dib.turn, shown, 0, 0, w, h, w, h, bits_.data(), 4 * w);
+        width_ = width;
+        height_ = height;
+    }
+    StretchDib(dc, dest, DibView(info_, bits_));  // one to one
 }
 
 }  // namespace graphics

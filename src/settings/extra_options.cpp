@@ -23,6 +23,8 @@ ExtraOptions ReadExtraOptions(const IniFile& ini) {
     options.hotkeys = ReadFlag(ini, kHotkeysKey);
     options.watchFolder = ReadFlag(ini, kWatchFolderKey);
     options.stayOutOfTheWay = ReadFlag(ini, kStayOutOfTheWayKey);
+    options.allFormats = ReadFlag(ini, kAllFormatsKey);
+    options.smoothing = ReadFlag(ini, kSmoothingKey);
     return options;
 }
 
@@ -31,6 +33,8 @@ void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options) {
     update.WriteBool(kExtrasSection, kHotkeysKey, options.hotkeys);
     update.WriteBool(kExtrasSection, kWatchFolderKey, options.watchFolder);
     update.WriteBool(kExtrasSection, kStayOutOfTheWayKey, options.stayOutOfTheWay);
+    update.WriteBool(kExtrasSection, kAllFormatsKey, options.allFormats);
+    update.WriteBool(kExtrasSection, kSmoothingKey, options.smoothing);
 }
 
 std::optional<StoredRound> ReadRound(const IniFile& ini) {

@@ -17,6 +17,10 @@ inline constexpr const char* kNoRepeatsKey = "NoRepeats";
 inline constexpr const char* kHotkeysKey = "Hotkeys";
 inline constexpr const char* kWatchFolderKey = "WatchFolder";
 inline constexpr const char* kStayOutOfTheWayKey = "StayOutOfTheWay";
+// Every picture format the system can decode, besides JPEG and BMP.
+inline constexpr const char* kAllFormatsKey = "AllFormats";
+// Pictures reduced by averaging, and JPEGs decoded at a reduced scale.
+inline constexpr const char* kSmoothingKey = "Smoothing";
 // The round of a slideshow without repeats, kept at exit: the folder and the count it
 // was shuffled for, the clock second that seeded the shuffle, how many it has shown.
 inline constexpr const char* kRoundFolderKey = "RoundFolder";
@@ -29,6 +33,8 @@ struct ExtraOptions {
     bool hotkeys = false;          // Ctrl+Alt+Right, Left and Pause
     bool watchFolder = false;      // the list follows the folder's changes
     bool stayOutOfTheWay = false;  // no timed change while the user must not be disturbed
+    bool allFormats = false;
+    bool smoothing = false;
     bool operator==(const ExtraOptions&) const = default;
 };
 

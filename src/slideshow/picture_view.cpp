@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphics/stretch_dib.h"
 #include "ui/painted_control_host.h"
 
 namespace slideshow {
@@ -43,7 +44,18 @@ void PictureView::SetCenter(bool on) {
     Invalidate();
 }
 
-void PictureView::LoadFromFile(const std::string& path) { SetPicture(graphics::LoadPictureFromFile(path)); }
+// A picture with transparent parts shows the window's colour through them.
+void PictureView::LoadFromFile(const std::string& path) {
+    SetPicture(graphics::LoadPictureFromFile(path, Parent().Color()));
+}
+
+bool PictureView::Smoothing() const { return graphics::SmoothScaling(); }
+
+void PictureView::SetSmoothing(bool on) {
+    if (on == graphics::SmoothScaling()) return;
+    graphics::SetSmoothScaling(on);
+    Invalidate();
+}
 
 void PictureView::SetPicture(std::unique_ptr<graphics::Picture> picture) {
     picture_ = std::move(picture);

@@ -25,9 +25,14 @@ public:
     void SetCenter(bool on);
     // Takes effect at the next decode.
     void SetIncrementalDisplay(bool on) { incremental_ = on; }
+    // Smooth scaling (graphics::SmoothScaling): reduced pictures averaged, large JPEGs
+    // decoded at a reduced scale. Off until switched on; repaints at once.
+    bool Smoothing() const;
+    void SetSmoothing(bool on);
 
     // Reads the file into a new picture of the kind its extension names and, when
     // that succeeds, replaces the current one. On failure the current picture stays.
+    // A picture of the system's formats is composed over the window's colour.
     void LoadFromFile(const std::string& path);
     void SetPicture(std::unique_ptr<graphics::Picture> picture);
     graphics::Picture* Picture() const { return picture_.get(); }

@@ -9,10 +9,14 @@
 
 #include "app/settings_window.h"
 #include "base/handles.h"
+#include "base/text.h"
 #include "graphics/picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
 #include "slideshow/random_pick.h"
+#include "system_encoder.h"
+#include "bmp_maker.h"
+#include "graphics/canvas.h"
 
 namespace testing_support {
 namespace {
@@ -129,6 +133,58 @@ TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow
             EXPECT_FALSE(f.Visible());
             EXPECT_EQ(Parts(f).pictureView_.Picture(), before);  // the view is not loaded
         }
+}
+
+// A PNG with the system's formats on ([Extras] AllFormats=1): in the window composed
+// over the window's colour; as the wallpaper a 24-bit conv.bmp composed over black.
+TEST_F(DesktopModeTest, APngIsShownOverTheWindowsColourAndBecomesA24BitWallpaperOverBlack) {
+    ASSERT_TRUE(DeleteFileW(base::Widen(picture_).c_str()));
+    // Opaque orange, then half-covered blue (alpha 128).
+    EncodedFrame frame = SolidFrame(4, 2, 0xFFE67814);
+    frame.pixels[1] = frame.pixels[5] = 0x800000FF;
+    pictureDir_.AddFile("листья.png", EncodeWithSystem(GUID_ContainerFormatPng, {frame}));
+    const std::string listed = pictureDir_.Path() + "\\\\листья.png";
+    for (const char* desktop : {"0", "1"}) {
+        SCOPED_TRACE(desktop);
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        for (SettingLine& l : lines) {
+            if (l.key == "desktop") l.value = desktop;
+            if (l.key == "strech") l.value = "1";  // real size
+        }
+        lines.push_back({"Extras", "AllFormats", "1"});
+        WriteSettings(lines);
+        MainWindowParts f = Parts(Build());
+        ASSERT_EQ(f.pictures_.Count(), 1);
+        testing_support::RemovePath(DesktopGuard::SystemFile());
+        f.pictureView_.SetPicture(nullptr);
+        form_->ShowNextPicture();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(f.currentPicture_, listed);
+        if (std::string(desktop) == "0") {
+            // Over silver: 128 of blue and 127/255 of the window's 192.
+            ASSERT_NE(f.pictureView_.Picture(), nullptr);
+            test_canvas::Canvas canvas(4, 2);
+            f.pictureView_.Picture()->Draw(canvas.Dc(), RECT{0, 0, 4, 2});
+            EXPECT_EQ(canvas.Pixel(0, 0), (test_canvas::Rgb{0xE6, 0x78, 0x14}));
+            EXPECT_TRUE(test_canvas::Near(canvas.Pixel(1, 0), {96, 96, 224}, 2));
+            EXPECT_FALSE(Exists(DesktopGuard::SystemFile()));
+        } else {
+            const Bytes file = ReadFileBytes(DesktopGuard::SystemFile());
+            ASSERT_EQ(file.size(), 54u + 2 * 12u);  // 4 x 2 at 24 bits, rows of 12 bytes
+            EXPECT_EQ(Get16(file, 28), 24u);
+            EXPECT_EQ(Get32(file, 18), 4u);
+            EXPECT_EQ(Get32(file, 22), 2u);
+            for (int row = 0; row < 2; ++row) {
+                const std::uint8_t* p = file.data() + 54 + 12 * row;
+                EXPECT_EQ((Bytes{p[0], p[1], p[2]}), (Bytes{0x14, 0x78, 0xE6}));  // blue, green, red
+                EXPECT_NEAR(p[3], 128, 1);
+                EXPECT_EQ(p[4], 0);
+                EXPECT_EQ(p[5], 0);
+            }
+            EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
+        }
+        Destroy();
+    }
 }
 
 TEST_F(DesktopModeTest, WindowsDirectoryBlockedMakesThePerUserFileTheWallpaper) {

@@ -13,6 +13,8 @@
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
 #include "slideshow/random_pick.h"
+#include "graphics/wic_codecs.h"
+#include "system_encoder.h"
 
 namespace testing_support {
 namespace {
@@ -126,6 +128,47 @@ TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "0");
     EXPECT_FALSE(Main().extras_.noRepeats);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// "Все форматы изображений" and "Сглаживание": stored by Apply, put into force at
+// once: the folder walked again with the system's formats (the count in the caption),
+// the view smoothing; switched off, the list is JPEG and BMP again.
+TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
+    pictureDir_.AddFile("лист.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(4, 4, 0xFF3050A0)}));
+    const EncodedFrame oneColour{2, 2, {0, 0, 0, 0}, {0xFF102030}};
+    pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {oneColour}));
+    pictureDir_.AddFile("notes.txt", std::string("-"));
+    Start(Today());
+    ASSERT_EQ(Main().pictures_.Count(), 7);
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    EXPECT_EQ(Options().allFormatsBox_.Text(), "Все форматы изображений");
+    EXPECT_EQ(Options().smoothingBox_.Text(), "Сглаживание");
+    EXPECT_FALSE(Options().allFormatsBox_.Checked());
+    EXPECT_FALSE(Options().smoothingBox_.Checked());
+    struct Step {
+        bool allFormats, smoothing;
+        int count;
+    } steps[] = {{true, false, 9}, {true, true, 9}, {false, true, 7}, {false, false, 7}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.allFormats) + std::to_string(s.smoothing));
+        Options().allFormatsBox_.SetChecked(s.allFormats);
+        Options().smoothingBox_.SetChecked(s.smoothing);
+        Click(Options().applyButton_);
+        EXPECT_EQ(Stored("Extras", "AllFormats"), s.allFormats ? "1" : "0");
+        EXPECT_EQ(Stored("Extras", "Smoothing"), s.smoothing ? "1" : "0");
+        EXPECT_EQ(Main().extras_.allFormats, s.allFormats);
+        EXPECT_EQ(Main().pictures_.Count(), s.count);
+        EXPECT_EQ(form_->Caption(), " [" + std::to_string(s.count) + "]");
+        EXPECT_EQ(Main().pictureView_.Smoothing(), s.smoothing);
+    }
+    // Stored on, a start lists them at once.
+    Options().allFormatsBox_.SetChecked(true);
+    Click(Options().applyButton_);
+    Restart();
+    EXPECT_EQ(Main().pictures_.Count(), 9);
+    EXPECT_TRUE(graphics::SystemCodecsInUse());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 

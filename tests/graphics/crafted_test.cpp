@@ -26,6 +26,7 @@
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
+#include "graphics/wic_codecs.h"
 #include "support/test_support.h"
 
 std::vector<std::uint8_t> Crafted_blowup1_bmp_rle8_23168x23168_eop_min();
@@ -40,6 +41,9 @@ std::vector<std::uint8_t> Crafted_hang3_jpeg_arith_progressive_16000x16000_59_em
 std::vector<std::uint8_t> Crafted_hang4_jpeg_arith_progressive_16000x16000_100_empty_scans();
 std::vector<std::uint8_t> Crafted_hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes();
 std::vector<std::uint8_t> Crafted_slow1_bmp_rle4_5x67108867_140bytes();
+std::vector<std::uint8_t> Crafted_bomb_png_100000x100000_compressed_zeros();
+std::vector<std::uint8_t> Crafted_huge_screen_gif_65535x65535_16x16_frame();
+std::vector<std::uint8_t> Crafted_cut_tiff_20000x20000_rgb_strips();
 
 namespace {
 
@@ -210,6 +214,55 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
             CheckBmpFile(path, screenBits > 8 || !c.bmp8 ? c.bmp : *c.bmp8);
         }
         graphics::PixelMemory::FreeKept();
+    }
+}
+
+// The system's formats (their option on): decoded by the system's codecs, each ends in
+// "Bitmap image is not valid" or a picture within the budget, in the window on either
+// screen depth and as conv.bmp (24 bits, over black).
+TEST_F(CraftedFiles, SystemFormatsEndInTheBitmapMessageOrAPictureWithinTheBudget) {
+    struct SystemCrafted {
+        const char* name;
+        std::function<std::vector<std::uint8_t>()> bytes;
+        std::string error;  // "": a picture of these
+        int width = 0, height = 0;
+        std::uint32_t colour = 0;  // 0xRRGGBB of its top left pixel
+    } files[] = {
+        // 10^10 pixels claimed: more than four budgets, refused before a pixel is decoded.
+        {"bomb_png_100000x100000_compressed_zeros.png", Crafted_bomb_png_100000x100000_compressed_zeros, kNotValid},
+        // The first frame is what is shown, whatever the logical screen around it.
+        {"huge_screen_gif_65535x65535_16x16_frame.gif", Crafted_huge_screen_gif_65535x65535_16x16_frame, "", 16, 16,
+         0xC81E28},
+        // 4 x 10^8 pixels: decoded reduced, until the codec finds the data cut.
+        {"cut_tiff_20000x20000_rgb_strips.tif", Crafted_cut_tiff_20000x20000_rgb_strips, kNotValid},
+    };
+    graphics::UseSystemCodecs(true);
+    base::ScopeExit off([] { graphics::UseSystemCodecs(false); });
+    for (const SystemCrafted& c : files) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.AddFile(c.name, c.bytes());
+        for (int screenBits : {32, 8}) {
+            SCOPED_TRACE(screenBits);
+            graphics::SetScreenBitsPerPixel(screenBits);
+            std::unique_ptr<graphics::Picture> picture;
+            try {
+                picture = graphics::LoadPictureFromFile(path);
+            } catch (const base::Error& e) {
+                EXPECT_EQ(c.error, e.Message());
+            }
+            if (picture) {
+                ASSERT_EQ(c.error, "") << "loaded";
+                EXPECT_EQ(picture->Width(), c.width);
+                EXPECT_EQ(picture->Height(), c.height);
+                bmp_fixtures::Canvas canvas(40, 30);
+                EXPECT_NO_THROW(picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30}));
+                if (screenBits > 8) {
+                    EXPECT_EQ(bmp_fixtures::Hex(canvas.At(0, 0)), bmp_fixtures::Hex(c.colour));
+                }
+            }
+            CheckBmpFile(path, {c.error, static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height),
+                                c.error.empty() ? 24u : 0u});
+        }
     }
 }
 

@@ -34,7 +34,9 @@ TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
     } options[] = {{"NoRepeats", &settings::ExtraOptions::noRepeats},
                    {"Hotkeys", &settings::ExtraOptions::hotkeys},
                    {"WatchFolder", &settings::ExtraOptions::watchFolder},
-                   {"StayOutOfTheWay", &settings::ExtraOptions::stayOutOfTheWay}};
+                   {"StayOutOfTheWay", &settings::ExtraOptions::stayOutOfTheWay},
+                   {"AllFormats", &settings::ExtraOptions::allFormats},
+                   {"Smoothing", &settings::ExtraOptions::smoothing}};
     struct Case {
         const char* section;
         const char* value;  // null: no key
@@ -68,7 +70,7 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     SetText("[Image]\r\nInterval=4\r\n");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true, false, true, false});
+        settings::WriteExtraOptions(update, {true, false, true, false, false, true});
         settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3});
         update.Commit();
     }
@@ -77,7 +79,9 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     EXPECT_EQ(ini.ReadString("Extras", "Hotkeys"), "0");
     EXPECT_EQ(ini.ReadString("Extras", "WatchFolder"), "1");
     EXPECT_EQ(ini.ReadString("Extras", "StayOutOfTheWay"), "0");
-    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false}));
+    EXPECT_EQ(ini.ReadString("Extras", "AllFormats"), "0");
+    EXPECT_EQ(ini.ReadString("Extras", "Smoothing"), "1");
+    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false, false, true}));
     std::optional<settings::StoredRound> round = settings::ReadRound(ini);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->folder, "C:\\Картинки\\");

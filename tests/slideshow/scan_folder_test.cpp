@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "graphics/picture.h"
+#include "graphics/wic_codecs.h"
 #include "test_support.h"
 #include "ui/application.h"
 
@@ -119,6 +120,34 @@ TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
                                root + "d\\z.Jpeg",
                                root + "e.jpeg",
                            }));
+}
+
+// With the system's formats on, the walk lists what the system decodes besides JPEG
+// and BMP; an extension no codec reads stays out either way.
+TEST(ScanFolder, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico", "j.xyz",
+                             "k.txt", "l.webp0"})
+        dir.AddFile(name);
+    const std::string root = dir.Path() + "\\";
+    struct Case {
+        bool on;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {false, {"a.jpg", "b.bmp"}},
+        {true, {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico"}},
+        {false, {"a.jpg", "b.bmp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on ? "on" : "off");
+        graphics::UseSystemCodecs(c.on);
+        PictureList list;
+        ScanFolder(root, list);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.listed) expected.push_back(root + name);
+        EXPECT_EQ(Items(list), expected);
+    }
+    graphics::UseSystemCodecs(false);
 }
 
 TEST(ScanFolder, FolderNamedLikeAPictureIsWalkedNotListed) {

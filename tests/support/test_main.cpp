@@ -1,8 +1,10 @@
-// Main of every test executable: the application object (its window, the window
-// classes) is set up before any test, as the program's first window sets it up, so a
-// test that reads it before making a window finds it; the error box records instead
-// of blocking.
+// Main of every test executable: COM is initialised as the program does it, and the
+// application object (its window, the window classes) is set up before any test, as
+// the program's first window sets it up, so a test that reads it before making a
+// window finds it; the error box records instead of blocking.
 #include <gtest/gtest.h>
+
+#include <objbase.h>
 
 #include "ui/application.h"
 
@@ -12,6 +14,9 @@ void InstallErrorBoxRecorder();
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // COM for the thread, as the program's entry has it (the folder browser and the
+    // system's picture decoders need it).
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ui::Application::Instance().Initialize();
     ui::Application::Instance().SetTitle("Zorvane");
     testing_support::InstallErrorBoxRecorder();
