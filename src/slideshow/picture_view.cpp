@@ -46,7 +46,7 @@ void PictureView::SetCenter(bool on) {
 
 // A picture with transparent parts shows the window's colour through them.
 void PictureView::LoadFromFile(const std::string& path) {
-    SetPicture(graphics::LoadPictureFromFile(path, Parent().Color()));
+    SetPicture(graphics::LoadPictureFromFile(path, Host().BackgroundColor()));
 }
 
 bool PictureView::Smoothing() const { return graphics::SmoothScaling(); }
