@@ -10,7 +10,9 @@
 
 namespace ui {
 
-Timer::Timer(UINT interval, bool enabled) : interval_(interval), enabled_(enabled) { Update(); }
+Timer::Timer(std::chrono::milliseconds interval) : interval_(static_cast<UINT>(interval.count())), enabled_(true) {
+    Update();
+}
 
 Timer::~Timer() {
     if (Handle()) KillTimer(Handle(), 1);

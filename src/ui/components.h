@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,12 +19,13 @@ namespace ui {
 
 class Timer : public UtilityWindow {
 public:
-    explicit Timer(UINT interval = 1000, bool enabled = true);
+    // Ticks every interval from now on, until SetEnabled(false).
+    explicit Timer(std::chrono::milliseconds interval = std::chrono::seconds(1));
     ~Timer() override;
     bool Enabled() const { return enabled_; }
     // Enabling starts the period afresh.
     void SetEnabled(bool enabled);
-    UINT Interval() const { return interval_; }
+    std::chrono::milliseconds Interval() const { return std::chrono::milliseconds(interval_); }
     NotifyEvent OnTimer;
 
 protected:
