@@ -19,6 +19,7 @@
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
+#include "ui/font.h"
 #include "wallpaper/wallpaper.h"
 
 namespace app {
@@ -50,6 +51,8 @@ MainWindow::MainWindow()
       settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_((AddTrayPicture(trayImages_), trayImages_.GetIcon(0)), &trayMenu_) {
+    // Before the first form takes its font.
+    ui::FitFormFontTo(SettingsWindow::DesignedCaptions());
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);
@@ -89,10 +92,10 @@ MainWindow::MainWindow()
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
 
-    OnCreate = [this] { OnCreated(); };
-    OnShow = [this] { OnShown(); };
+    OnCreate = [this] { StartSlideshow(); };
+    OnShow = [this] { KeepOffTaskbar(); };
     OnClose = [this](ui::CloseAction&) { BeginExit(); };
-    OnDestroy = [this] { OnDestroying(); };
+    OnDestroy = [this] { FinishExit(); };
     ui::Application::Instance().OnEndSession = [this] { EndSession(); };
 
     DoCreate();
@@ -124,7 +127,7 @@ void MainWindow::CreateSettingsWindow() {
 
 // The new options are read first: they never raise, and a stored value that stops
 // the designed load must not leave them unread.
-void MainWindow::OnCreated() {
+void MainWindow::StartSlideshow() {
     LoadExtraOptions();
     LoadSettings();
     ScanFolder(pictureFolder_ + "\\");
@@ -177,23 +180,23 @@ void MainWindow::LoadSettings() {
     realSize_ = ini.ReadOnWhenOne(kImageSection, kStrechKey);
 }
 
+void MainWindow::RevertPreviews() { LoadPreviewedOptions(settings::SettingsFile()); }
+
 void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
     using namespace settings;
-    pictureView_.SetProportional(ini.ReadOnWhenNotZero(kImageSection, kProportionalKey));
-    pictureView_.SetCenter(ini.ReadOnWhenNotZero(kImageSection, kCenterKey));
-    pictureView_.SetIncrementalDisplay(ini.ReadOnWhenNotZero(kImageSection, kIncrementalDisplayKey));
-    SetFormStyle(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey) ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal);
+    SetProportional(ini.ReadOnWhenNotZero(kImageSection, kProportionalKey));
+    SetCenter(ini.ReadOnWhenNotZero(kImageSection, kCenterKey));
+    SetIncrementalDisplay(ini.ReadOnWhenNotZero(kImageSection, kIncrementalDisplayKey));
+    SetStayOnTop(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey));
     intervalSeconds_ = ini.ReadInteger(kImageSection, kIntervalKey);
     countdown_ = intervalSeconds_;
 }
-
-void MainWindow::OnShown() { KeepOffTaskbar(); }
 
 // The application's own window carries a taskbar entry; the tool window stands for
 // the program without one.
 void MainWindow::KeepOffTaskbar() { ShowWindow(ui::Application::Instance().Handle(), SW_HIDE); }
 
-void MainWindow::OnDestroying() {
+void MainWindow::FinishExit() {
     BeginExit();
     RunExitSteps();
 }

@@ -20,6 +20,9 @@
 namespace settings {
 class IniFile;
 }
+namespace testing_support {
+class MainWindowTest;
+}
 
 namespace app {
 
@@ -36,65 +39,17 @@ struct WindowGeometry {
 
 class MainWindow : public ui::Form {
 public:
-    // Builds the window and its parts, then runs OnCreated. Throws when the window
+    // Builds the window and its parts, then runs StartSlideshow. Throws when the window
     // cannot be built (no window, or the tray icon refused).
     MainWindow();
     ~MainWindow() override;
 
-    // Parts, in declaration (and stacking) order. The settings window and the tests
-    // read and set them.
-    slideshow::PictureView pictureView_;
-    slideshow::PictureList pictures_;
-    ui::Timer slideTimer_;
-    ui::SpeedButton folderButton_;
-    ui::SpeedButton settingsButton_;
-    ui::SpeedButton pauseButton_;
-    ui::Label pauseLabel_;
-    ui::ImageList trayImages_;
-    ui::PopupMenu trayMenu_;
-    ui::MenuItem& nextItem_;
-    ui::MenuItem& previousItem_;
-    ui::MenuItem& pauseItem_;  // checked while paused
-    ui::MenuItem& openFolderItem_;
-    ui::MenuItem& excludeItem_;
-    ui::MenuItem& settingsItem_;  // after a separator
-    ui::MenuItem& exitItem_;
-    ui::TrayIcon trayIcon_;
-
-    // The slideshow's state.
-    int countdown_ = 4;         // ticks until the next change
-    int intervalSeconds_ = 4;   // ticks between changes
-    bool windowed_ = true;      // false in full screen
-    bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
-    bool desktopMode_ = false;  // pictures go to the desktop, not the window
-    bool realSize_ = false;     // the wallpaper at its real size, not stretched
-    wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
-    // The geometry of start-up, returned to when leaving full screen.
-    WindowGeometry windowedGeometry_;
-    std::string pictureFolder_;
-    std::string currentPicture_;
-    // The settings window; empty until CreateSettingsWindow has built it after
-    // OnCreated. While it is empty, ShowSettingsWindow does nothing.
-    std::unique_ptr<SettingsWindow> settingsWindow_;
-    // The options window, built with the settings window.
-    std::unique_ptr<OptionsWindow> optionsWindow_;
-    // The options beyond the settings window's, all off until the file switches them on.
-    settings::ExtraOptions extras_;
-    // Without repeats: the round the pick walks through.
-    slideshow::ShuffledRound round_;
-    // The pictures shown by new picks, for going back and forth.
-    slideshow::PictureHistory history_;
-    // The pictures the user asked never to see again, left out of every walk.
-    slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
-
     // Start-up: the stored settings, the walk of the stored folder, the count in the
     // caption, and two minutes before the first change. Runs once, from the constructor.
-    void OnCreated();
-    // Every time the window is shown.
-    void OnShown();
+    void StartSlideshow();
     // At destruction: the exit begins (when nothing began it before), then the exit
     // steps run unless the end of the session ran them already.
-    void OnDestroying();
+    void FinishExit();
     // The first step of every exit (the menu, the close button, the end of the
     // session): the timer stops, the tray icon leaves the notification area, and
     // changes, the folder button and the settings window do nothing from here on.
@@ -167,12 +122,26 @@ public:
     // desktop settings could not be read then), it captures the wallpaper now.
     void SetRestoreWallpaper(bool on);
 
-    // The picture view's three options, the stay-on-top style, the interval and the
-    // countdown from the stored settings, in this order; a value that fails to
-    // convert ends it there. The start-up load and the settings window's close use it.
-    void LoadPreviewedOptions(const settings::IniFile& ini);
+    // The settings window's previews: the picture view's three options and the
+    // stay-on-top style, in force at once and stored only by its Apply.
+    void SetProportional(bool on) { pictureView_.SetProportional(on); }
+    void SetCenter(bool on) { pictureView_.SetCenter(on); }
+    void SetIncrementalDisplay(bool on) { pictureView_.SetIncrementalDisplay(on); }
+    void SetStayOnTop(bool on) { SetFormStyle(on ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal); }
+    // The settings window's close: the previews, the interval and the countdown back
+    // to what the settings file holds.
+    void RevertPreviews();
+    // How many pictures the exclusion file holds.
+    int ExcludedCount() const { return exclusions_.Count(); }
 
 private:
+    friend class testing_support::MainWindowTest;
+
+
+    // The picture view's three options, the stay-on-top style, the interval and the
+    // countdown from the stored settings, in this order; a value that fails to
+    // convert ends it there. The start-up load and RevertPreviews use it.
+    void LoadPreviewedOptions(const settings::IniFile& ini);
     // The buttons and the pause label at their designed places, scaled by the DPI.
     void LayOutControls();
     void LoadSettings();
@@ -196,6 +165,50 @@ private:
     // when it was shuffled for this folder and count.
     void LoadExtraOptions();
     void ResumeRound();
+    // Parts, in declaration (and stacking) order.
+    slideshow::PictureView pictureView_;
+    slideshow::PictureList pictures_;
+    ui::Timer slideTimer_;
+    ui::SpeedButton folderButton_;
+    ui::SpeedButton settingsButton_;
+    ui::SpeedButton pauseButton_;
+    ui::Label pauseLabel_;
+    ui::ImageList trayImages_;
+    ui::PopupMenu trayMenu_;
+    ui::MenuItem& nextItem_;
+    ui::MenuItem& previousItem_;
+    ui::MenuItem& pauseItem_;  // checked while paused
+    ui::MenuItem& openFolderItem_;
+    ui::MenuItem& excludeItem_;
+    ui::MenuItem& settingsItem_;  // after a separator
+    ui::MenuItem& exitItem_;
+    ui::TrayIcon trayIcon_;
+
+    // The slideshow's state.
+    int countdown_ = 4;         // ticks until the next change
+    int intervalSeconds_ = 4;   // ticks between changes
+    bool windowed_ = true;      // false in full screen
+    bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
+    bool desktopMode_ = false;  // pictures go to the desktop, not the window
+    bool realSize_ = false;     // the wallpaper at its real size, not stretched
+    wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
+    // The geometry of start-up, returned to when leaving full screen.
+    WindowGeometry windowedGeometry_;
+    std::string pictureFolder_;
+    std::string currentPicture_;
+    // The settings window; empty until CreateSettingsWindow has built it after
+    // StartSlideshow. While it is empty, ShowSettingsWindow does nothing.
+    std::unique_ptr<SettingsWindow> settingsWindow_;
+    // The options window, built with the settings window.
+    std::unique_ptr<OptionsWindow> optionsWindow_;
+    // The options beyond the settings window's, all off until the file switches them on.
+    settings::ExtraOptions extras_;
+    // Without repeats: the round the pick walks through.
+    slideshow::ShuffledRound round_;
+    // The pictures shown by new picks, for going back and forth.
+    slideshow::PictureHistory history_;
+    // The pictures the user asked never to see again, left out of every walk.
+    slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
     int scanDepth_ = 0;
     bool exiting_ = false;
     bool exitStepsDone_ = false;

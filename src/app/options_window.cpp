@@ -37,7 +37,7 @@ void OptionsWindow::LoadStoredOptions() {
 }
 
 void OptionsWindow::ShowExcludedCount() {
-    int count = main_.exclusions_.Count();
+    int count = main_.ExcludedCount();
     excludedText_.SetCaption("Исключено картинок: " + std::to_string(count));
     returnAllButton_.SetEnabled(count > 0);
 }

@@ -18,6 +18,26 @@
 namespace app {
 namespace {
 
+// The captioned controls of the designed layout: where each stands on the group box
+// and what it says. The forms' font is fitted to them.
+struct CaptionedControl {
+    ui::Bounds bounds;
+    const char* caption;
+};
+constexpr CaptionedControl kProportional{{8, 16, 129, 17}, "Сохранять пропорции"};
+constexpr CaptionedControl kCenter{{8, 37, 97, 17}, "По центру"};
+constexpr CaptionedControl kIncremental{{8, 58, 233, 17}, "Загружать частями (больших  картинок)"};
+constexpr CaptionedControl kDesktop{{8, 82, 201, 17}, "Как обои рабочего стола"};
+constexpr CaptionedControl kRestore{{8, 106, 201, 17}, "Восстановить обои после закрытия"};
+constexpr CaptionedControl kRealSize{{8, 128, 129, 17}, "Реальный размер"};
+constexpr CaptionedControl kStayOnTop{{8, 196, 233, 17}, "Поверх окон"};
+constexpr CaptionedControl kAutostart{{8, 220, 129, 17}, "Загружать с Windows"};
+constexpr CaptionedControl kApply{{160, 223, 75, 17}, "Применить"};
+constexpr CaptionedControl kMore{{120, 35, 121, 21}, "Дополнительно…"};
+// Sized to their text.
+constexpr const char* kGroupTitle = "Изображение";
+constexpr const char* kIntervalLabel = "Интервал обновления (сек)";
+
 ShellExecuteFunction& ShellExecuteSeam() {
     static ShellExecuteFunction function;
     return function;
@@ -54,24 +74,35 @@ void CentreOver(ui::Form& window, const ui::Form& owner) {
     window.SetTop(CentredOver(owner.Top(), owner.Height(), window.Height()));
 }
 
+std::vector<ui::DesignedCaption> SettingsWindow::DesignedCaptions() {
+    std::vector<ui::DesignedCaption> captions;
+    for (const CaptionedControl* box : {&kProportional, &kCenter, &kIncremental, &kDesktop, &kRestore, &kRealSize,
+                                        &kStayOnTop, &kAutostart})
+        captions.push_back({box->caption, ui::CaptionPlace::AfterCheckGlyph, box->bounds.width});
+    for (const CaptionedControl* button : {&kApply, &kMore})
+        captions.push_back({button->caption, ui::CaptionPlace::InButton, button->bounds.width});
+    for (const char* sized : {kGroupTitle, kIntervalLabel}) captions.push_back({sized, ui::CaptionPlace::SizedToText, 0});
+    return captions;
+}
+
 SettingsWindow::SettingsWindow(MainWindow& mainWindow)
     : ui::Form("Настройки", 252, 251),
-      imageGroup_(*this, {1, 1, 249, 248}, "Изображение"),
-      proportionalBox_(imageGroup_, {8, 16, 129, 17}, "Сохранять пропорции"),
-      centerBox_(imageGroup_, {8, 37, 97, 17}, "По центру"),
-      incrementalBox_(imageGroup_, {8, 58, 233, 17}, "Загружать частями (больших  картинок)"),
+      imageGroup_(*this, {1, 1, 249, 248}, kGroupTitle),
+      proportionalBox_(imageGroup_, kProportional.bounds, kProportional.caption),
+      centerBox_(imageGroup_, kCenter.bounds, kCenter.caption),
+      incrementalBox_(imageGroup_, kIncremental.bounds, kIncremental.caption),
       pictureBevel_(imageGroup_, {0, 80, 249, 1}),
-      desktopBox_(imageGroup_, {8, 82, 201, 17}, "Как обои рабочего стола"),
-      restoreBox_(imageGroup_, {8, 106, 201, 17}, "Восстановить обои после закрытия"),
-      realSizeBox_(imageGroup_, {8, 128, 129, 17}, "Реальный размер"),
+      desktopBox_(imageGroup_, kDesktop.bounds, kDesktop.caption),
+      restoreBox_(imageGroup_, kRestore.bounds, kRestore.caption),
+      realSizeBox_(imageGroup_, kRealSize.bounds, kRealSize.caption),
       wallpaperBevel_(imageGroup_, {0, 149, 249, 1}),
-      intervalEdit_(imageGroup_, {8, 168, 41, 21}, "Интервал обновления (сек)", "4"),
+      intervalEdit_(imageGroup_, {8, 168, 41, 21}, kIntervalLabel, "4"),
       homeLink_(imageGroup_, {96, 166, 121, 17}, kHomePageAddress, kLinkColour),
       blogLink_(imageGroup_, {96, 182, 145, 21}, std::string(kHomePageAddress) + kBlogPath, kLinkColour),
-      stayOnTopBox_(imageGroup_, {8, 196, 233, 17}, "Поверх окон"),
-      autostartBox_(imageGroup_, {8, 220, 129, 17}, "Загружать с Windows"),
-      applyButton_(imageGroup_, {160, 223, 75, 17}, "Применить"),
-      moreButton_(imageGroup_, {120, 35, 121, 21}, "Дополнительно…"),
+      stayOnTopBox_(imageGroup_, kStayOnTop.bounds, kStayOnTop.caption),
+      autostartBox_(imageGroup_, kAutostart.bounds, kAutostart.caption),
+      applyButton_(imageGroup_, kApply.bounds, kApply.caption),
+      moreButton_(imageGroup_, kMore.bounds, kMore.caption),
       main_(mainWindow),
       shown_(CurrentOptions()) {
     SetColor(GetSysColor(COLOR_BTNFACE));
@@ -157,10 +188,7 @@ SettingsWindow::Options SettingsWindow::CurrentOptions() const {
     return o;
 }
 
-void SettingsWindow::RevertPreviews() {
-    settings::IniFile ini = settings::SettingsFile();
-    main_.LoadPreviewedOptions(ini);
-}
+void SettingsWindow::RevertPreviews() { main_.RevertPreviews(); }
 
 void SettingsWindow::Apply() {
     using namespace settings;
@@ -203,16 +231,16 @@ void SettingsWindow::Apply() {
 // The centring box means something only for a proportional picture; its state and
 // the view's centring stay as they are.
 void SettingsWindow::PreviewProportional() {
-    main_.pictureView_.SetProportional(proportionalBox_.Checked());
+    main_.SetProportional(proportionalBox_.Checked());
     centerBox_.SetEnabled(proportionalBox_.Checked());
 }
 
-void SettingsWindow::PreviewCenter() { main_.pictureView_.SetCenter(centerBox_.Checked()); }
+void SettingsWindow::PreviewCenter() { main_.SetCenter(centerBox_.Checked()); }
 
-void SettingsWindow::PreviewIncremental() { main_.pictureView_.SetIncrementalDisplay(incrementalBox_.Checked()); }
+void SettingsWindow::PreviewIncremental() { main_.SetIncrementalDisplay(incrementalBox_.Checked()); }
 
 void SettingsWindow::PreviewStayOnTop() {
-    main_.SetFormStyle(stayOnTopBox_.Checked() ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal);
+    main_.SetStayOnTop(stayOnTopBox_.Checked());
     KeepAboveMainWindow();
 }
 

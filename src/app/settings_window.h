@@ -9,12 +9,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/child_controls.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace settings {
 class IniFile;
+}
+namespace testing_support {
+class MainWindowTest;
 }
 
 namespace app {
@@ -47,24 +52,9 @@ public:
     // Builds the window hidden, with every control in its state at creation.
     explicit SettingsWindow(MainWindow& mainWindow);
 
-    // The controls, top to bottom; all of them sit on the group box.
-    ui::GroupBox imageGroup_;
-    ui::CheckBox proportionalBox_;
-    ui::CheckBox centerBox_;
-    ui::CheckBox incrementalBox_;
-    ui::BevelLine pictureBevel_;
-    ui::CheckBox desktopBox_;
-    ui::CheckBox restoreBox_;
-    ui::CheckBox realSizeBox_;
-    ui::BevelLine wallpaperBevel_;
-    ui::LabeledEdit intervalEdit_;
-    ui::LinkEdit homeLink_;
-    ui::LinkEdit blogLink_;
-    ui::CheckBox stayOnTopBox_;
-    ui::CheckBox autostartBox_;
-    ui::PushButton applyButton_;
-    // Opens the options window; beside the designed controls, last in tab order.
-    ui::PushButton moreButton_;
+    // The captions of the designed layout with their controls' widths: the forms'
+    // font must fit them.
+    static std::vector<ui::DesignedCaption> DesignedCaptions();
 
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();
@@ -95,6 +85,27 @@ public:
     void ResetLinkColours();
 
 private:
+    friend class testing_support::MainWindowTest;
+
+    // The controls, top to bottom; all of them sit on the group box.
+    ui::GroupBox imageGroup_;
+    ui::CheckBox proportionalBox_;
+    ui::CheckBox centerBox_;
+    ui::CheckBox incrementalBox_;
+    ui::BevelLine pictureBevel_;
+    ui::CheckBox desktopBox_;
+    ui::CheckBox restoreBox_;
+    ui::CheckBox realSizeBox_;
+    ui::BevelLine wallpaperBevel_;
+    ui::LabeledEdit intervalEdit_;
+    ui::LinkEdit homeLink_;
+    ui::LinkEdit blogLink_;
+    ui::CheckBox stayOnTopBox_;
+    ui::CheckBox autostartBox_;
+    ui::PushButton applyButton_;
+    // Opens the options window; beside the designed controls, last in tab order.
+    ui::PushButton moreButton_;
+
     // The options as the controls hold them.
     struct Options {
         bool proportional = false, center = false, incremental = false, stayOnTop = false;

@@ -1,8 +1,12 @@
 #include "ui/font.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <utility>
 
+#include "base/dib.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "ui/dpi.h"
@@ -14,21 +18,121 @@ constexpr const wchar_t* kDesignedFace = L"MS Sans Serif";
 constexpr const wchar_t* kShellDialogFace = L"MS Shell Dlg 2";
 constexpr int kDesignedHeight = 11;
 
-HFONT CreateFormFont(const wchar_t* face, int dpi, bool underline) {
-    return CreateFontW(-ScaleToDpi(kDesignedHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face);
+// A check box's glyph and the gap between it and the text, at 96 DPI; a push button's
+// edge on either side of its text.
+constexpr int kCheckGlyph = 13;
+constexpr int kCheckGap = 4;
+constexpr int kButtonEdge = 3;
+
+HFONT CreateFormFont(const wchar_t* face, int pixelHeight, bool underline) {
+    return CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+std::vector<DesignedCaption>& DesignedCaptions() {
+    static std::vector<DesignedCaption> captions;
+    return captions;
+}
+
+// Made on first use and never deleted: every control of every form shows them. A new
+// set of captions starts a new cache; the fonts of the old one stay with the controls
+// that show them.
+std::map<std::pair<int, bool>, HFONT>& FontCache() {
+    static std::map<std::pair<int, bool>, HFONT> fonts;
+    return fonts;
+}
+
+// How far right of its start a one-line text's drawing reaches. At some sizes a face
+// draws wider than it measures, and a control sized to the measure cuts the text.
+int InkedWidth(const std::string& text, HFONT font, SIZE extent) {
+    const int width = extent.cx + extent.cy * 2, height = extent.cy;
+    if (width <= 0 || height <= 0) return 0;
+    const BITMAPINFO info = base::TopDown32BitInfo(width, height);
+    void* bits = nullptr;
+    base::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    base::MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!bitmap || !dc || !bits) return extent.cx;
+    HGDIOBJ oldBitmap = SelectObject(dc.Get(), bitmap.Get());
+    HGDIOBJ oldFont = SelectObject(dc.Get(), font);
+    PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
+    SetTextColor(dc.Get(), RGB(0, 0, 0));
+    SetBkMode(dc.Get(), TRANSPARENT);
+    const std::wstring wide = base::Widen(text);
+    TextOutW(dc.Get(), 0, 0, wide.c_str(), static_cast<int>(wide.size()));
+    GdiFlush();
+    int inked = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = width - 1; x >= inked; --x)
+            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                inked = x + 1;
+                break;
+            }
+    SelectObject(dc.Get(), oldFont);
+    SelectObject(dc.Get(), oldBitmap);
+    return inked;
+}
+
+// Every designed caption measures within its room and is drawn within it.
+bool EveryCaptionFits(HFONT font, int dpi) {
+    for (const DesignedCaption& c : DesignedCaptions()) {
+        const SIZE extent = TextExtent(c.text, font);
+        const int room = c.place == CaptionPlace::SizedToText ? extent.cx : CaptionRoom(c.place, c.width, dpi);
+        if (extent.cx > room || InkedWidth(c.text, font, extent) > room) return false;
+    }
+    return true;
+}
+
+// The character height at which every designed caption fits: the designed one when
+// they fit in it, else the tallest smaller one where they do, down to three quarters
+// of it. A font narrowed by its average width instead would keep the height, but
+// Wine draws such a font wider than it measures it, so a caption that measures whole
+// is drawn cut; it does so for some heights too, which the ink check passes over.
+int FittedHeight(const wchar_t* face, int dpi) {
+    const int designed = ScaleToDpi(kDesignedHeight, dpi);
+    const int least = (designed * 3 + 3) / 4;
+    for (int height = designed; height > least; --height) {
+        base::GdiObject<HFONT> font(CreateFormFont(face, height, false));
+        if (EveryCaptionFits(font.Get(), dpi)) return height;
+    }
+    return least;
 }
 
 HFONT FormFont(int dpi, bool underline) {
-    // Made on first use and never deleted: every control of every form shows them.
-    static std::map<std::pair<int, bool>, HFONT> fonts;
-    HFONT& font = fonts[{dpi, underline}];
-    if (!font) font = CreateFormFont(DefaultFontFace(dpi).c_str(), dpi, underline);
+    HFONT& font = FontCache()[{dpi, underline}];
+    if (!font) {
+        const std::wstring face = DefaultFontFace(dpi);
+        const int height =
+            face == kDesignedFace ? ScaleToDpi(kDesignedHeight, dpi) : FittedHeight(face.c_str(), dpi);
+        font = CreateFormFont(face.c_str(), height, underline);
+    }
     return font;
 }
 
 }  // namespace
+
+int CaptionRoom(CaptionPlace place, int designedWidth, int dpi) {
+    const int width = ScaleToDpi(designedWidth, dpi);
+    switch (place) {
+    case CaptionPlace::AfterCheckGlyph:
+        return width - ScaleToDpi(kCheckGlyph, dpi) - ScaleToDpi(kCheckGap, dpi);
+    case CaptionPlace::InButton:
+        return width - 2 * ScaleToDpi(kButtonEdge, dpi);
+    case CaptionPlace::SizedToText:
+        return width;
+    }
+    return width;
+}
+
+void FitFormFontTo(std::vector<DesignedCaption> captions) {
+    auto same = [](const DesignedCaption& a, const DesignedCaption& b) {
+        return a.text == b.text && a.place == b.place && a.width == b.width;
+    };
+    std::vector<DesignedCaption>& kept = DesignedCaptions();
+    if (std::equal(kept.begin(), kept.end(), captions.begin(), captions.end(), same)) return;
+    kept = std::move(captions);
+    FontCache().clear();
+}
 
 std::wstring SelectedFace(HFONT font) {
     base::WindowDc screen(nullptr);
@@ -41,7 +145,7 @@ std::wstring SelectedFace(HFONT font) {
 }
 
 std::wstring DefaultFontFace(int dpi) {
-    base::GdiObject<HFONT> designed(CreateFormFont(kDesignedFace, dpi, false));
+    base::GdiObject<HFONT> designed(CreateFormFont(kDesignedFace, ScaleToDpi(kDesignedHeight, dpi), false));
     return lstrcmpiW(SelectedFace(designed.Get()).c_str(), kDesignedFace) == 0 ? kDesignedFace : kShellDialogFace;
 }
 

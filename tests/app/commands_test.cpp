@@ -23,9 +23,9 @@ protected:
         Build();
         form_->Show();
         shows_ = 0;
-        form_->OnShow = [this] {
+        form_->OnShow = [this, shown = form_->OnShow] {
             ++shows_;
-            form_->OnShown();
+            shown();
         };
     }
     // True when the next picture was shown: a change rewrites the caption.
@@ -42,18 +42,18 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
     // The user moves and resizes the window first.
     SetWindowPos(form_->Handle(), nullptr, 300, 250, 400, 350, SWP_NOZORDER);
     DoubleClick(50, 50);
-    EXPECT_FALSE(form_->windowed_);
+    EXPECT_FALSE(Main().windowed_);
     EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::None);
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Maximized);
     EXPECT_EQ(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_CAPTION, 0);
     RECT screen;
     GetWindowRect(GetDesktopWindow(), &screen);
     EXPECT_GE(form_->Width(), screen.right / 2);
-    EXPECT_EQ(form_->pictureView_.Width(), form_->ClientWidth());  // the view follows
+    EXPECT_EQ(Main().pictureView_.Width(), form_->ClientWidth());  // the view follows
     EXPECT_EQ(shows_, 1);
 
     DoubleClick(50, 50);
-    EXPECT_TRUE(form_->windowed_);
+    EXPECT_TRUE(Main().windowed_);
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Normal);
     EXPECT_NE(GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_EQ(form_->Left(), 100);
@@ -67,26 +67,26 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
 }
 
 TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
-    form_->countdown_ = 2;
+    Main().countdown_ = 2;
     SendMouse(WM_LBUTTONDOWN, 5, 30, MK_LBUTTON);  // the pause button at 0,24
     SendMouse(WM_LBUTTONUP, 5, 30);
-    EXPECT_FALSE(form_->slideTimer_.Enabled());
-    EXPECT_EQ(form_->pauseLabel_.Caption(), "Пауза");
-    EXPECT_EQ(form_->pauseLabel_.FontColor(), RGB(255, 128, 0));
-    EXPECT_EQ(form_->pauseButton_.Hint(), "Пауза");
+    EXPECT_FALSE(Main().slideTimer_.Enabled());
+    EXPECT_EQ(Main().pauseLabel_.Caption(), "Пауза");
+    EXPECT_EQ(Main().pauseLabel_.FontColor(), RGB(255, 128, 0));
+    EXPECT_EQ(Main().pauseButton_.Hint(), "Пауза");
     PumpMessagesFor(1300);  // no ticks arrive while paused
-    EXPECT_EQ(form_->countdown_, 2);
+    EXPECT_EQ(Main().countdown_, 2);
 
     // A right click still changes the picture, and the pause stays.
     EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
-    EXPECT_FALSE(form_->slideTimer_.Enabled());
-    EXPECT_EQ(form_->pauseLabel_.Caption(), "Пауза");
-    EXPECT_EQ(form_->countdown_, 2);
+    EXPECT_FALSE(Main().slideTimer_.Enabled());
+    EXPECT_EQ(Main().pauseLabel_.Caption(), "Пауза");
+    EXPECT_EQ(Main().countdown_, 2);
 
-    form_->pauseButton_.Click();
-    EXPECT_TRUE(form_->slideTimer_.Enabled());
-    EXPECT_EQ(form_->pauseLabel_.Caption(), "");
-    EXPECT_EQ(form_->countdown_, 2);
+    Main().pauseButton_.Click();
+    EXPECT_TRUE(Main().slideTimer_.Enabled());
+    EXPECT_EQ(Main().pauseLabel_.Caption(), "");
+    EXPECT_EQ(Main().countdown_, 2);
 }
 
 TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
@@ -97,9 +97,9 @@ TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
 
 // Over a button or the pause label, clicks do not reach the picture.
 TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
-    form_->pauseButton_.Click();  // the label now shows its text
-    form_->pauseButton_.Click();
-    form_->pauseLabel_.SetCaption("Пауза");
+    Main().pauseButton_.Click();  // the label now shows its text
+    Main().pauseButton_.Click();
+    Main().pauseLabel_.SetCaption("Пауза");
     // The folder button's own click opens the browser, answered here with a cancel.
     int browses = 0;
     slideshow::SetFolderBrowser([&](HWND, const std::string&) {
@@ -113,10 +113,10 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
         const char* what;
         const ui::Control& control;
         int browses;  // by the release that ends the double-click
-    } spots[] = {{"folder button", form_->folderButton_, 1},
-                 {"settings button", form_->settingsButton_, 0},
-                 {"pause button", form_->pauseButton_, 0},
-                 {"label", form_->pauseLabel_, 0}};
+    } spots[] = {{"folder button", Main().folderButton_, 1},
+                 {"settings button", Main().settingsButton_, 0},
+                 {"pause button", Main().pauseButton_, 0},
+                 {"label", Main().pauseLabel_, 0}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.what);
         // The spot is the control's own: no control drawn above it takes the mouse there.
@@ -125,10 +125,10 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
         ASSERT_EQ(form_->ControlAt(at), &s.control);
         browses = 0;
         EXPECT_FALSE(Changed([&] { RightClick(at.x, at.y); }));
-        bool windowed = form_->windowed_;
+        bool windowed = Main().windowed_;
         SendMouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
         SendMouse(WM_LBUTTONUP, at.x, at.y);
-        EXPECT_EQ(form_->windowed_, windowed);
+        EXPECT_EQ(Main().windowed_, windowed);
         EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
         EXPECT_EQ(browses, s.browses);
     }
@@ -137,9 +137,9 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
 TEST_F(CommandsTest, TrayMouseActions) {
     ui::Application& app = ui::Application::Instance();
     // No real tick may count down meanwhile: the countdown shows what the actions do.
-    form_->slideTimer_.SetEnabled(false);
+    Main().slideTimer_.SetEnabled(false);
     int menus = 0;
-    form_->trayMenu_.OnOpened = [&](HMENU menu) {
+    Main().trayMenu_.OnOpened = [&](HMENU menu) {
         ++menus;
         // The designed two items close the menu; the ones above them are in
         // tray_menu_test.cpp.
@@ -169,7 +169,7 @@ TEST_F(CommandsTest, TrayMouseActions) {
         EXPECT_EQ(IsWindowVisible(app.Handle()) != FALSE, c.restores);  // the taskbar entry
         EXPECT_EQ(menus, c.menu ? 1 : 0);
     }
-    EXPECT_EQ(form_->countdown_, 120);
+    EXPECT_EQ(Main().countdown_, 120);
 }
 
 TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
@@ -194,9 +194,9 @@ TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
 }
 
 TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {
-    ASSERT_EQ(form_->settingsWindow_, nullptr);
-    form_->settingsItem_.OnClick();
-    form_->settingsButton_.Click();
+    ASSERT_EQ(Main().settingsWindow_, nullptr);
+    Main().settingsItem_.OnClick();
+    Main().settingsButton_.Click();
     EXPECT_TRUE(form_->Visible());
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
@@ -204,7 +204,7 @@ TEST_F(CommandsTest, SettingsCommandWithoutSettingsWindowDoesNothing) {
 TEST_F(CommandsTest, ExitItemEndsTheApplication) {
     ui::Application& app = ui::Application::Instance();
     app.ResetTerminated();
-    form_->exitItem_.OnClick();
+    Main().exitItem_.OnClick();
     EXPECT_TRUE(app.Terminated());
 }
 
@@ -219,16 +219,16 @@ bool RemoveIcon(HWND window) {
 }
 
 TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
-    const HWND tray = form_->trayIcon_.Handle();
+    const HWND tray = Main().trayIcon_.Handle();
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    ASSERT_TRUE(form_->trayIcon_.Added());
+    ASSERT_TRUE(Main().trayIcon_.Added());
     ASSERT_TRUE(ShellHoldsIcon(tray));
     // A restarted shell holds no icons: it has lost this one when it announces itself.
     ASSERT_TRUE(RemoveIcon(tray));
     ASSERT_FALSE(ShellHoldsIcon(tray));
     SendMessageW(tray, taskbarCreated, 0, 0);
     EXPECT_TRUE(ShellHoldsIcon(tray));
-    EXPECT_TRUE(form_->trayIcon_.Added());
+    EXPECT_TRUE(Main().trayIcon_.Added());
     // The announcement without a loss: the icon is still there, once. The shell
     // refuses a second add of an icon it holds.
     NOTIFYICONDATAW again{};
@@ -238,7 +238,7 @@ TEST_F(CommandsTest, TrayIconAddsItselfAgainWhenTheShellRestarts) {
     ASSERT_FALSE(Shell_NotifyIconW(NIM_ADD, &again));
     SendMessageW(tray, taskbarCreated, 0, 0);
     EXPECT_TRUE(ShellHoldsIcon(tray));
-    EXPECT_TRUE(form_->trayIcon_.Added());
+    EXPECT_TRUE(Main().trayIcon_.Added());
     ASSERT_TRUE(RemoveIcon(tray));
     EXPECT_FALSE(ShellHoldsIcon(tray)) << "a second copy of the icon was added";
     SendMessageW(tray, taskbarCreated, 0, 0);  // back, for the destructor to remove
@@ -257,19 +257,19 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     other.CreateHandle(420, 80, 200, 150, "other");
     other.Show();
     const std::map<HWND, bool> before = ThreadWindows();
-    ASSERT_TRUE(form_->settingsWindow_->Visible());
-    std::vector<HWND> program{app.Handle(),          form_->Handle(),           form_->settingsWindow_->Handle(),
-                              other.Handle(),        form_->trayIcon_.Handle(), form_->slideTimer_.Handle()};
+    ASSERT_TRUE(Main().settingsWindow_->Visible());
+    std::vector<HWND> program{app.Handle(),          form_->Handle(),           Main().settingsWindow_->Handle(),
+                              other.Handle(),        Main().trayIcon_.Handle(), Main().slideTimer_.Handle()};
     for (HWND w : program) {
         ASSERT_TRUE(before.count(w));
         ASSERT_TRUE(before.at(w));
     }
     std::map<HWND, bool> during;
     app.SetErrorBox([&](const std::string&, const std::string&) { during = ThreadWindows(); });
-    form_->pictures_.Clear();
-    form_->pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
-    form_->countdown_ = 1;
-    SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // a change that fails, as a tick comes
+    Main().pictures_.Clear();
+    Main().pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
+    Main().countdown_ = 1;
+    SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, 1, 0);  // a change that fails, as a tick comes
     InstallErrorBoxRecorder();
     ASSERT_FALSE(during.empty()) << "no box";
     for (HWND w : program) EXPECT_FALSE(during.at(w)) << w;
@@ -287,7 +287,7 @@ namespace {
 // as a windowed tool window.
 TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     DoubleClick(50, 50);
-    ASSERT_FALSE(form_->windowed_);
+    ASSERT_FALSE(Main().windowed_);
     int left = form_->Left(), top = form_->Top();
     int width = form_->ClientWidth(), height = form_->ClientHeight();
     Destroy();
@@ -298,7 +298,7 @@ TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     EXPECT_EQ(ini.ReadString("WindowSize", "Height"), std::to_string(height));
 
     MainWindow& next = Build();
-    EXPECT_TRUE(next.windowed_);
+    EXPECT_TRUE(Parts(next).windowed_);
     EXPECT_EQ(next.GetBorderStyle(), ui::BorderStyle::SizeToolWin);
     EXPECT_EQ(next.Left(), left);
     EXPECT_EQ(next.ClientWidth(), width);
@@ -312,7 +312,7 @@ TEST_F(CommandsTest, LeavingFullScreenAfterAFailedLoadGoesToTheOrigin) {
     Build().Show();
     DoubleClick(50, 50);
     DoubleClick(50, 50);
-    EXPECT_TRUE(form_->windowed_);
+    EXPECT_TRUE(Main().windowed_);
     EXPECT_EQ(form_->Left(), 0);
     EXPECT_EQ(form_->Top(), 0);
     EXPECT_LT(form_->ClientWidth(), 280);

@@ -75,8 +75,8 @@ protected:
         return {
             {"countdown",
              [](MainWindow& f) {
-                 f.countdown_ = 1;
-                 SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+                 Parts(f).countdown_ = 1;
+                 SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, 1, 0);
              }},
             {"tray click", [this](MainWindow&) { TrayAction(WM_LBUTTONUP); }},
             {"right click", [this](MainWindow&) { RightClick(150, 150); }},
@@ -89,13 +89,13 @@ TEST_F(DesktopModeCallers, WindowModeTouchesNeitherTheRegistryNorConvBmp) {
     for (const Caller& c : Callers()) {
         SCOPED_TRACE(c.name);
         f.Hide();
-        f.pictureView_.SetPicture(nullptr);
+        Parts(f).pictureView_.SetPicture(nullptr);
         c.change(f);
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
         EXPECT_TRUE(f.Visible());
-        ASSERT_NE(f.pictureView_.Picture(), nullptr);
-        EXPECT_EQ(f.pictureView_.Picture()->Width(), 6);
+        ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);
+        EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 6);
         ExpectDesktopUntouched();
         EXPECT_FALSE(Exists(DesktopGuard::SystemFile()));
         EXPECT_FALSE(Exists(DesktopGuard::UserFile()));
@@ -107,13 +107,13 @@ TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow
     for (bool realSize : {false, true})
         for (const Caller& c : Callers()) {
             SCOPED_TRACE(std::string(c.name) + (realSize ? ", real size" : ", stretched"));
-            f.realSize_ = realSize;
+            Parts(f).realSize_ = realSize;
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
             SetSystemWallpaper(former_);
             testing_support::RemovePath(DesktopGuard::SystemFile());
             f.Show();
             f.SetCaption("kept");
-            graphics::Picture* before = f.pictureView_.Picture();
+            graphics::Picture* before = Parts(f).pictureView_.Picture();
 
             c.change(f);
             EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
@@ -122,11 +122,11 @@ TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
             EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
             EXPECT_TRUE(Exists(DesktopGuard::SystemFile()));
-            EXPECT_EQ(f.currentPicture_, ListedPicture());
+            EXPECT_EQ(Parts(f).currentPicture_, ListedPicture());
             EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
-            EXPECT_EQ(f.folderButton_.Hint(), "Выбрать папку\n [1] " + ListedPicture());
+            EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку\n [1] " + ListedPicture());
             EXPECT_FALSE(f.Visible());
-            EXPECT_EQ(f.pictureView_.Picture(), before);  // the view is not loaded
+            EXPECT_EQ(Parts(f).pictureView_.Picture(), before);  // the view is not loaded
         }
 }
 
@@ -172,27 +172,27 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
     for (bool realSize : {false, true})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (realSize ? ", real size" : ", stretched"));
-            f.realSize_ = realSize;
+            Parts(f).realSize_ = realSize;
             c.prepare();
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
-            f.pictures_.Clear();
-            f.pictures_.Add(c.picture);
+            Parts(f).pictures_.Clear();
+            Parts(f).pictures_.Add(c.picture);
             f.Show();
             f.SetCaption("kept");
-            f.folderButton_.SetHint("kept hint");
-            f.intervalSeconds_ = 5;
-            f.countdown_ = 1;
-            SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+            Parts(f).folderButton_.SetHint("kept hint");
+            Parts(f).intervalSeconds_ = 5;
+            Parts(f).countdown_ = 1;
+            SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
 
             EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{c.message});
-            EXPECT_EQ(f.countdown_, 5);
+            EXPECT_EQ(Parts(f).countdown_, 5);
             ExpectStyle(realSize ? '0' : '2');
             EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
             EXPECT_EQ(SystemWallpaper(), former_);
-            EXPECT_EQ(f.currentPicture_, c.picture);
+            EXPECT_EQ(Parts(f).currentPicture_, c.picture);
             EXPECT_EQ(f.Caption(), "kept");
-            EXPECT_EQ(f.folderButton_.Hint(), "kept hint");
+            EXPECT_EQ(Parts(f).folderButton_.Hint(), "kept hint");
             EXPECT_TRUE(f.Visible());
         }
 }
@@ -220,9 +220,9 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
         SetSystemWallpaper(former_);
         if (!c.storedPath) WriteDesktopValue("Wallpaper", std::nullopt);
         MainWindow& f = BuildWith(c.desktopUsed ? "1" : "0", c.restore, "1");
-        EXPECT_EQ(f.restoreWallpaper_, c.restore[0] == '1');
+        EXPECT_EQ(Parts(f).restoreWallpaper_, c.restore[0] == '1');
         // Restore 0: nothing is read at start-up.
-        EXPECT_EQ(f.savedWallpaper_.path, c.restore[0] == '1' && c.storedPath ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, c.restore[0] == '1' && c.storedPath ? former_ : "");
         if (c.desktopUsed) {
             TrayAction(WM_LBUTTONUP);
             ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
@@ -273,19 +273,19 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
         SCOPED_TRACE(c.what);
         SetSystemWallpaper(former_);
         MainWindow& f = BuildWith("1", c.restoreAtStart, "0");
-        EXPECT_EQ(f.savedWallpaper_.path, c.restoreAtStart[0] == '1' ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, c.restoreAtStart[0] == '1' ? former_ : "");
 
         // Off, then on again after a change in desktop mode: with something captured
         // at start-up that stays; with nothing, the wallpaper in force now would be
         // captured, but that is the program's own conv.bmp: nothing captured still.
         f.SetRestoreWallpaper(false);
-        EXPECT_FALSE(f.restoreWallpaper_);
+        EXPECT_FALSE(Parts(f).restoreWallpaper_);
         TrayAction(WM_LBUTTONUP);
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
         f.SetRestoreWallpaper(true);
-        EXPECT_TRUE(f.restoreWallpaper_);
+        EXPECT_TRUE(Parts(f).restoreWallpaper_);
         const bool captured = c.restoreAtStart[0] == '1';
-        EXPECT_EQ(f.savedWallpaper_.path, captured ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, captured ? former_ : "");
         Destroy();
         EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(captured ? former_ : DesktopGuard::SystemFile()));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
@@ -294,7 +294,7 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
     SetSystemWallpaper(former_);
     MainWindow& f = BuildWith("1", "0", "0");
     f.SetRestoreWallpaper(true);
-    EXPECT_EQ(f.savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(f).savedWallpaper_.path, former_);
     TrayAction(WM_LBUTTONUP);
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     Destroy();
@@ -331,7 +331,7 @@ TEST_F(DesktopModeTest, EndOfSessionRestoresAndSavesOnceWithoutABox) {
         SendMessageW(app.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         lock = base::FileHandle();
         EXPECT_TRUE(app.Terminated());
-        EXPECT_FALSE(f.slideTimer_.Enabled());
+        EXPECT_FALSE(Parts(f).slideTimer_.Enabled());
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
         EXPECT_EQ(SystemWallpaper(), former_);
@@ -364,7 +364,7 @@ TEST_F(DesktopModeTest, BoxAtExitDispatchingMessagesChangesNothing) {
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     ui::Application& app = ui::Application::Instance();
     std::vector<std::string> boxes;
-    const HWND tray = f.trayIcon_.Handle();
+    const HWND tray = Parts(f).trayIcon_.Handle();
     app.SetErrorBox([&](const std::string& text, const std::string&) {
         boxes.push_back(text);
         const DWORD start = GetTickCount();
@@ -392,15 +392,15 @@ TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
     f.CreateSettingsWindow();
     f.Close();
     EXPECT_TRUE(f.Exiting());
-    EXPECT_FALSE(f.slideTimer_.Enabled());
-    f.countdown_ = 1;
-    SendMessageW(f.slideTimer_.Handle(), WM_TIMER, 1, 0);
+    EXPECT_FALSE(Parts(f).slideTimer_.Enabled());
+    Parts(f).countdown_ = 1;
+    SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, 1, 0);
     TrayAction(WM_LBUTTONUP);
     TrayAction(WM_LBUTTONDBLCLK);
     f.ShowNextPicture();
-    f.settingsItem_.OnClick();
-    EXPECT_FALSE(f.settingsWindow_->Visible());
-    EXPECT_EQ(f.currentPicture_, "");
+    Parts(f).settingsItem_.OnClick();
+    EXPECT_FALSE(Parts(f).settingsWindow_->Visible());
+    EXPECT_EQ(Parts(f).currentPicture_, "");
     ExpectDesktopUntouched();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
@@ -416,14 +416,14 @@ std::string Kept(const std::string& key) {
 // user's wallpaper, not the program's conv.bmp it finds on the desktop.
 TEST_F(DesktopModeTest, CaptureIsKeptUntilTheRestoreAndServesTheRunAfterAnUncleanEnd) {
     MainWindow& f = BuildWith("1", "1", "0");
-    EXPECT_EQ(f.savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(f).savedWallpaper_.path, former_);
     EXPECT_EQ(Kept("Path"), "<" + former_ + ">");
     EXPECT_EQ(Kept("Style"), "<7>");
     EXPECT_EQ(Kept("Tile"), "<5>");
     TrayAction(WM_LBUTTONUP);
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     // The run ends without its restore, as a killed process would: the capture stays.
-    f.restoreWallpaper_ = false;
+    Parts(f).restoreWallpaper_ = false;
     Destroy();
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     ASSERT_EQ(Kept("Path"), "<" + former_ + ">");
@@ -432,7 +432,7 @@ TEST_F(DesktopModeTest, CaptureIsKeptUntilTheRestoreAndServesTheRunAfterAnUnclea
     WriteDesktopValue("WallpaperStyle", TextValue("2"));
     MainWindow& g = Build();
     EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-    EXPECT_EQ(g.savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(g).savedWallpaper_.path, former_);
     Destroy();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
@@ -453,7 +453,7 @@ TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
     Destroy();
     // Nothing kept: nothing captured, and the exit leaves the desktop alone.
     MainWindow& g = BuildWith("1", "1", "0");
-    EXPECT_FALSE(g.savedWallpaper_.Captured());
+    EXPECT_FALSE(Parts(g).savedWallpaper_.Captured());
     EXPECT_EQ(Kept("Path"), "");
     Destroy();
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
@@ -466,11 +466,11 @@ TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
     lines.push_back({"SavedWallpaper", "Tile", "<1>"});
     WriteSettings(lines);
     MainWindow& h = Build();
-    EXPECT_FALSE(h.restoreWallpaper_);
+    EXPECT_FALSE(Parts(h).restoreWallpaper_);
     h.SetRestoreWallpaper(true);
-    EXPECT_EQ(h.savedWallpaper_.path, former_);
-    EXPECT_EQ(h.savedWallpaper_.style, std::nullopt);
-    EXPECT_EQ(h.savedWallpaper_.tile, std::optional<std::string>("1"));
+    EXPECT_EQ(Parts(h).savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(h).savedWallpaper_.style, std::nullopt);
+    EXPECT_EQ(Parts(h).savedWallpaper_.tile, std::optional<std::string>("1"));
     {
         base::FileHandle lock = LockFile(settings::SettingsFilePath());
         Destroy();

@@ -3,11 +3,14 @@
 // executable carries the program's own manifest, so it is DPI-aware as the program is.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/settings_window.h"
+#include "base/handles.h"
+#include "base/text.h"
 #include "app/tray_picture.h"
 #include "main_window_fixture.h"
 #include "ui/dpi.h"
@@ -50,21 +53,21 @@ protected:
         ui::Bounds bounds;
     };
     std::vector<Designed> SettingsDesign(app::SettingsWindow& w) {
-        return {{"group", w.imageGroup_, {1, 1, 249, 248}},
-                {"proportional", w.proportionalBox_, {8, 16, 129, 17}},
-                {"centre", w.centerBox_, {8, 37, 97, 17}},
-                {"incremental", w.incrementalBox_, {8, 58, 233, 17}},
-                {"picture bevel", w.pictureBevel_, {0, 80, 249, 1}},
-                {"desktop", w.desktopBox_, {8, 82, 201, 17}},
-                {"restore", w.restoreBox_, {8, 106, 201, 17}},
-                {"real size", w.realSizeBox_, {8, 128, 129, 17}},
-                {"wallpaper bevel", w.wallpaperBevel_, {0, 149, 249, 1}},
-                {"interval", w.intervalEdit_, {8, 168, 41, 21}},
-                {"home link", w.homeLink_, {96, 166, 121, 17}},
-                {"blog link", w.blogLink_, {96, 182, 145, 21}},
-                {"stay on top", w.stayOnTopBox_, {8, 196, 233, 17}},
-                {"autostart", w.autostartBox_, {8, 220, 129, 17}},
-                {"apply", w.applyButton_, {160, 223, 75, 17}}};
+        return {{"group", Parts(w).imageGroup_, {1, 1, 249, 248}},
+                {"proportional", Parts(w).proportionalBox_, {8, 16, 129, 17}},
+                {"centre", Parts(w).centerBox_, {8, 37, 97, 17}},
+                {"incremental", Parts(w).incrementalBox_, {8, 58, 233, 17}},
+                {"picture bevel", Parts(w).pictureBevel_, {0, 80, 249, 1}},
+                {"desktop", Parts(w).desktopBox_, {8, 82, 201, 17}},
+                {"restore", Parts(w).restoreBox_, {8, 106, 201, 17}},
+                {"real size", Parts(w).realSizeBox_, {8, 128, 129, 17}},
+                {"wallpaper bevel", Parts(w).wallpaperBevel_, {0, 149, 249, 1}},
+                {"interval", Parts(w).intervalEdit_, {8, 168, 41, 21}},
+                {"home link", Parts(w).homeLink_, {96, 166, 121, 17}},
+                {"blog link", Parts(w).blogLink_, {96, 182, 145, 21}},
+                {"stay on top", Parts(w).stayOnTopBox_, {8, 196, 233, 17}},
+                {"autostart", Parts(w).autostartBox_, {8, 220, 129, 17}},
+                {"apply", Parts(w).applyButton_, {160, 223, 75, 17}}};
     }
 
     // Every designed place of both windows at a DPI: the main window's buttons and
@@ -76,31 +79,33 @@ protected:
             const char* what;
             const ui::Control& control;
             ui::Bounds bounds;
-        } drawn[] = {{"folder button", f.folderButton_, {0, 0, 23, 22}},
-                     {"settings button", f.settingsButton_, {32, 0, 23, 22}},
-                     {"pause button", f.pauseButton_, {0, 24, 23, 22}}};
+        } drawn[] = {{"folder button", Parts(f).folderButton_, {0, 0, 23, 22}},
+                     {"settings button", Parts(f).settingsButton_, {32, 0, 23, 22}},
+                     {"pause button", Parts(f).pauseButton_, {0, 24, 23, 22}}};
         for (const Drawn& d : drawn)
             ExpectBounds({d.control.Left(), d.control.Top(), d.control.Width(), d.control.Height()},
                          Scaled(d.bounds, dpi), d.what);
         const SIZE pause = ui::TextExtent("Пауза", ui::DefaultFont(dpi));
-        EXPECT_EQ(f.pauseLabel_.Left(), ui::ScaleToDpi(1, dpi));
-        EXPECT_EQ(f.pauseLabel_.Top(), 0);
-        if (f.pauseLabel_.Caption() == "Пауза") {
-            EXPECT_EQ(f.pauseLabel_.Width(), pause.cx);
-            EXPECT_EQ(f.pauseLabel_.Height(), pause.cy);
+        EXPECT_EQ(Parts(f).pauseLabel_.Left(), ui::ScaleToDpi(1, dpi));
+        EXPECT_EQ(Parts(f).pauseLabel_.Top(), 0);
+        if (Parts(f).pauseLabel_.Caption() == "Пауза") {
+            EXPECT_EQ(Parts(f).pauseLabel_.Width(), pause.cx);
+            EXPECT_EQ(Parts(f).pauseLabel_.Height(), pause.cy);
         }
 
-        app::SettingsWindow& w = *f.settingsWindow_;
+        app::SettingsWindow& w = *Parts(f).settingsWindow_;
         ASSERT_EQ(w.Dpi(), dpi);
         EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
         EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(251, dpi));
+        LOGFONTW formFont{};
+        GetObjectW(ui::DefaultFont(dpi), sizeof formFont, &formFont);
         for (const Designed& d : SettingsDesign(w)) {
             ExpectBounds(d.control.GetBounds(), Scaled(d.bounds, dpi), d.what);
             LOGFONTW font{};
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(d.control.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
-            EXPECT_EQ(font.lfHeight, -ui::ScaleToDpi(11, dpi)) << d.what;
+            EXPECT_EQ(font.lfHeight, formFont.lfHeight) << d.what;
         }
-        ui::Bounds label = w.intervalEdit_.Label().GetBounds();
+        ui::Bounds label = Parts(w).intervalEdit_.Label().GetBounds();
         EXPECT_EQ(label.left, ui::ScaleToDpi(8, dpi));
         EXPECT_EQ(label.top + label.height + ui::ScaleToDpi(3, dpi), ui::ScaleToDpi(168, dpi));
         EXPECT_EQ(label.height, ui::TextExtent("Интервал", ui::DefaultFont(dpi)).cy);
@@ -121,8 +126,8 @@ TEST_F(DpiTest, TheProgramRunsAtTheScreensDpi) {
     // The tray picture at the system's small icon size: 16, 20 or 24 pixels.
     const int trayPixels = ui::ScaleToDpi(16, ExpectedDpi());
     EXPECT_EQ(app::TrayPictureSize(), trayPixels);
-    EXPECT_EQ(f.trayImages_.ImageSize().cx, trayPixels);
-    EXPECT_EQ(f.trayImages_.ImageSize().cy, trayPixels);
+    EXPECT_EQ(Parts(f).trayImages_.ImageSize().cx, trayPixels);
+    EXPECT_EQ(Parts(f).trayImages_.ImageSize().cy, trayPixels);
 }
 
 TEST_F(DpiTest, DesignedLayoutIsScaledByTheDpi) {
@@ -141,7 +146,7 @@ TEST_F(DpiTest, ChangeOfDpiLaysTheWindowsOutAgain) {
     for (int next : {dpi * 3 / 2, dpi + 24, dpi}) {
         SCOPED_TRACE("DPI " + std::to_string(next));
         ChangeDpi(f.Handle(), next);
-        ChangeDpi(f.settingsWindow_->Handle(), next);
+        ChangeDpi(Parts(f).settingsWindow_->Handle(), next);
         ExpectLayoutAt(next);
     }
 }
@@ -180,40 +185,102 @@ TEST_F(DpiTest, FullScreenCoversTheMonitorTheWindowIsOn) {
     GetWindowRect(f.Handle(), &window);
     EXPECT_TRUE(EqualRect(&window, &monitor.rcMonitor))
         << window.left << "," << window.top << "," << window.right << "," << window.bottom;
-    EXPECT_EQ(f.pictureView_.Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
+    EXPECT_EQ(Parts(f).pictureView_.Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
     f.ToggleFullScreen();
 }
 
-// Every caption of both windows, measured in the font the control shows, fits the
-// box it was designed in: a check box's text after its glyph and the gap, a button's
-// and the group's between their edges, a link's between the edit's margins.
+// The family a font comes from. The face name a DC reports is the name asked for when
+// it is a substitute ("MS Shell Dlg 2"); the outline metrics name the real family.
+std::wstring FamilyOf(HFONT font) {
+    base::WindowDc screen(nullptr);
+    HDC dc = screen.Get();
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring family;
+    if (UINT size = GetOutlineTextMetricsW(dc, 0, nullptr)) {
+        std::vector<char> buffer(size);
+        auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+        if (GetOutlineTextMetricsW(dc, size, metrics))
+            family = reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName));
+    }
+    SelectObject(dc, old);
+    return family;
+}
+
+// What a captioned control needs besides its text, at a DPI: a check box's glyph and
+// the gap after it, a push button's edges, a group box's frame on both sides of its
+// title, an edit's margins. -1 for a control without a caption to measure.
+int CaptionOverhead(HWND control, int dpi) {
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (lstrcmpiW(className, L"Edit") == 0) {
+        const LRESULT margins = SendMessageW(control, EM_GETMARGINS, 0, 0);
+        return LOWORD(margins) + HIWORD(margins);
+    }
+    if (lstrcmpiW(className, L"Button") != 0) return -1;
+    switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+        return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+        return 2 * ui::ScaleToDpi(3, dpi);
+    case BS_GROUPBOX:
+        return 2 * ui::ScaleToDpi(8, dpi);
+    default:
+        return -1;
+    }
+}
+
+// Every caption of the settings and options windows, measured in the font the control
+// shows, fits the control it was designed in.
 TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     MainWindow& f = BuildShown();
-    app::SettingsWindow& w = *f.settingsWindow_;
-    const int dpi = w.Dpi();
-    const std::wstring face = ui::SelectedFace(ui::DefaultFont(dpi));
-    if (face != L"MS Sans Serif" && face != L"Tahoma")
+    const int dpi = Parts(f).settingsWindow_->Dpi();
+    const std::wstring family = FamilyOf(ui::DefaultFont(dpi));
+    if (family != L"MS Sans Serif" && family != L"Tahoma")
         GTEST_SKIP() << "neither MS Sans Serif nor Tahoma is installed (the system gives "
-                     << std::string(face.begin(), face.end()) << "): tools/setup.sh installs Wine's fonts";
-    auto textWidth = [](const ui::ChildControl& c) {
-        return ui::TextExtent(c.Text(), reinterpret_cast<HFONT>(SendMessageW(c.Handle(), WM_GETFONT, 0, 0))).cx;
-    };
-    const int glyph = ui::ScaleToDpi(13, dpi), gap = ui::ScaleToDpi(4, dpi);
-    for (const ui::CheckBox* box : {&w.proportionalBox_, &w.centerBox_, &w.incrementalBox_, &w.desktopBox_,
-                                    &w.restoreBox_, &w.realSizeBox_, &w.stayOnTopBox_, &w.autostartBox_})
-        EXPECT_LE(glyph + gap + textWidth(*box), box->GetBounds().width) << box->Text();
-    EXPECT_LE(textWidth(w.applyButton_) + 2 * ui::ScaleToDpi(3, dpi), w.applyButton_.GetBounds().width);
-    EXPECT_LE(textWidth(w.imageGroup_) + 2 * ui::ScaleToDpi(8, dpi), w.imageGroup_.GetBounds().width);
-    for (const ui::LinkEdit* link : {&w.homeLink_, &w.blogLink_}) {
-        RECT client;
-        GetClientRect(link->Handle(), &client);
-        const LRESULT margins = SendMessageW(link->Handle(), EM_GETMARGINS, 0, 0);
-        EXPECT_LE(textWidth(*link) + LOWORD(margins) + HIWORD(margins), client.right) << link->Text();
+                     << base::Narrow(family) << "): tools/setup.sh installs Wine's fonts";
+    // The designed height, or a little less where the face in use is wider than the
+    // designed one.
+    LOGFONTW font{};
+    GetObjectW(ui::DefaultFont(dpi), sizeof font, &font);
+    EXPECT_LE(-font.lfHeight, ui::ScaleToDpi(11, dpi));
+    EXPECT_GE(-font.lfHeight * 4, ui::ScaleToDpi(11, dpi) * 3);
+
+    int measured = 0;
+    for (HWND form : {Parts(f).settingsWindow_->Handle(), Parts(f).optionsWindow_->Handle()}) {
+        std::vector<HWND> controls;
+        EnumChildWindows(
+            form,
+            [](HWND child, LPARAM list) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&controls));
+        for (HWND control : controls) {
+            const int overhead = CaptionOverhead(control, dpi);
+            wchar_t text[256] = {};
+            const int length = GetWindowTextW(control, text, 256);
+            if (overhead < 0 || length == 0) continue;
+            base::WindowDc dc(control);
+            HGDIOBJ old = SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.Get(), text, length, &extent);
+            SelectObject(dc.Get(), old);
+            RECT client;
+            GetClientRect(control, &client);
+            EXPECT_LE(overhead + extent.cx, client.right) << base::Narrow(text);
+            ++measured;
+        }
     }
+    // Both windows' captions were there to measure: 8 boxes, 2 buttons, the group's
+    // title and the two links of the settings window, and the options window's.
+    EXPECT_GE(measured, 13);
     // The pause label is sized to its text: it must stay clear of the pause button's
     // row below it.
     f.TogglePause();
-    EXPECT_LE(f.pauseLabel_.Top() + f.pauseLabel_.Height(), f.pauseButton_.Top());
+    EXPECT_LE(Parts(f).pauseLabel_.Top() + Parts(f).pauseLabel_.Height(), Parts(f).pauseButton_.Top());
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ protected:
         std::vector<std::string> shown;
         for (int i = 0; i < n; ++i) {
             slideshow::SetClock([s = ++second_] { return s; });
-            form_->countdown_ = 1;
+            Main().countdown_ = 1;
             form_->OnSlideTick();
-            shown.push_back(form_->currentPicture_);
+            shown.push_back(Main().currentPicture_);
         }
         return shown;
     }
@@ -54,7 +54,7 @@ protected:
         SendMessageW(control.Handle(), BM_CLICK, 0, 0);
         PumpMessagesFor(20);
     }
-    OptionsWindow& Options() { return *form_->optionsWindow_; }
+    OptionsWindow& Options() { return *Main().optionsWindow_; }
     std::time_t second_ = 1700000000;
 };
 
@@ -62,27 +62,27 @@ protected:
 
 TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     Start(Today());
-    app::SettingsWindow& s = *form_->settingsWindow_;
-    EXPECT_EQ(s.moreButton_.Text(), "Дополнительно…");  // the one-character ellipsis
-    EXPECT_EQ(GetParent(s.moreButton_.Handle()), s.imageGroup_.Handle());
+    app::SettingsWindow& s = *Main().settingsWindow_;
+    EXPECT_EQ(Parts(s).moreButton_.Text(), "Дополнительно…");  // the one-character ellipsis
+    EXPECT_EQ(GetParent(Parts(s).moreButton_.Handle()), Parts(s).imageGroup_.Handle());
     // Overlaps none of the designed controls and stays inside the group box.
-    ui::Bounds more = s.moreButton_.GetBounds();
+    ui::Bounds more = Parts(s).moreButton_.GetBounds();
     RECT moreRect{more.left, more.top, more.left + more.width, more.top + more.height};
-    RECT group{0, 0, s.imageGroup_.GetBounds().width, s.imageGroup_.GetBounds().height};
+    RECT group{0, 0, Parts(s).imageGroup_.GetBounds().width, Parts(s).imageGroup_.GetBounds().height};
     RECT inside;
     IntersectRect(&inside, &moreRect, &group);
     EXPECT_TRUE(EqualRect(&inside, &moreRect));
     for (ui::ChildControl* c : std::vector<ui::ChildControl*>{
-             &s.proportionalBox_, &s.centerBox_, &s.incrementalBox_, &s.pictureBevel_, &s.desktopBox_, &s.restoreBox_,
-             &s.realSizeBox_, &s.wallpaperBevel_, &s.intervalEdit_, &s.homeLink_, &s.blogLink_, &s.stayOnTopBox_,
-             &s.autostartBox_, &s.applyButton_}) {
+             &Parts(s).proportionalBox_, &Parts(s).centerBox_, &Parts(s).incrementalBox_, &Parts(s).pictureBevel_, &Parts(s).desktopBox_, &Parts(s).restoreBox_,
+             &Parts(s).realSizeBox_, &Parts(s).wallpaperBevel_, &Parts(s).intervalEdit_, &Parts(s).homeLink_, &Parts(s).blogLink_, &Parts(s).stayOnTopBox_,
+             &Parts(s).autostartBox_, &Parts(s).applyButton_}) {
         ui::Bounds b = c->GetBounds();
         RECT r{b.left, b.top, b.left + b.width, b.top + b.height}, overlap;
         EXPECT_FALSE(IntersectRect(&overlap, &r, &moreRect)) << c->Text();
     }
     EXPECT_FALSE(Options().Visible());
     form_->ShowSettingsWindow();
-    Click(s.moreButton_);
+    Click(Parts(s).moreButton_);
     ASSERT_TRUE(Options().Visible());
     EXPECT_EQ(Options().Caption(), "Дополнительно");
     EXPECT_EQ(Options().GetBorderStyle(), ui::BorderStyle::ToolWindow);
@@ -102,14 +102,14 @@ TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
     form_->ShowOptionsWindow();
     PumpMessagesFor(20);
     Options().noRepeatsBox_.SetChecked(true);
-    EXPECT_FALSE(form_->extras_.noRepeats);  // nothing before Apply
+    EXPECT_FALSE(Main().extras_.noRepeats);  // nothing before Apply
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "1");
-    EXPECT_TRUE(form_->extras_.noRepeats);
+    EXPECT_TRUE(Main().extras_.noRepeats);
     SendMessageW(Options().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     PumpMessagesFor(20);
     EXPECT_FALSE(Options().Visible());
-    EXPECT_TRUE(form_->extras_.noRepeats);
+    EXPECT_TRUE(Main().extras_.noRepeats);
     // Shown again, the box shows what is stored; switched off and applied, it is off.
     form_->ShowOptionsWindow();
     PumpMessagesFor(20);
@@ -117,7 +117,7 @@ TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
     Options().noRepeatsBox_.SetChecked(false);
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "0");
-    EXPECT_FALSE(form_->extras_.noRepeats);
+    EXPECT_FALSE(Main().extras_.noRepeats);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -128,7 +128,7 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
     const std::vector<std::uint8_t> before = SettingsBytes();
     Restart();
     EXPECT_TRUE(createBoxes_.empty());
-    EXPECT_EQ(form_->extras_, settings::ExtraOptions{});
+    EXPECT_EQ(Main().extras_, settings::ExtraOptions{});
     Changes(3);
     form_->ShowPreviousPicture();
     form_->ShowOptionsWindow();
@@ -144,7 +144,7 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
 
 TEST_F(ExtrasTest, SevenChangesShowSevenPictures) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
-    ASSERT_EQ(form_->pictures_.Count(), 7);
+    ASSERT_EQ(Main().pictures_.Count(), 7);
     std::vector<std::string> shown = Changes(7);
     EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 7u);
     // The next round again shows every one.
@@ -161,7 +161,7 @@ TEST_F(ExtrasTest, OneClockSecondStillShowsEveryPicture) {
     std::set<std::string> shown;
     for (int i = 0; i < 7; ++i) {
         form_->ShowNextPicture();
-        shown.insert(form_->currentPicture_);
+        shown.insert(Main().currentPicture_);
     }
     EXPECT_EQ(shown.size(), 7u);
 }
@@ -172,7 +172,7 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
     Restart();  // the exit keeps the round
     EXPECT_EQ(Stored("Extras", "RoundPosition"), "3");
     EXPECT_EQ(Stored("Extras", "RoundCount"), "7");
-    EXPECT_EQ(form_->round_.Position(), 3);
+    EXPECT_EQ(Main().round_.Position(), 3);
     std::vector<std::string> rest = Changes(4);
     std::set<std::string> all(first.begin(), first.end());
     all.insert(rest.begin(), rest.end());
@@ -182,7 +182,7 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
     Changes(2);
     pictureDir_.AddFile("p7.bmp", SolidBmp(8, 8, RGB(9, 9, 9)));
     Restart();
-    EXPECT_FALSE(form_->round_.Started());
+    EXPECT_FALSE(Main().round_.Started());
     std::vector<std::string> eight = Changes(8);
     EXPECT_EQ(std::set<std::string>(eight.begin(), eight.end()).size(), 8u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -203,9 +203,9 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
             slideshow::ReseedFromClock();
             int expected = slideshow::RandomBelow(7);
             form_->ShowNextPicture();
-            EXPECT_EQ(form_->currentPicture_, form_->pictures_[expected]) << t;
+            EXPECT_EQ(Main().currentPicture_, Main().pictures_[expected]) << t;
         }
-        EXPECT_FALSE(form_->round_.Started());
+        EXPECT_FALSE(Main().round_.Started());
     }
 }
 
@@ -214,26 +214,26 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
 TEST_F(ExtrasTest, PreviousAndFollowingWalkThePicturesShown) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));  // seven different ones in a row
     std::vector<std::string> shown = Changes(3);
-    form_->intervalSeconds_ = 9;
-    form_->countdown_ = 2;
+    Main().intervalSeconds_ = 9;
+    Main().countdown_ = 2;
     form_->ShowPreviousPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[1]);
-    EXPECT_EQ(form_->countdown_, 9);
+    EXPECT_EQ(Main().currentPicture_, shown[1]);
+    EXPECT_EQ(Main().countdown_, 9);
     EXPECT_EQ(form_->Caption(), " [7] " + shown[1]);
     form_->ShowPreviousPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[0]);
+    EXPECT_EQ(Main().currentPicture_, shown[0]);
     form_->ShowPreviousPicture();  // nothing older: it stays
-    EXPECT_EQ(form_->currentPicture_, shown[0]);
-    form_->countdown_ = 2;
+    EXPECT_EQ(Main().currentPicture_, shown[0]);
+    Main().countdown_ = 2;
     form_->ShowFollowingPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[1]);
-    EXPECT_EQ(form_->countdown_, 9);
+    EXPECT_EQ(Main().currentPicture_, shown[1]);
+    EXPECT_EQ(Main().countdown_, 9);
     form_->ShowFollowingPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[2]);
+    EXPECT_EQ(Main().currentPicture_, shown[2]);
     // Past the newest: a new pick, which is not one of the three.
     form_->ShowFollowingPicture();
-    EXPECT_EQ(form_->history_.Size(), 4u);
-    EXPECT_EQ(std::set<std::string>({shown[0], shown[1], shown[2], form_->currentPicture_}).size(), 4u);
+    EXPECT_EQ(Main().history_.Size(), 4u);
+    EXPECT_EQ(std::set<std::string>({shown[0], shown[1], shown[2], Main().currentPicture_}).size(), 4u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -242,9 +242,9 @@ TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
     std::vector<std::string> shown = Changes(3);
     ASSERT_TRUE(DeleteFileW(base::Widen(shown[1]).c_str()));
     form_->ShowPreviousPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[0]);
+    EXPECT_EQ(Main().currentPicture_, shown[0]);
     form_->ShowFollowingPicture();
-    EXPECT_EQ(form_->currentPicture_, shown[2]);
+    EXPECT_EQ(Main().currentPicture_, shown[2]);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 

@@ -37,7 +37,7 @@ protected:
             if (Red(top) && !Red(bottom)) ++partial_;
             return now;
         });
-        form_->pictureView_.LoadFromFile(path_);
+        Main().pictureView_.LoadFromFile(path_);
         RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         graphics::SetTickSource(nullptr);
     }
@@ -46,10 +46,10 @@ protected:
 };
 
 TEST_F(IncrementalTest, OptionOnShowsRowsDecodedSoFar) {
-    form_->pictureView_.SetIncrementalDisplay(true);
+    Main().pictureView_.SetIncrementalDisplay(true);
     PaintWhileSampling();
     EXPECT_GT(partial_, 0);
-    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->pictureView_.Picture());
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(Main().pictureView_.Picture());
     ASSERT_NE(jpeg, nullptr);
     EXPECT_TRUE(jpeg->Decoded());
     HDC dc = GetDC(form_->Handle());
@@ -58,7 +58,7 @@ TEST_F(IncrementalTest, OptionOnShowsRowsDecodedSoFar) {
 }
 
 TEST_F(IncrementalTest, OptionOffShowsThePictureOnlyWhenComplete) {
-    form_->pictureView_.SetIncrementalDisplay(false);
+    Main().pictureView_.SetIncrementalDisplay(false);
     PaintWhileSampling();
     EXPECT_EQ(partial_, 0);
     HDC dc = GetDC(form_->Handle());

@@ -66,6 +66,14 @@ void MainWindowTest::RemoveSettings() {
     DeleteFileA(path.c_str());
 }
 
+MainWindowParts MainWindowTest::Parts(MainWindow& w) {
+    return {w.pictureView_, w.pictures_, w.slideTimer_, w.folderButton_, w.settingsButton_, w.pauseButton_, w.pauseLabel_, w.trayImages_, w.trayMenu_, w.nextItem_, w.previousItem_, w.pauseItem_, w.openFolderItem_, w.excludeItem_, w.settingsItem_, w.exitItem_, w.trayIcon_, w.countdown_, w.intervalSeconds_, w.windowed_, w.restoreWallpaper_, w.desktopMode_, w.realSize_, w.savedWallpaper_, w.windowedGeometry_, w.pictureFolder_, w.currentPicture_, w.settingsWindow_, w.optionsWindow_, w.extras_, w.round_, w.history_, w.exclusions_};
+}
+
+SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
+    return {w.imageGroup_, w.proportionalBox_, w.centerBox_, w.incrementalBox_, w.pictureBevel_, w.desktopBox_, w.restoreBox_, w.realSizeBox_, w.wallpaperBevel_, w.intervalEdit_, w.homeLink_, w.blogLink_, w.stayOnTopBox_, w.autostartBox_, w.applyButton_, w.moreButton_};
+}
+
 MainWindow& MainWindowTest::Build() {
     form_ = std::make_unique<MainWindow>();
     createBoxes_ = TakeErrorBoxes();
@@ -77,7 +85,7 @@ void MainWindowTest::Destroy() { form_.reset(); }
 MainWindow& MainWindowTest::Restart() {
     Destroy();
     Build();
-    form_->slideTimer_.SetEnabled(false);
+    Main().slideTimer_.SetEnabled(false);
     form_->Show();
     form_->CreateSettingsWindow();
     return *form_;
@@ -117,7 +125,7 @@ POINT MainWindowTest::SpotOn(const ui::Control& control) const {
 }
 
 void MainWindowTest::TrayAction(UINT mouseMessage) {
-    SendMessageW(form_->trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
+    SendMessageW(Main().trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
 }
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/options_window.h"
+#include "app/settings_window.h"
 #include "desktop_values.h"
 #include "settings/ini_file.h"
 #include "test_support.h"
@@ -17,6 +19,64 @@
 namespace testing_support {
 
 using app::MainWindow;
+using app::SettingsWindow;
+
+// The windows' private parts as the tests reach them: references under the members'
+// own names, handed out by the fixture, which both windows let in.
+struct MainWindowParts {
+    slideshow::PictureView& pictureView_;
+    slideshow::PictureList& pictures_;
+    ui::Timer& slideTimer_;
+    ui::SpeedButton& folderButton_;
+    ui::SpeedButton& settingsButton_;
+    ui::SpeedButton& pauseButton_;
+    ui::Label& pauseLabel_;
+    ui::ImageList& trayImages_;
+    ui::PopupMenu& trayMenu_;
+    ui::MenuItem& nextItem_;
+    ui::MenuItem& previousItem_;
+    ui::MenuItem& pauseItem_;
+    ui::MenuItem& openFolderItem_;
+    ui::MenuItem& excludeItem_;
+    ui::MenuItem& settingsItem_;
+    ui::MenuItem& exitItem_;
+    ui::TrayIcon& trayIcon_;
+    int& countdown_;
+    int& intervalSeconds_;
+    bool& windowed_;
+    bool& restoreWallpaper_;
+    bool& desktopMode_;
+    bool& realSize_;
+    wallpaper::CapturedWallpaper& savedWallpaper_;
+    app::WindowGeometry& windowedGeometry_;
+    std::string& pictureFolder_;
+    std::string& currentPicture_;
+    std::unique_ptr<SettingsWindow>& settingsWindow_;
+    std::unique_ptr<app::OptionsWindow>& optionsWindow_;
+    settings::ExtraOptions& extras_;
+    slideshow::ShuffledRound& round_;
+    slideshow::PictureHistory& history_;
+    slideshow::ExclusionList& exclusions_;
+};
+
+struct SettingsWindowParts {
+    ui::GroupBox& imageGroup_;
+    ui::CheckBox& proportionalBox_;
+    ui::CheckBox& centerBox_;
+    ui::CheckBox& incrementalBox_;
+    ui::BevelLine& pictureBevel_;
+    ui::CheckBox& desktopBox_;
+    ui::CheckBox& restoreBox_;
+    ui::CheckBox& realSizeBox_;
+    ui::BevelLine& wallpaperBevel_;
+    ui::LabeledEdit& intervalEdit_;
+    ui::LinkEdit& homeLink_;
+    ui::LinkEdit& blogLink_;
+    ui::CheckBox& stayOnTopBox_;
+    ui::CheckBox& autostartBox_;
+    ui::PushButton& applyButton_;
+    ui::PushButton& moreButton_;
+};
 
 // One "key=value" line of the settings file with its section.
 struct SettingLine {
@@ -34,14 +94,20 @@ protected:
     // Writes settings.ini next to the test exe from the lines, in their order.
     void WriteSettings(const std::vector<SettingLine>& lines);
     void RemoveSettings();
-    // Builds the main window (runs OnCreated); the error boxes it raised are kept.
+    // Builds the main window (runs StartSlideshow); the error boxes it raised are kept.
     MainWindow& Build();
-    // Destroys it (runs OnDestroying).
+    // Destroys it (runs FinishExit).
     void Destroy();
     // A new run as the start-up makes it: the main window built and shown, then its
     // settings and options windows. The timer is stopped, so that no change falls due
     // while a test runs.
     MainWindow& Restart();
+
+    static MainWindowParts Parts(MainWindow& window);
+    static SettingsWindowParts Parts(SettingsWindow& window);
+    // The built main window's parts, and its settings window's.
+    MainWindowParts Main() { return Parts(*form_); }
+    SettingsWindowParts Settings() { return Parts(*Main().settingsWindow_); }
 
     // Mouse input as the system delivers it, at client coordinates of the window.
     void SendMouse(UINT message, int x, int y, WPARAM keys = 0);

@@ -55,8 +55,8 @@ class ProgramIconTest : public MainWindowTest {};
 TEST_F(ProgramIconTest, TrayPictureIsTheProgramIconAtSixteenPixels) {
     WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
     MainWindow& f = Build();
-    ASSERT_EQ(f.trayImages_.Count(), 1);
-    base::IconHandle tray(f.trayImages_.GetIcon(0));
+    ASSERT_EQ(Parts(f).trayImages_.Count(), 1);
+    base::IconHandle tray(Parts(f).trayImages_.GetIcon(0));
     ExpectSamePicture(tray.Get(), ui::LoadProgramIcon(16).Get(), 16);
 }
 

@@ -166,10 +166,10 @@ protected:
         WriteSettings(file);
         Build();
         // No change falls due while a test runs; the countdown is the test's to read.
-        form_->slideTimer_.SetEnabled(false);
+        Main().slideTimer_.SetEnabled(false);
         form_->Show();
         form_->CreateSettingsWindow();
-        window_ = form_->settingsWindow_.get();
+        window_ = Main().settingsWindow_.get();
         handlersRun_.clear();
         PumpMessagesFor(30);
     }
@@ -192,8 +192,8 @@ protected:
     // The boxes that have a handler, by the name the tests give them.
     std::vector<std::pair<std::string, ui::CheckBox*>> HandledBoxes() {
         SettingsWindow& w = *window_;
-        return {{"proportional", &w.proportionalBox_}, {"center", &w.centerBox_},   {"incremental", &w.incrementalBox_},
-                {"stayOnTop", &w.stayOnTopBox_},       {"autostart", &w.autostartBox_}, {"desktop", &w.desktopBox_}};
+        return {{"proportional", &Parts(w).proportionalBox_}, {"center", &Parts(w).centerBox_},   {"incremental", &Parts(w).incrementalBox_},
+                {"stayOnTop", &Parts(w).stayOnTopBox_},       {"autostart", &Parts(w).autostartBox_}, {"desktop", &Parts(w).desktopBox_}};
     }
     // From now on every handler run is noted in handlersRun_, then runs as before.
     void RecordHandlers() {
@@ -251,10 +251,10 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
     EXPECT_STREQ(caption, L"Настройки");
 
     // The group box fills the window.
-    EXPECT_EQ(GetParent(w.imageGroup_.Handle()), w.Handle());
-    ui::Bounds group = w.imageGroup_.GetBounds();
+    EXPECT_EQ(GetParent(Parts(w).imageGroup_.Handle()), w.Handle());
+    ui::Bounds group = Parts(w).imageGroup_.GetBounds();
     EXPECT_EQ((std::vector<int>{group.left, group.top, group.width, group.height}), (std::vector<int>{1, 1, 249, 248}));
-    EXPECT_EQ(w.imageGroup_.Text(), "Изображение");
+    EXPECT_EQ(Parts(w).imageGroup_.Text(), "Изображение");
 
     enum Kind { Check, Push, Bevel, Edit, Link, Label };
     struct Row {
@@ -266,28 +266,28 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
         bool enabled, checked;
         int tabOrder;  // -1: takes no focus
     } rows[] = {
-        {"proportional", &w.proportionalBox_, Check, {8, 16, 129, 17}, "Сохранять пропорции", true, false, 0},
-        {"center", &w.centerBox_, Check, {8, 37, 97, 17}, "По центру", false, false, 5},
-        {"incremental", &w.incrementalBox_, Check, {8, 58, 233, 17}, "Загружать частями (больших  картинок)", true,
+        {"proportional", &Parts(w).proportionalBox_, Check, {8, 16, 129, 17}, "Сохранять пропорции", true, false, 0},
+        {"center", &Parts(w).centerBox_, Check, {8, 37, 97, 17}, "По центру", false, false, 5},
+        {"incremental", &Parts(w).incrementalBox_, Check, {8, 58, 233, 17}, "Загружать частями (больших  картинок)", true,
          false, 1},
-        {"picture bevel", &w.pictureBevel_, Bevel, {0, 80, 249, 1}, "", true, false, -1},
-        {"desktop", &w.desktopBox_, Check, {8, 82, 201, 17}, "Как обои рабочего стола", true, false, 8},
-        {"restore", &w.restoreBox_, Check, {8, 106, 201, 17}, "Восстановить обои после закрытия", true, true, 9},
-        {"real size", &w.realSizeBox_, Check, {8, 128, 129, 17}, "Реальный размер", true, false, 11},
-        {"wallpaper bevel", &w.wallpaperBevel_, Bevel, {0, 149, 249, 1}, "", true, false, -1},
-        {"interval", &w.intervalEdit_, Edit, {8, 168, 41, 21}, "4", true, false, 2},
-        {"home link", &w.homeLink_, Link, {96, 166, 121, 17}, "http://zorvane.test", true, false, 7},
-        {"blog link", &w.blogLink_, Link, {96, 182, 145, 21}, "http://zorvane.test/blog", true, false, 10},
-        {"stay on top", &w.stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
-        {"autostart", &w.autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
-        {"apply", &w.applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
-        {"more", &w.moreButton_, Push, {120, 35, 121, 21}, "Дополнительно…", true, false, 15},
+        {"picture bevel", &Parts(w).pictureBevel_, Bevel, {0, 80, 249, 1}, "", true, false, -1},
+        {"desktop", &Parts(w).desktopBox_, Check, {8, 82, 201, 17}, "Как обои рабочего стола", true, false, 8},
+        {"restore", &Parts(w).restoreBox_, Check, {8, 106, 201, 17}, "Восстановить обои после закрытия", true, true, 9},
+        {"real size", &Parts(w).realSizeBox_, Check, {8, 128, 129, 17}, "Реальный размер", true, false, 11},
+        {"wallpaper bevel", &Parts(w).wallpaperBevel_, Bevel, {0, 149, 249, 1}, "", true, false, -1},
+        {"interval", &Parts(w).intervalEdit_, Edit, {8, 168, 41, 21}, "4", true, false, 2},
+        {"home link", &Parts(w).homeLink_, Link, {96, 166, 121, 17}, "http://zorvane.test", true, false, 7},
+        {"blog link", &Parts(w).blogLink_, Link, {96, 182, 145, 21}, "http://zorvane.test/blog", true, false, 10},
+        {"stay on top", &Parts(w).stayOnTopBox_, Check, {8, 196, 233, 17}, "Поверх окон", true, false, 6},
+        {"autostart", &Parts(w).autostartBox_, Check, {8, 220, 129, 17}, "Загружать с Windows", true, false, 4},
+        {"apply", &Parts(w).applyButton_, Push, {160, 223, 75, 17}, "Применить", true, false, 3},
+        {"more", &Parts(w).moreButton_, Push, {120, 35, 121, 21}, "Дополнительно…", true, false, 15},
     };
     const wchar_t* classOf[] = {L"Button", L"Button", L"Static", L"Edit", L"Edit", L"Static"};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         HWND h = r.control->Handle();
-        EXPECT_EQ(GetParent(h), w.imageGroup_.Handle());
+        EXPECT_EQ(GetParent(h), Parts(w).imageGroup_.Handle());
         wchar_t cls[32];
         GetClassNameW(h, cls, 32);
         EXPECT_EQ(_wcsicmp(cls, classOf[r.kind]), 0) << "class";
@@ -323,20 +323,22 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
             EXPECT_TRUE(font.lfUnderline);
             EXPECT_STREQ(font.lfFaceName, ui::DefaultFontFace(w.Dpi()).c_str());
-            EXPECT_EQ(font.lfHeight, -11);
+            LOGFONTW formFont{};
+            GetObjectW(w.Font(), sizeof formFont, &formFont);
+            EXPECT_EQ(font.lfHeight, formFont.lfHeight);
             EXPECT_EQ(SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL, 0);  // no selection on entry
         } else {
             EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), w.Font());
         }
     }
-    EXPECT_EQ(w.intervalEdit_.Label().Text(), "Интервал обновления (сек)");
-    ui::Bounds label = w.intervalEdit_.Label().GetBounds();
+    EXPECT_EQ(Parts(w).intervalEdit_.Label().Text(), "Интервал обновления (сек)");
+    ui::Bounds label = Parts(w).intervalEdit_.Label().GetBounds();
     EXPECT_EQ(label.left, 8);
     EXPECT_EQ(label.top + label.height + 3, 168);
-    EXPECT_FALSE(w.intervalEdit_.Label().TabStop());
+    EXPECT_FALSE(Parts(w).intervalEdit_.Label().TabStop());
     // The two boxes below the desktop box change without a handler of their own.
-    EXPECT_FALSE(w.restoreBox_.OnClick);
-    EXPECT_FALSE(w.realSizeBox_.OnClick);
+    EXPECT_FALSE(Parts(w).restoreBox_.OnClick);
+    EXPECT_FALSE(Parts(w).realSizeBox_.OnClick);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -350,7 +352,7 @@ TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
     ASSERT_TRUE(w.Visible());
     ASSERT_TRUE(TakeErrorBoxes().empty());
     SetForegroundWindow(w.Handle());
-    w.proportionalBox_.SetFocus();
+    Parts(w).proportionalBox_.SetFocus();
     PumpMessagesFor(20);
     std::vector<HWND> visited;
     DWORD linkSelection = 1;
@@ -362,19 +364,19 @@ TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
         SendInput(2, in, sizeof(INPUT));
         PumpMessagesFor(30);
         visited.push_back(GetFocus());
-        if (GetFocus() == w.homeLink_.Handle()) {
+        if (GetFocus() == Parts(w).homeLink_.Handle()) {
             DWORD start = 0, end = 0;
-            SendMessageW(w.homeLink_.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+            SendMessageW(Parts(w).homeLink_.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                          reinterpret_cast<LPARAM>(&end));
             linkSelection = end - start;
         }
     }
     EXPECT_EQ(linkSelection, 0u);  // entered without selecting its text
-    EXPECT_EQ(visited, (std::vector<HWND>{w.incrementalBox_.Handle(), w.intervalEdit_.Handle(),
-                                          w.applyButton_.Handle(), w.autostartBox_.Handle(),
-                                          w.stayOnTopBox_.Handle(), w.homeLink_.Handle(), w.desktopBox_.Handle(),
-                                          w.restoreBox_.Handle(), w.blogLink_.Handle(), w.realSizeBox_.Handle(),
-                                          w.moreButton_.Handle(), w.proportionalBox_.Handle()}));
+    EXPECT_EQ(visited, (std::vector<HWND>{Parts(w).incrementalBox_.Handle(), Parts(w).intervalEdit_.Handle(),
+                                          Parts(w).applyButton_.Handle(), Parts(w).autostartBox_.Handle(),
+                                          Parts(w).stayOnTopBox_.Handle(), Parts(w).homeLink_.Handle(), Parts(w).desktopBox_.Handle(),
+                                          Parts(w).restoreBox_.Handle(), Parts(w).blogLink_.Handle(), Parts(w).realSizeBox_.Handle(),
+                                          Parts(w).moreButton_.Handle(), Parts(w).proportionalBox_.Handle()}));
 }
 
 // Each show puts the window over the middle of the main window: halves toward zero,
@@ -540,9 +542,9 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_TRUE(w.Visible());
         EXPECT_EQ(TakeErrorBoxes(), c.boxes);
         EXPECT_EQ(handlersRun_, c.handlers);
-        Boxes seen{w.proportionalBox_.Checked(), w.centerBox_.Checked(), w.incrementalBox_.Checked(),
-                   w.stayOnTopBox_.Checked(),    w.autostartBox_.Checked(), w.desktopBox_.Checked(),
-                   w.restoreBox_.Checked(),      w.realSizeBox_.Checked()};
+        Boxes seen{Parts(w).proportionalBox_.Checked(), Parts(w).centerBox_.Checked(), Parts(w).incrementalBox_.Checked(),
+                   Parts(w).stayOnTopBox_.Checked(),    Parts(w).autostartBox_.Checked(), Parts(w).desktopBox_.Checked(),
+                   Parts(w).restoreBox_.Checked(),      Parts(w).realSizeBox_.Checked()};
         EXPECT_EQ(seen.proportional, c.checked.proportional);
         EXPECT_EQ(seen.center, c.checked.center);
         EXPECT_EQ(seen.incremental, c.checked.incremental);
@@ -551,28 +553,28 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_EQ(seen.desktop, c.checked.desktop);
         EXPECT_EQ(seen.restore, c.checked.restore);
         EXPECT_EQ(seen.realSize, c.checked.realSize);
-        EXPECT_EQ(w.centerBox_.Enabled(), c.centerEnabled);
-        EXPECT_EQ(w.restoreBox_.Enabled(), c.wallpaperBoxesEnabled);
-        EXPECT_EQ(w.realSizeBox_.Enabled(), c.wallpaperBoxesEnabled);
-        EXPECT_EQ(w.intervalEdit_.Text(), c.interval);
-        EXPECT_TRUE(w.proportionalBox_.Enabled() && w.desktopBox_.Enabled() && w.autostartBox_.Enabled());
+        EXPECT_EQ(Parts(w).centerBox_.Enabled(), c.centerEnabled);
+        EXPECT_EQ(Parts(w).restoreBox_.Enabled(), c.wallpaperBoxesEnabled);
+        EXPECT_EQ(Parts(w).realSizeBox_.Enabled(), c.wallpaperBoxesEnabled);
+        EXPECT_EQ(Parts(w).intervalEdit_.Text(), c.interval);
+        EXPECT_TRUE(Parts(w).proportionalBox_.Enabled() && Parts(w).desktopBox_.Enabled() && Parts(w).autostartBox_.Enabled());
 
         // The handlers that ran put the stored options on the main window (it was
         // built from a file with proportions, centring ("2"), incremental drawing and
         // stay-on-top all on).
-        EXPECT_EQ(form_->pictureView_.Proportional(), Ran("proportional") ? c.checked.proportional : true);
-        EXPECT_EQ(form_->pictureView_.Center(), Ran("center") ? c.checked.center : true);
-        EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), Ran("incremental") ? c.checked.incremental : true);
+        EXPECT_EQ(Main().pictureView_.Proportional(), Ran("proportional") ? c.checked.proportional : true);
+        EXPECT_EQ(Main().pictureView_.Center(), Ran("center") ? c.checked.center : true);
+        EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), Ran("incremental") ? c.checked.incremental : true);
         EXPECT_EQ(TopMost(form_->Handle()), Ran("stayOnTop") ? c.checked.stayOnTop : true);
-        EXPECT_FALSE(form_->desktopMode_);  // Apply's business, as the interval in force
-        EXPECT_EQ(form_->intervalSeconds_, 7);
+        EXPECT_FALSE(Main().desktopMode_);  // Apply's business, as the interval in force
+        EXPECT_EQ(Main().intervalSeconds_, 7);
 
         // A second show while shown reloads nothing.
         WriteSettings(StoredOptions("1", "9", "0"));
         handlersRun_.clear();
         ShowSettings();
         EXPECT_TRUE(handlersRun_.empty());
-        EXPECT_EQ(w.intervalEdit_.Text(), c.interval);
+        EXPECT_EQ(Parts(w).intervalEdit_.Text(), c.interval);
         EXPECT_TRUE(TakeErrorBoxes().empty());
         CloseSettings();
         TakeErrorBoxes();
@@ -585,37 +587,37 @@ TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
     std::vector<SettingLine> stored = WithValue(StoredOptions("0", "9", "0"), "Proportional", "1");
     stored = WithValue(stored, "Center", "2");  // on for the view, unchecked in the window
     Restart(WithGeometry(stored));
-    ASSERT_TRUE(form_->pictureView_.Proportional());
-    ASSERT_FALSE(form_->pictureView_.IncrementalDisplay());
+    ASSERT_TRUE(Main().pictureView_.Proportional());
+    ASSERT_FALSE(Main().pictureView_.IncrementalDisplay());
     ShowSettings();
     SettingsWindow& w = *window_;
     ASSERT_TRUE(TakeErrorBoxes().empty());
-    ASSERT_TRUE(w.proportionalBox_.Checked());
-    ASSERT_TRUE(w.centerBox_.Enabled());
-    ASSERT_TRUE(form_->pictureView_.Center());
+    ASSERT_TRUE(Parts(w).proportionalBox_.Checked());
+    ASSERT_TRUE(Parts(w).centerBox_.Enabled());
+    ASSERT_TRUE(Main().pictureView_.Center());
 
     // Previews act on the main window at once.
-    Click(w.centerBox_);  // checked
-    Click(w.centerBox_);  // and unchecked again: the view stops centring
-    EXPECT_FALSE(form_->pictureView_.Center());
-    Click(w.proportionalBox_);
-    EXPECT_FALSE(form_->pictureView_.Proportional());
-    EXPECT_FALSE(w.centerBox_.Enabled());  // disabled, its state and the view's centring as they were
-    EXPECT_FALSE(w.centerBox_.Checked());
-    EXPECT_FALSE(form_->pictureView_.Center());
-    Click(w.incrementalBox_);
-    EXPECT_TRUE(form_->pictureView_.IncrementalDisplay());
-    Click(w.stayOnTopBox_);
+    Click(Parts(w).centerBox_);  // checked
+    Click(Parts(w).centerBox_);  // and unchecked again: the view stops centring
+    EXPECT_FALSE(Main().pictureView_.Center());
+    Click(Parts(w).proportionalBox_);
+    EXPECT_FALSE(Main().pictureView_.Proportional());
+    EXPECT_FALSE(Parts(w).centerBox_.Enabled());  // disabled, its state and the view's centring as they were
+    EXPECT_FALSE(Parts(w).centerBox_.Checked());
+    EXPECT_FALSE(Main().pictureView_.Center());
+    Click(Parts(w).incrementalBox_);
+    EXPECT_TRUE(Main().pictureView_.IncrementalDisplay());
+    Click(Parts(w).stayOnTopBox_);
     EXPECT_TRUE(TopMost(form_->Handle()));
     EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
     // The other boxes wait for Apply.
-    Click(w.desktopBox_);
-    EXPECT_FALSE(form_->desktopMode_);
-    EXPECT_TRUE(w.restoreBox_.Enabled() && w.realSizeBox_.Enabled());
-    Click(w.desktopBox_);
-    EXPECT_FALSE(w.restoreBox_.Enabled() || w.realSizeBox_.Enabled());
-    Type(w.intervalEdit_, "3");
-    form_->countdown_ = 2;
+    Click(Parts(w).desktopBox_);
+    EXPECT_FALSE(Main().desktopMode_);
+    EXPECT_TRUE(Parts(w).restoreBox_.Enabled() && Parts(w).realSizeBox_.Enabled());
+    Click(Parts(w).desktopBox_);
+    EXPECT_FALSE(Parts(w).restoreBox_.Enabled() || Parts(w).realSizeBox_.Enabled());
+    Type(Parts(w).intervalEdit_, "3");
+    Main().countdown_ = 2;
     // Nothing of it reached the file.
     EXPECT_EQ(Stored("Image", "Proportional"), "1");
     EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "0");
@@ -623,25 +625,25 @@ TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
 
     CloseSettings();
     EXPECT_FALSE(w.Visible());
-    EXPECT_TRUE(form_->pictureView_.Proportional());
-    EXPECT_TRUE(form_->pictureView_.Center());  // stored "2": on for the view
-    EXPECT_FALSE(form_->pictureView_.IncrementalDisplay());
+    EXPECT_TRUE(Main().pictureView_.Proportional());
+    EXPECT_TRUE(Main().pictureView_.Center());  // stored "2": on for the view
+    EXPECT_FALSE(Main().pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(form_->Handle()));
     EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::Normal);
-    EXPECT_EQ(form_->intervalSeconds_, 9);
-    EXPECT_EQ(form_->countdown_, 9);
+    EXPECT_EQ(Main().intervalSeconds_, 9);
+    EXPECT_EQ(Main().countdown_, 9);
     // The controls stay as the user left them until the next show.
-    EXPECT_FALSE(w.proportionalBox_.Checked());
-    EXPECT_EQ(w.intervalEdit_.Text(), "3");
+    EXPECT_FALSE(Parts(w).proportionalBox_.Checked());
+    EXPECT_EQ(Parts(w).intervalEdit_.Text(), "3");
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // The next show runs the handlers of the boxes changed without Apply, only those.
     RecordHandlers();
     ShowSettings();
     EXPECT_EQ(handlersRun_, (std::vector<std::string>{"proportional", "incremental", "stayOnTop"}));
-    EXPECT_TRUE(w.proportionalBox_.Checked());
-    EXPECT_TRUE(w.centerBox_.Enabled());
-    EXPECT_EQ(w.intervalEdit_.Text(), "9");
+    EXPECT_TRUE(Parts(w).proportionalBox_.Checked());
+    EXPECT_TRUE(Parts(w).centerBox_.Enabled());
+    EXPECT_EQ(Parts(w).intervalEdit_.Text(), "9");
     // A show with nothing changed runs nothing.
     CloseSettings();
     handlersRun_.clear();
@@ -653,15 +655,15 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     Restart(WithGeometry(StoredOptions("0", "9", "0")));
     ShowSettings();
     SettingsWindow& w = *window_;
-    Click(w.proportionalBox_);
-    Click(w.centerBox_);
-    Click(w.incrementalBox_);
-    Click(w.stayOnTopBox_);
-    Click(w.desktopBox_);
-    Click(w.realSizeBox_);  // restore: unchecked by the show
-    Type(w.intervalEdit_, "007");
-    form_->countdown_ = 2;
-    Click(w.applyButton_);
+    Click(Parts(w).proportionalBox_);
+    Click(Parts(w).centerBox_);
+    Click(Parts(w).incrementalBox_);
+    Click(Parts(w).stayOnTopBox_);
+    Click(Parts(w).desktopBox_);
+    Click(Parts(w).realSizeBox_);  // restore: unchecked by the show
+    Type(Parts(w).intervalEdit_, "007");
+    Main().countdown_ = 2;
+    Click(Parts(w).applyButton_);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // Stored in canonical form; the edit keeps what was typed.
@@ -669,31 +671,31 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
         {"Proportional", "1"}, {"Center", "1"}, {"IncrementalDisplay", "1"}, {"StayOnTop", "1"},
         {"desktop", "1"},      {"restore", "0"}, {"strech", "1"},            {"Interval", "7"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(Stored("Image", key), value) << key;
-    EXPECT_EQ(w.intervalEdit_.Text(), "007");
-    EXPECT_TRUE(form_->desktopMode_);
-    EXPECT_FALSE(form_->restoreWallpaper_);
-    EXPECT_TRUE(form_->realSize_);
-    EXPECT_EQ(form_->intervalSeconds_, 7);
-    EXPECT_EQ(form_->countdown_, 7);
+    EXPECT_EQ(Parts(w).intervalEdit_.Text(), "007");
+    EXPECT_TRUE(Main().desktopMode_);
+    EXPECT_FALSE(Main().restoreWallpaper_);
+    EXPECT_TRUE(Main().realSize_);
+    EXPECT_EQ(Main().intervalSeconds_, 7);
+    EXPECT_EQ(Main().countdown_, 7);
     EXPECT_TRUE(w.Visible());  // Apply does not close
     // Apply leaves the autostart flag alone.
     EXPECT_EQ(Stored("autorun", "on"), "0");
 
-    form_->countdown_ = 3;
+    Main().countdown_ = 3;
     CloseSettings();
-    EXPECT_TRUE(form_->pictureView_.Proportional());
-    EXPECT_TRUE(form_->pictureView_.Center());
-    EXPECT_TRUE(form_->pictureView_.IncrementalDisplay());
+    EXPECT_TRUE(Main().pictureView_.Proportional());
+    EXPECT_TRUE(Main().pictureView_.Center());
+    EXPECT_TRUE(Main().pictureView_.IncrementalDisplay());
     EXPECT_TRUE(TopMost(form_->Handle()));
-    EXPECT_TRUE(form_->desktopMode_);
-    EXPECT_TRUE(form_->realSize_);
-    EXPECT_EQ(form_->intervalSeconds_, 7);
-    EXPECT_EQ(form_->countdown_, 7);  // a full interval again
+    EXPECT_TRUE(Main().desktopMode_);
+    EXPECT_TRUE(Main().realSize_);
+    EXPECT_EQ(Main().intervalSeconds_, 7);
+    EXPECT_EQ(Main().countdown_, 7);  // a full interval again
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // The next show shows the stored "7".
     ShowSettings();
-    EXPECT_EQ(w.intervalEdit_.Text(), "7");
+    EXPECT_EQ(Parts(w).intervalEdit_.Text(), "7");
 }
 
 // Disabled boxes are stored too, and the wallpaper fields follow them.
@@ -701,40 +703,40 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     WriteSettings(WithValue(WithValue(StoredOptions("0", "9", "0"), "restore", "1"), "strech", "1"));
     ShowSettings();
     SettingsWindow& w = *window_;
-    ASSERT_FALSE(w.restoreBox_.Enabled());
-    ASSERT_FALSE(w.centerBox_.Enabled());
-    ASSERT_TRUE(w.restoreBox_.Checked() && w.realSizeBox_.Checked());
+    ASSERT_FALSE(Parts(w).restoreBox_.Enabled());
+    ASSERT_FALSE(Parts(w).centerBox_.Enabled());
+    ASSERT_TRUE(Parts(w).restoreBox_.Checked() && Parts(w).realSizeBox_.Checked());
     // The centring box checked while proportions are on, then proportions off.
-    Click(w.proportionalBox_);
-    Click(w.centerBox_);
-    Click(w.proportionalBox_);
-    ASSERT_FALSE(w.centerBox_.Enabled());
-    ASSERT_TRUE(w.centerBox_.Checked());
+    Click(Parts(w).proportionalBox_);
+    Click(Parts(w).centerBox_);
+    Click(Parts(w).proportionalBox_);
+    ASSERT_FALSE(Parts(w).centerBox_.Enabled());
+    ASSERT_TRUE(Parts(w).centerBox_.Checked());
     // Restoring switched on with nothing captured keeps the wallpaper in force now.
     DesktopWallpaper planted("C:\\Обои\\зима.bmp");
-    form_->savedWallpaper_ = {};
-    Click(w.applyButton_);
+    Main().savedWallpaper_ = {};
+    Click(Parts(w).applyButton_);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     EXPECT_EQ(Stored("Image", "Center"), "1");
     EXPECT_EQ(Stored("Image", "Proportional"), "0");
     EXPECT_EQ(Stored("Image", "desktop"), "0");
     EXPECT_EQ(Stored("Image", "restore"), "1");
     EXPECT_EQ(Stored("Image", "strech"), "1");
-    EXPECT_FALSE(form_->desktopMode_);
-    EXPECT_TRUE(form_->restoreWallpaper_);
-    EXPECT_TRUE(form_->realSize_);
-    EXPECT_EQ(form_->savedWallpaper_.path, "C:\\Обои\\зима.bmp");
+    EXPECT_FALSE(Main().desktopMode_);
+    EXPECT_TRUE(Main().restoreWallpaper_);
+    EXPECT_TRUE(Main().realSize_);
+    EXPECT_EQ(Main().savedWallpaper_.path, "C:\\Обои\\зима.bmp");
     // Unchecked while disabled, stored as such.
-    w.restoreBox_.SetChecked(false);
-    Click(w.applyButton_);
+    Parts(w).restoreBox_.SetChecked(false);
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(Stored("Image", "restore"), "0");
-    EXPECT_FALSE(form_->restoreWallpaper_);
+    EXPECT_FALSE(Main().restoreWallpaper_);
     // Switched on again with a wallpaper captured: that one is kept.
-    w.restoreBox_.SetChecked(true);
-    form_->savedWallpaper_ = {"C:\\captured.bmp", "2", "0"};
-    Click(w.applyButton_);
-    EXPECT_TRUE(form_->restoreWallpaper_);
-    EXPECT_EQ(form_->savedWallpaper_.path, "C:\\captured.bmp");
+    Parts(w).restoreBox_.SetChecked(true);
+    Main().savedWallpaper_ = {"C:\\captured.bmp", "2", "0"};
+    Click(Parts(w).applyButton_);
+    EXPECT_TRUE(Main().restoreWallpaper_);
+    EXPECT_EQ(Main().savedWallpaper_.path, "C:\\captured.bmp");
 }
 
 // An interval that is not a number: the flags are stored and the wallpaper fields
@@ -743,25 +745,25 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
     WriteSettings(StoredOptions("0", "9", "0"));
     ShowSettings();
     SettingsWindow& w = *window_;
-    Click(w.desktopBox_);
-    Click(w.realSizeBox_);
-    Click(w.incrementalBox_);
-    form_->countdown_ = 5;
+    Click(Parts(w).desktopBox_);
+    Click(Parts(w).realSizeBox_);
+    Click(Parts(w).incrementalBox_);
+    Main().countdown_ = 5;
     for (const char* text : {"abc", "", "7 s", "99999999999"}) {
         SCOPED_TRACE(text);
-        Type(w.intervalEdit_, text);
-        Click(w.applyButton_);
+        Type(Parts(w).intervalEdit_, text);
+        Click(Parts(w).applyButton_);
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'" + std::string(text) + "' is not a valid integer value."});
         EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
         EXPECT_EQ(Stored("Image", "desktop"), "1");
         EXPECT_EQ(Stored("Image", "strech"), "1");
         EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "1");
-        EXPECT_TRUE(form_->desktopMode_);
-        EXPECT_TRUE(form_->realSize_);
+        EXPECT_TRUE(Main().desktopMode_);
+        EXPECT_TRUE(Main().realSize_);
         EXPECT_EQ(Stored("Image", "Interval"), "9");
-        EXPECT_EQ(form_->intervalSeconds_, 7);  // from start-up
-        EXPECT_EQ(form_->countdown_, 5);
-        EXPECT_EQ(w.intervalEdit_.Text(), text);
+        EXPECT_EQ(Main().intervalSeconds_, 7);  // from start-up
+        EXPECT_EQ(Main().countdown_, 5);
+        EXPECT_EQ(Parts(w).intervalEdit_.Text(), text);
         EXPECT_TRUE(w.Visible());
     }
 }
@@ -772,20 +774,20 @@ TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
     WriteSettings(StoredOptions("0", "9", "0"));
     ShowSettings();
     SettingsWindow& w = *window_;
-    Click(w.desktopBox_);
-    Type(w.intervalEdit_, "12");
-    form_->countdown_ = 5;
-    form_->realSize_ = false;
-    Click(w.realSizeBox_);
+    Click(Parts(w).desktopBox_);
+    Type(Parts(w).intervalEdit_, "12");
+    Main().countdown_ = 5;
+    Main().realSize_ = false;
+    Click(Parts(w).realSizeBox_);
     RemoveSettings();
     std::string path = settings::SettingsFilePath();
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));  // every write fails
-    Click(w.applyButton_);
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
-    EXPECT_FALSE(form_->desktopMode_);
-    EXPECT_FALSE(form_->realSize_);
-    EXPECT_EQ(form_->intervalSeconds_, 7);
-    EXPECT_EQ(form_->countdown_, 5);
+    EXPECT_FALSE(Main().desktopMode_);
+    EXPECT_FALSE(Main().realSize_);
+    EXPECT_EQ(Main().intervalSeconds_, 7);
+    EXPECT_EQ(Main().countdown_, 5);
     EXPECT_TRUE(w.Visible());
     RemoveDirectoryA(path.c_str());
 }
@@ -796,8 +798,8 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     ShowSettings();
     SettingsWindow& w = *window_;
     TakeErrorBoxes();
-    Click(w.incrementalBox_);
-    bool incremental = form_->pictureView_.IncrementalDisplay();
+    Click(Parts(w).incrementalBox_);
+    bool incremental = Main().pictureView_.IncrementalDisplay();
     RemoveSettings();
     std::vector<bool> visibleAtBox;
     ui::Application::Instance().SetErrorBox(
@@ -806,8 +808,8 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     InstallErrorBoxRecorder();
     EXPECT_EQ(visibleAtBox, std::vector<bool>{true});
     EXPECT_FALSE(w.Visible());
-    EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), incremental);
-    EXPECT_EQ(form_->intervalSeconds_, 7);
+    EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), incremental);
+    EXPECT_EQ(Main().intervalSeconds_, 7);
 
     // The same with the "Image" keys cut after "Center": what was read stays.
     WriteSettings({{"Image", "Proportional", "0"}, {"Image", "Center", "0"}});
@@ -816,9 +818,9 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     CloseSettings();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'' is not a valid integer value."});
     EXPECT_FALSE(w.Visible());
-    EXPECT_FALSE(form_->pictureView_.Proportional());
-    EXPECT_FALSE(form_->pictureView_.Center());
-    EXPECT_EQ(form_->pictureView_.IncrementalDisplay(), incremental);
+    EXPECT_FALSE(Main().pictureView_.Proportional());
+    EXPECT_FALSE(Main().pictureView_.Center());
+    EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), incremental);
 }
 
 // A stay-on-top main window does not cover the settings window that made it so.
@@ -840,11 +842,11 @@ TEST_F(SettingsWindowTest, StaysAboveAStayOnTopMainWindow) {
     SetActiveWindow(w.Handle());
     PumpMessagesFor(30);
     ASSERT_EQ(GetActiveWindow(), w.Handle());
-    Click(w.stayOnTopBox_);
+    Click(Parts(w).stayOnTopBox_);
     ASSERT_TRUE(TopMost(form_->Handle()));
     EXPECT_TRUE(above());
     EXPECT_TRUE(TopMost(w.Handle()));
-    Click(w.stayOnTopBox_);
+    Click(Parts(w).stayOnTopBox_);
     EXPECT_FALSE(TopMost(form_->Handle()));
     EXPECT_TRUE(above());
     EXPECT_FALSE(TopMost(w.Handle()));
@@ -860,33 +862,33 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
         SendMessageW(control.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     };
     const COLORREF rest = RGB(0, 0x80, 0xC0), blue = RGB(0, 0, 255);
-    moveTo(w.homeLink_, 10, 6);
-    EXPECT_EQ(w.homeLink_.FontColor(), blue);
-    EXPECT_EQ(w.blogLink_.FontColor(), rest);
+    moveTo(Parts(w).homeLink_, 10, 6);
+    EXPECT_EQ(Parts(w).homeLink_.FontColor(), blue);
+    EXPECT_EQ(Parts(w).blogLink_.FontColor(), rest);
     // Straight on to the other link: both blue.
-    moveTo(w.blogLink_, 10, 6);
-    EXPECT_EQ(w.homeLink_.FontColor(), blue);
-    EXPECT_EQ(w.blogLink_.FontColor(), blue);
+    moveTo(Parts(w).blogLink_, 10, 6);
+    EXPECT_EQ(Parts(w).homeLink_.FontColor(), blue);
+    EXPECT_EQ(Parts(w).blogLink_.FontColor(), blue);
     // Over a check box: nothing changes.
-    moveTo(w.desktopBox_, 60, 8);
-    EXPECT_EQ(w.blogLink_.FontColor(), blue);
+    moveTo(Parts(w).desktopBox_, 60, 8);
+    EXPECT_EQ(Parts(w).blogLink_.FontColor(), blue);
     // The bare group box turns both back.
-    moveTo(w.imageGroup_, 230, 100);
-    EXPECT_EQ(w.homeLink_.FontColor(), rest);
-    EXPECT_EQ(w.blogLink_.FontColor(), rest);
+    moveTo(Parts(w).imageGroup_, 230, 100);
+    EXPECT_EQ(Parts(w).homeLink_.FontColor(), rest);
+    EXPECT_EQ(Parts(w).blogLink_.FontColor(), rest);
     // The group box takes the mouse where no control covers it: the system sends
     // these moves to it, not through it to the window below.
     POINT bare{230, 100};
-    ClientToScreen(w.imageGroup_.Handle(), &bare);
-    EXPECT_EQ(WindowFromPoint(bare), w.imageGroup_.Handle());
+    ClientToScreen(Parts(w).imageGroup_.Handle(), &bare);
+    EXPECT_EQ(WindowFromPoint(bare), Parts(w).imageGroup_.Handle());
     // The cursor over a link is the hand.
     SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
-    SendMessageW(w.homeLink_.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(w.homeLink_.Handle()),
+    SendMessageW(Parts(w).homeLink_.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Parts(w).homeLink_.Handle()),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
 
     // A click: down and up on the link.
-    for (ui::LinkEdit* link : {&w.homeLink_, &w.blogLink_}) {
+    for (ui::LinkEdit* link : {&Parts(w).homeLink_, &Parts(w).blogLink_}) {
         SendMessageW(link->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 6));
         SendMessageW(link->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 6));
     }
@@ -902,8 +904,8 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
         EXPECT_EQ(shellCalls_[i].show, SW_RESTORE);
     }
     // A press that ends elsewhere opens nothing; what the shell answers is not looked at.
-    SendMessageW(w.homeLink_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 6));
-    SendMessageW(w.homeLink_.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 6));
+    SendMessageW(Parts(w).homeLink_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 6));
+    SendMessageW(Parts(w).homeLink_.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 6));
     EXPECT_EQ(shellCalls_.size(), 2u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -915,10 +917,10 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     SetRunValue(HKEY_CURRENT_USER, "another program", "C:\\another.exe");
     ShowSettings();
     SettingsWindow& w = *window_;
-    ASSERT_FALSE(w.autostartBox_.Checked());
+    ASSERT_FALSE(Parts(w).autostartBox_.Checked());
 
     // The entry goes under the user's own key, never the machine's.
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
     EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     char text[MAX_PATH * 4];
@@ -930,32 +932,32 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     EXPECT_EQ(size, ExpectedEntry().bytes.size());
     EXPECT_EQ(Stored("autorun", "on"), "1");
 
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     EXPECT_EQ(Stored("autorun", "on"), "0");
     EXPECT_EQ(RunValues(HKEY_CURRENT_USER)["another program"], SzValue("C:\\another.exe"));
 
     // Unchecking removes a machine-wide entry an older version left, too.
     SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, "\"C:\\old\\zorvane.exe\"");
-    Click(w.autostartBox_);
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
 
     // Unchecking when the value was deleted by hand: no message, the file says 0.
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     DeleteRunValue(HKEY_CURRENT_USER, settings::kAutostartValue);
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     EXPECT_EQ(Stored("autorun", "on"), "0");
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // Apply and close leave the box and the flag alone.
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     WritePrivateProfileStringA("autorun", "on", "5", settings::SettingsFilePath().c_str());
-    Click(w.applyButton_);
+    Click(Parts(w).applyButton_);
     CloseSettings();
-    EXPECT_TRUE(w.autostartBox_.Checked());
+    EXPECT_TRUE(Parts(w).autostartBox_.Checked());
     EXPECT_EQ(Stored("autorun", "on"), "5");
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
     DeleteRunValue(HKEY_CURRENT_USER, "another program");
@@ -971,11 +973,11 @@ TEST_F(SettingsWindowTest, AutostartFlagThatCannotBeWritten) {
     RemoveSettings();
     std::string path = settings::SettingsFilePath();
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
-    EXPECT_TRUE(w.autostartBox_.Checked());
+    EXPECT_TRUE(Parts(w).autostartBox_.Checked());
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
-    Click(w.autostartBox_);
+    Click(Parts(w).autostartBox_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     RemoveDirectoryA(path.c_str());
@@ -1008,7 +1010,7 @@ TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
 
         ShowSettings();
         EXPECT_TRUE(TakeErrorBoxes().empty());
-        EXPECT_EQ(window_->autostartBox_.Checked(), c.stored == "1");
+        EXPECT_EQ(Parts(*window_).autostartBox_.Checked(), c.stored == "1");
         if (c.stored == "1")
             EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), ExpectedEntry());
         else
@@ -1038,10 +1040,10 @@ TEST_F(SettingsWindowTest, SettingsButtonAndTrayMenuShowTheWindow) {
     SendMouse(WM_LBUTTONUP, 40, 10);
     PumpMessagesFor(20);
     EXPECT_TRUE(window_->Visible());
-    EXPECT_EQ(window_->intervalEdit_.Text(), "9");
+    EXPECT_EQ(Parts(*window_).intervalEdit_.Text(), "9");
     CloseSettings();
     ASSERT_FALSE(window_->Visible());
-    form_->settingsItem_.OnClick();
+    Main().settingsItem_.OnClick();
     PumpMessagesFor(20);
     EXPECT_TRUE(window_->Visible());
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -1051,14 +1053,14 @@ TEST_F(SettingsWindowTest, SettingsButtonAndTrayMenuShowTheWindow) {
 TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
     WriteSettings(StoredOptions("0", "9", "0"));
     ShowSettings();
-    Click(window_->incrementalBox_);
+    Click(Parts(*window_).incrementalBox_);
     // A close event would find no stored options and say so.
     RemoveSettings();
     MainWindow* main = form_.get();
     bool settingsWindowGone = false;
     ui::NotifyEvent destroying = main->OnDestroy;
     main->OnDestroy = [&] {
-        settingsWindowGone = main->settingsWindow_ == nullptr;
+        settingsWindowGone = Parts(*main).settingsWindow_ == nullptr;
         destroying();
     };
     Destroy();
@@ -1072,51 +1074,51 @@ TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
 // rest as stored, in the file and on the main window.
 TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChanged) {
     Restart(WithGeometry(WithValue(WithValue(StoredOptions("1", "x", "0"), "restore", "0"), "Proportional", "0")));
-    const bool desktopBefore = form_->desktopMode_, restoreBefore = form_->restoreWallpaper_;
-    const bool realSizeBefore = form_->realSize_;
+    const bool desktopBefore = Main().desktopMode_, restoreBefore = Main().restoreWallpaper_;
+    const bool realSizeBefore = Main().realSize_;
     TakeErrorBoxes();
     ShowSettings();
     SettingsWindow& w = *window_;
     ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'x' is not a valid integer value."});
     // The boxes after the interval kept their state at creation.
-    ASSERT_FALSE(w.desktopBox_.Checked());
-    ASSERT_TRUE(w.restoreBox_.Checked());
-    ASSERT_FALSE(w.realSizeBox_.Checked());
+    ASSERT_FALSE(Parts(w).desktopBox_.Checked());
+    ASSERT_TRUE(Parts(w).restoreBox_.Checked());
+    ASSERT_FALSE(Parts(w).realSizeBox_.Checked());
     const std::vector<std::uint8_t> before = ReadFileBytes(settings::SettingsFilePath());
 
     // Nothing changed: nothing written.
     w.Show();
-    Click(w.applyButton_);
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
 
-    Click(w.proportionalBox_);
-    Type(w.intervalEdit_, "5");
-    Click(w.applyButton_);
+    Click(Parts(w).proportionalBox_);
+    Type(Parts(w).intervalEdit_, "5");
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(Stored("Image", "Proportional"), "1");
     EXPECT_EQ(Stored("Image", "Interval"), "5");
     for (const char* key : {"Center", "IncrementalDisplay", "StayOnTop", "desktop", "strech"})
         EXPECT_EQ(Stored("Image", key), "1") << key;
     EXPECT_EQ(Stored("Image", "restore"), "0");
-    EXPECT_EQ(form_->desktopMode_, desktopBefore);
-    EXPECT_EQ(form_->restoreWallpaper_, restoreBefore);
-    EXPECT_EQ(form_->realSize_, realSizeBefore);
-    EXPECT_EQ(form_->intervalSeconds_, 5);
+    EXPECT_EQ(Main().desktopMode_, desktopBefore);
+    EXPECT_EQ(Main().restoreWallpaper_, restoreBefore);
+    EXPECT_EQ(Main().realSize_, realSizeBefore);
+    EXPECT_EQ(Main().intervalSeconds_, 5);
 
     // A box the user did change is stored, though the show never loaded it.
-    Click(w.desktopBox_);
-    Click(w.applyButton_);
+    Click(Parts(w).desktopBox_);
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(Stored("Image", "desktop"), "1");  // checked now, as stored
-    EXPECT_TRUE(form_->desktopMode_);
+    EXPECT_TRUE(Main().desktopMode_);
     EXPECT_EQ(Stored("Image", "restore"), "0");
 
     // A complete show: every value is stored again.
     CloseSettings();
     ShowSettings();
     ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
-    w.restoreBox_.SetChecked(true);
-    Click(w.applyButton_);
+    Parts(w).restoreBox_.SetChecked(true);
+    Click(Parts(w).applyButton_);
     EXPECT_EQ(Stored("Image", "restore"), "1");
 }
 
@@ -1126,20 +1128,20 @@ TEST_F(SettingsWindowTest, SettingsCommandWhileMinimizedKeepsTheEdits) {
     WriteSettings(StoredOptions("0", "9", "0"));
     ShowSettings();
     SettingsWindow& w = *window_;
-    Click(w.incrementalBox_);
-    Type(w.intervalEdit_, "3");
+    Click(Parts(w).incrementalBox_);
+    Type(Parts(w).intervalEdit_, "3");
     ui::Application& app = ui::Application::Instance();
     SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     PumpMessagesFor(30);
     ASSERT_TRUE(app.Minimized());
     RecordHandlers();
-    form_->settingsItem_.OnClick();
+    Main().settingsItem_.OnClick();
     PumpMessagesFor(30);
     EXPECT_FALSE(app.Minimized());
     EXPECT_TRUE(w.Visible());
     EXPECT_TRUE(handlersRun_.empty());
-    EXPECT_TRUE(w.incrementalBox_.Checked());
-    EXPECT_EQ(w.intervalEdit_.Text(), "3");
+    EXPECT_TRUE(Parts(w).incrementalBox_.Checked());
+    EXPECT_EQ(Parts(w).intervalEdit_.Text(), "3");
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
 

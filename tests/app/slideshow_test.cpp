@@ -40,52 +40,52 @@ protected:
 TEST_F(SlideshowTest, IntervalsOfOneZeroAndNegativeChangeAtEveryTick) {
     for (int interval : {1, 0, -3, INT_MIN + 1, INT_MIN}) {
         SCOPED_TRACE(interval);
-        form_->intervalSeconds_ = interval;
-        form_->countdown_ = 1;
+        Main().intervalSeconds_ = interval;
+        Main().countdown_ = 1;
         EXPECT_EQ(ChangesOver(5), 5);
-        EXPECT_EQ(form_->countdown_, interval);
+        EXPECT_EQ(Main().countdown_, interval);
     }
 }
 
 // The largest stored interval counts down from the top without a change.
 TEST_F(SlideshowTest, LargestIntervalCountsDown) {
-    form_->intervalSeconds_ = INT_MAX;
-    form_->countdown_ = INT_MAX;
+    Main().intervalSeconds_ = INT_MAX;
+    Main().countdown_ = INT_MAX;
     EXPECT_EQ(ChangesOver(3), 0);
-    EXPECT_EQ(form_->countdown_, INT_MAX - 3);
-    form_->countdown_ = 1;
+    EXPECT_EQ(Main().countdown_, INT_MAX - 3);
+    Main().countdown_ = 1;
     EXPECT_EQ(ChangesOver(1), 1);
-    EXPECT_EQ(form_->countdown_, INT_MAX);
+    EXPECT_EQ(Main().countdown_, INT_MAX);
 }
 
 TEST_F(SlideshowTest, ChangeEveryIntervalTicks) {
-    form_->intervalSeconds_ = 3;
-    form_->countdown_ = 3;
+    Main().intervalSeconds_ = 3;
+    Main().countdown_ = 3;
     EXPECT_EQ(ChangesOver(2), 0);
     EXPECT_EQ(ChangesOver(1), 1);
-    EXPECT_EQ(form_->countdown_, 3);
+    EXPECT_EQ(Main().countdown_, 3);
     EXPECT_EQ(ChangesOver(6), 2);
 }
 
 TEST_F(SlideshowTest, ManualChangeLeavesTheCountdown) {
-    form_->countdown_ = 3;
+    Main().countdown_ = 3;
     RightClick(150, 150);
-    EXPECT_EQ(form_->countdown_, 3);
-    form_->trayIcon_.OnClick();
-    EXPECT_EQ(form_->countdown_, 3);
-    EXPECT_EQ(form_->currentPicture_, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
+    EXPECT_EQ(Main().countdown_, 3);
+    Main().trayIcon_.OnClick();
+    EXPECT_EQ(Main().countdown_, 3);
+    EXPECT_EQ(Main().currentPicture_, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
 }
 
 TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
     form_->Hide();
     form_->ShowNextPicture();
     std::string path = pictureDir_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
-    EXPECT_EQ(form_->currentPicture_, path);
+    EXPECT_EQ(Main().currentPicture_, path);
     EXPECT_EQ(form_->Caption(), " [1] " + path);
-    EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку\n [1] " + path);
+    EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку\n [1] " + path);
     EXPECT_TRUE(form_->Visible());
-    ASSERT_NE(dynamic_cast<graphics::Bitmap*>(form_->pictureView_.Picture()), nullptr);
-    EXPECT_EQ(form_->pictureView_.Picture()->Width(), 40);
+    ASSERT_NE(dynamic_cast<graphics::Bitmap*>(Main().pictureView_.Picture()), nullptr);
+    EXPECT_EQ(Main().pictureView_.Picture()->Width(), 40);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }
 
@@ -105,25 +105,25 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         const bool bmp = n.size() > 4 && n.compare(n.size() - 4, 4, ".bmp") == 0;
         const std::string path =
             folder.AddFile(n, bmp ? SolidBmp(6, 4, RGB(10, 200, 30)) : SolidJpeg(6, 4, RGB(10, 200, 30)));
-        form_->pictures_.Clear();
+        Main().pictures_.Clear();
         form_->ScanFolder(folder.Path() + "\\");
-        ASSERT_EQ(form_->pictures_.Count(), 1);
-        EXPECT_EQ(form_->pictures_[0], path);
+        ASSERT_EQ(Main().pictures_.Count(), 1);
+        EXPECT_EQ(Main().pictures_[0], path);
 
-        form_->desktopMode_ = false;
+        Main().desktopMode_ = false;
         form_->ShowNextPicture();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
-        EXPECT_EQ(form_->currentPicture_, path);
+        EXPECT_EQ(Main().currentPicture_, path);
         EXPECT_EQ(form_->Caption(), " [1] " + path);
-        EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку\n [1] " + path);
-        ASSERT_NE(form_->pictureView_.Picture(), nullptr);
-        EXPECT_EQ(form_->pictureView_.Picture()->Width(), 6);
+        EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку\n [1] " + path);
+        ASSERT_NE(Main().pictureView_.Picture(), nullptr);
+        EXPECT_EQ(Main().pictureView_.Picture()->Width(), 6);
         wchar_t caption[1024] = {};
         GetWindowTextW(form_->Handle(), caption, 1024);
         EXPECT_EQ(std::wstring(caption), base::Widen(" [1] " + path));
 
         RemovePath(DesktopGuard::SystemFile());
-        form_->desktopMode_ = true;
+        Main().desktopMode_ = true;
         form_->ShowNextPicture();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         const std::vector<std::uint8_t> conv = ReadFileBytes(DesktopGuard::SystemFile());
@@ -131,45 +131,45 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         EXPECT_EQ(conv[0], 'B');
         EXPECT_EQ(conv[18], 6);  // the picture's width
         EXPECT_EQ(form_->Caption(), " [1] " + path);
-        form_->desktopMode_ = false;
+        Main().desktopMode_ = false;
     }
 }
 
 TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
     form_->Show();
-    graphics::Picture* before = form_->pictureView_.Picture();
-    form_->desktopMode_ = true;
+    graphics::Picture* before = Main().pictureView_.Picture();
+    Main().desktopMode_ = true;
     form_->ShowNextPicture();
     EXPECT_FALSE(form_->Visible());
-    EXPECT_EQ(form_->pictureView_.Picture(), before);
+    EXPECT_EQ(Main().pictureView_.Picture(), before);
 }
 
 TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
     for (int i = 0; i < 9; ++i) pictureDir_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0));
-    form_->pictures_.Clear();
+    Main().pictures_.Clear();
     form_->ScanFolder(pictureDir_.Path() + "\\");
-    ASSERT_EQ(form_->pictures_.Count(), 10);
+    ASSERT_EQ(Main().pictures_.Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
         slideshow::SetClock([second] { return second; });
         form_->ShowNextPicture();
         int expected[] = {6, 9, 5};
-        EXPECT_EQ(form_->currentPicture_, form_->pictures_[expected[second]]);
+        EXPECT_EQ(Main().currentPicture_, Main().pictures_[expected[second]]);
     }
 }
 
 TEST_F(SlideshowTest, EmptyListChangesNothing) {
-    form_->pictures_.Clear();
+    Main().pictures_.Clear();
     form_->SetCaption("kept");
     form_->Hide();
-    graphics::Picture* before = form_->pictureView_.Picture();
-    form_->countdown_ = 1;
+    graphics::Picture* before = Main().pictureView_.Picture();
+    Main().countdown_ = 1;
     form_->OnSlideTick();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(form_->Caption(), "kept");
-    EXPECT_EQ(form_->folderButton_.Hint(), "Выбрать папку");
+    EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку");
     EXPECT_FALSE(form_->Visible());
-    EXPECT_EQ(form_->pictureView_.Picture(), before);
-    EXPECT_EQ(form_->countdown_, form_->intervalSeconds_);
+    EXPECT_EQ(Main().pictureView_.Picture(), before);
+    EXPECT_EQ(Main().countdown_, Main().intervalSeconds_);
 }
 
 // A file that cannot be read: its message, the countdown re-armed, and the view,
@@ -193,25 +193,25 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         HANDLE lock = c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, 0, nullptr)
                              : INVALID_HANDLE_VALUE;
-        form_->pictures_.Clear();
-        form_->pictures_.Add(path);
+        Main().pictures_.Clear();
+        Main().pictures_.Add(path);
         form_->SetCaption("kept");
         form_->Hide();
-        graphics::Picture* before = form_->pictureView_.Picture();
-        form_->intervalSeconds_ = 5;
-        form_->countdown_ = 1;
-        SendMessageW(form_->slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
+        graphics::Picture* before = Main().pictureView_.Picture();
+        Main().intervalSeconds_ = 5;
+        Main().countdown_ = 1;
+        SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, 1, 0);  // through the guard, as a tick comes
         if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
         std::vector<std::string> boxes = TakeErrorBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         std::string expected = c.message;
         if (size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
         EXPECT_EQ(boxes[0].substr(0, expected.size()), expected);
-        EXPECT_EQ(form_->countdown_, 5);
-        EXPECT_EQ(form_->currentPicture_, path);
+        EXPECT_EQ(Main().countdown_, 5);
+        EXPECT_EQ(Main().currentPicture_, path);
         EXPECT_EQ(form_->Caption(), "kept");
         EXPECT_FALSE(form_->Visible());
-        EXPECT_EQ(form_->pictureView_.Picture(), before);
+        EXPECT_EQ(Main().pictureView_.Picture(), before);
     }
 }
 
@@ -227,8 +227,8 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     // An undefined marker ends the scan's data; reading on after the image fails.
     file.insert(file.begin() + static_cast<long>(data + (file.size() - 2 - data) / 2), {0xFF, 0x02});
     std::string path = pictureDir_.AddFile("damaged.jpg", file);
-    form_->pictures_.Clear();
-    form_->pictures_.Add(path);
+    Main().pictures_.Clear();
+    Main().pictures_.Add(path);
     form_->Show();
     form_->ShowNextPicture();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});  // the header is sound
@@ -238,14 +238,14 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     std::vector<std::string> boxes = TakeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("JPEG error #", 0), 0u) << boxes[0];
-    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(form_->pictureView_.Picture());
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(Main().pictureView_.Picture());
     ASSERT_NE(jpeg, nullptr);
     EXPECT_TRUE(jpeg->DecodeFailed());
 
     RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     HDC dc = GetDC(form_->Handle());
-    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, form_->pictureView_.DestRect().top + 2);
+    COLORREF top = GetPixel(dc, form_->ClientWidth() / 2, Main().pictureView_.DestRect().top + 2);
     ReleaseDC(form_->Handle(), dc);
     EXPECT_GT(GetRValue(top), 200);
     EXPECT_LT(GetGValue(top), 60);
@@ -255,7 +255,7 @@ TEST_F(SlideshowTest, UnknownExtensionNamesIt) {
     EXPECT_THROW(
         {
             try {
-                form_->pictureView_.LoadFromFile(pictureDir_.Path() + "\\x.Png");
+                Main().pictureView_.LoadFromFile(pictureDir_.Path() + "\\x.Png");
             } catch (const base::Error& e) {
                 EXPECT_EQ(e.Message(), "Unknown picture file extension (.Png)");
                 throw;

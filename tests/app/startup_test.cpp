@@ -45,35 +45,35 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         bool complete = kept == full.size();
 
         EXPECT_EQ(createBoxes_, complete ? std::vector<std::string>{} : std::vector<std::string>{kNoValue});
-        EXPECT_EQ(f.pictureFolder_, kept >= 1 ? pictureDir_.Path() + "\\" : "");
+        EXPECT_EQ(Parts(f).pictureFolder_, kept >= 1 ? pictureDir_.Path() + "\\" : "");
         EXPECT_EQ(f.Left(), kept >= 2 ? 100 : 800);
-        EXPECT_EQ(f.windowedGeometry_.left, kept >= 2 ? 100 : 0);
+        EXPECT_EQ(Parts(f).windowedGeometry_.left, kept >= 2 ? 100 : 0);
         EXPECT_EQ(f.Top(), kept >= 3 ? 80 : 160);
-        EXPECT_EQ(f.windowedGeometry_.top, kept >= 3 ? 80 : 0);
+        EXPECT_EQ(Parts(f).windowedGeometry_.top, kept >= 3 ? 80 : 0);
         if (kept >= 4) {
             EXPECT_EQ(f.ClientHeight(), 200);
         }
-        EXPECT_EQ(f.windowedGeometry_.clientHeight, kept >= 4 ? 200 : 0);
+        EXPECT_EQ(Parts(f).windowedGeometry_.clientHeight, kept >= 4 ? 200 : 0);
         if (kept >= 5) {
             EXPECT_EQ(f.ClientWidth(), 300);
         }
-        EXPECT_EQ(f.windowedGeometry_.clientWidth, kept >= 5 ? 300 : 0);
+        EXPECT_EQ(Parts(f).windowedGeometry_.clientWidth, kept >= 5 ? 300 : 0);
         if (kept < 4) {
             EXPECT_EQ(f.Width(), 288);
             EXPECT_EQ(f.Height(), 276);
         }
-        EXPECT_EQ(f.pictureView_.Proportional(), kept >= 6);
-        EXPECT_EQ(f.pictureView_.Center(), kept >= 7);  // "2" counts as on
-        EXPECT_EQ(f.pictureView_.IncrementalDisplay(), kept >= 8);
+        EXPECT_EQ(Parts(f).pictureView_.Proportional(), kept >= 6);
+        EXPECT_EQ(Parts(f).pictureView_.Center(), kept >= 7);  // "2" counts as on
+        EXPECT_EQ(Parts(f).pictureView_.IncrementalDisplay(), kept >= 8);
         EXPECT_EQ(TopMost(f), kept >= 9);
-        EXPECT_EQ(f.intervalSeconds_, kept >= 10 ? 7 : 4);
-        EXPECT_EQ(f.countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
-        EXPECT_EQ(f.desktopMode_, kept >= 11);
-        EXPECT_EQ(f.restoreWallpaper_, kept >= 12);
-        EXPECT_EQ(f.savedWallpaper_.path, kept >= 12 ? former : "");
-        EXPECT_EQ(f.realSize_, complete);
-        EXPECT_TRUE(f.windowed_);
-        EXPECT_EQ(f.pictures_.Count(), complete ? 3 : 0);
+        EXPECT_EQ(Parts(f).intervalSeconds_, kept >= 10 ? 7 : 4);
+        EXPECT_EQ(Parts(f).countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
+        EXPECT_EQ(Parts(f).desktopMode_, kept >= 11);
+        EXPECT_EQ(Parts(f).restoreWallpaper_, kept >= 12);
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, kept >= 12 ? former : "");
+        EXPECT_EQ(Parts(f).realSize_, complete);
+        EXPECT_TRUE(Parts(f).windowed_);
+        EXPECT_EQ(Parts(f).pictures_.Count(), complete ? 3 : 0);
         EXPECT_EQ(f.Caption(), complete ? "Картинки [3]" : "Картинки");
         Destroy();
     }
@@ -88,13 +88,13 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(f.Width(), 288);
     EXPECT_EQ(f.Height(), 276);
     EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(f.countdown_, 4);
-    EXPECT_EQ(f.intervalSeconds_, 4);
-    EXPECT_EQ(f.pictures_.Count(), 0);
+    EXPECT_EQ(Parts(f).countdown_, 4);
+    EXPECT_EQ(Parts(f).intervalSeconds_, 4);
+    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
     EXPECT_FALSE(f.Visible());
-    ASSERT_NE(f.pictureView_.Picture(), nullptr);  // the built-in picture
-    EXPECT_EQ(f.pictureView_.Picture()->Width(), 768);
-    EXPECT_EQ(f.pictureView_.Picture()->Height(), 576);
+    ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
+    EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
+    EXPECT_EQ(Parts(f).pictureView_.Picture()->Height(), 576);
     EXPECT_EQ(ui::Application::Instance().MainForm(), &f);
     Destroy();
     EXPECT_EQ(ui::Application::Instance().MainForm(), nullptr);
@@ -119,12 +119,12 @@ TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
         MainWindow& f = Build();
         if (c.box) {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{c.box});
-            EXPECT_EQ(f.intervalSeconds_, 4);
-            EXPECT_EQ(f.pictures_.Count(), 0);
+            EXPECT_EQ(Parts(f).intervalSeconds_, 4);
+            EXPECT_EQ(Parts(f).pictures_.Count(), 0);
         } else {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-            EXPECT_EQ(f.intervalSeconds_, c.expected);
-            EXPECT_EQ(f.countdown_, 120);
+            EXPECT_EQ(Parts(f).intervalSeconds_, c.expected);
+            EXPECT_EQ(Parts(f).countdown_, 120);
         }
         Destroy();
     }
@@ -137,16 +137,16 @@ TEST_F(StartupTest, FlagsOfTwoCountAsOnOnlyWhereNotZeroIsTheTest) {
     lines[10].value = "0";  // desktop mode would hide the window; checked separately
     WriteSettings(lines);
     MainWindow& f = Build();
-    EXPECT_TRUE(f.pictureView_.Proportional());
-    EXPECT_TRUE(f.pictureView_.Center());
-    EXPECT_TRUE(f.pictureView_.IncrementalDisplay());
+    EXPECT_TRUE(Parts(f).pictureView_.Proportional());
+    EXPECT_TRUE(Parts(f).pictureView_.Center());
+    EXPECT_TRUE(Parts(f).pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(f));
-    EXPECT_FALSE(f.restoreWallpaper_);
-    EXPECT_FALSE(f.realSize_);
+    EXPECT_FALSE(Parts(f).restoreWallpaper_);
+    EXPECT_FALSE(Parts(f).realSize_);
     Destroy();
     lines[10].value = "2";
     WriteSettings(lines);
-    EXPECT_TRUE(Build().desktopMode_);
+    EXPECT_TRUE(Parts(Build()).desktopMode_);
 }
 
 TEST_F(StartupTest, ExitSavesPositionAndClientSize) {
@@ -210,13 +210,13 @@ TEST_F(StartupTest, StoredSizesAtTheEndsOfTheRange) {
             EXPECT_EQ(f.ClientWidth(), 300);
             EXPECT_EQ(f.ClientHeight(), 300);
         }
-        EXPECT_EQ(f.windowedGeometry_.clientWidth, f.ClientWidth());
-        EXPECT_EQ(f.windowedGeometry_.clientHeight, f.ClientHeight());
+        EXPECT_EQ(Parts(f).windowedGeometry_.clientWidth, f.ClientWidth());
+        EXPECT_EQ(Parts(f).windowedGeometry_.clientHeight, f.ClientHeight());
         EXPECT_EQ(f.Left(), 100);
         EXPECT_EQ(f.Top(), 80);
         // The rest of the load went on.
-        EXPECT_EQ(f.intervalSeconds_, 7);
-        EXPECT_EQ(f.pictures_.Count(), 3);
+        EXPECT_EQ(Parts(f).intervalSeconds_, 7);
+        EXPECT_EQ(Parts(f).pictures_.Count(), 3);
         Destroy();
     }
 }
@@ -249,15 +249,15 @@ TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
     other.AddFile("x.bmp", SolidBmp(2, 2, 0));
     other.AddFile("deep\\y.jpg", SolidBmp(2, 2, 0));
     Answer(other.Path());
-    f.folderButton_.Click();
+    Parts(f).folderButton_.Click();
     EXPECT_EQ(browsed_, 1);
     EXPECT_EQ(owner_, ui::Application::Instance().Handle());
     EXPECT_EQ(offered_, pictureDir_.Path() + "\\");
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
-    EXPECT_TRUE(IsWindowEnabled(f.settingsWindow_->Handle()));
-    EXPECT_EQ(f.pictureFolder_, other.Path());
+    EXPECT_TRUE(IsWindowEnabled(Parts(f).settingsWindow_->Handle()));
+    EXPECT_EQ(Parts(f).pictureFolder_, other.Path());
     EXPECT_EQ(f.Caption(), " [2]");
-    std::vector<std::string> items{f.pictures_[0], f.pictures_[1]};
+    std::vector<std::string> items{Parts(f).pictures_[0], Parts(f).pictures_[1]};
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{other.Path() + "\\deep\\y.jpg", other.Path() + "\\x.bmp"}));
     settings::IniFile ini(settings::SettingsFilePath());
@@ -277,9 +277,9 @@ TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextS
     const std::string chosen = other.AddDir("日本 Café 😀");
     const std::string picture = other.AddFile("日本 Café 😀\\写真.bmp", SolidBmp(2, 2, 0));
     Answer(chosen);
-    f.folderButton_.Click();
+    Parts(f).folderButton_.Click();
     EXPECT_EQ(f.Caption(), " [1]");
-    EXPECT_EQ(f.pictures_[0], picture);
+    EXPECT_EQ(Parts(f).pictures_[0], picture);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     const std::vector<std::uint8_t> after = ReadFileBytes(settings::SettingsFilePath());
@@ -294,7 +294,7 @@ TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextS
 
     Destroy();
     MainWindow& again = Build();
-    EXPECT_EQ(again.pictureFolder_, chosen + "\\");
+    EXPECT_EQ(Parts(again).pictureFolder_, chosen + "\\");
     EXPECT_EQ(again.Caption(), "Картинки [1]");
     again.ShowNextPicture();
     EXPECT_EQ(again.Caption(), " [1] " + chosen + "\\\\写真.bmp");
@@ -306,9 +306,9 @@ TEST_F(FolderChooserTest, EmptyFolderStillStoresTheChoice) {
     MainWindow& f = Build();
     TempDir empty;
     Answer(empty.Path());
-    f.folderButton_.Click();
+    Parts(f).folderButton_.Click();
     EXPECT_EQ(f.Caption(), " [0]");
-    EXPECT_EQ(f.pictures_.Count(), 0);
+    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
     EXPECT_EQ(settings::IniFile(settings::SettingsFilePath()).ReadString("Путь", "путь"), empty.Path() + "\\");
 }
 
@@ -321,11 +321,11 @@ TEST_F(FolderChooserTest, CancelChangesNothing) {
     EnableWindow(other.Handle(), FALSE);
     const std::map<HWND, bool> windowsBefore = ThreadWindows();
     Answer(std::nullopt);
-    f.folderButton_.Click();
+    Parts(f).folderButton_.Click();
     EXPECT_EQ(browsed_, 1);
     EXPECT_EQ(ThreadWindows(), windowsBefore);
     EXPECT_EQ(f.Caption(), "Картинки [3]");
-    EXPECT_EQ(f.pictures_.Count(), 3);
+    EXPECT_EQ(Parts(f).pictures_.Count(), 3);
     EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
 }
 
@@ -334,10 +334,10 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     MainWindow& f = Build();
     Answer(pictureDir_.Path());
     // A click on the folder button itself that arrives while the walk dispatches messages.
-    const POINT at = SpotOn(f.folderButton_);
-    ASSERT_EQ(f.ControlAt(at), &f.folderButton_);
+    const POINT at = SpotOn(Parts(f).folderButton_);
+    ASSERT_EQ(f.ControlAt(at), &Parts(f).folderButton_);
     int clicks = 0, clicksInWalk = 0;
-    f.folderButton_.OnClick = [&] {
+    Parts(f).folderButton_.OnClick = [&] {
         ++clicks;
         if (f.Scanning()) ++clicksInWalk;
         f.ChooseFolder();
@@ -348,7 +348,7 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(clicksInWalk, 1);  // the click ran inside the walk
     EXPECT_EQ(browsed_, 0);      // and opened no browser
-    EXPECT_EQ(f.pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
+    EXPECT_EQ(Parts(f).pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
 }
 
 }  // namespace
@@ -367,8 +367,8 @@ TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
     f.Show();
     EXPECT_EQ(f.Left(), -5000);
     EXPECT_EQ(f.Top(), 4000);
-    EXPECT_EQ(f.windowedGeometry_.left, -5000);
-    EXPECT_EQ(f.windowedGeometry_.top, 4000);
+    EXPECT_EQ(Parts(f).windowedGeometry_.left, -5000);
+    EXPECT_EQ(Parts(f).windowedGeometry_.top, 4000);
 }
 
 }  // namespace
@@ -422,7 +422,7 @@ TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
             ASSERT_NE(f, nullptr);
             for (int i = 0; i < c.ticks; ++i) {
                 if (f->Scanning()) ++ticksInWalk;
-                SendMessageW(f->slideTimer_.Handle(), WM_TIMER, 1, 0);  // as a tick comes
+                SendMessageW(Parts(*f).slideTimer_.Handle(), WM_TIMER, 1, 0);  // as a tick comes
             }
             shownInWalk = f->Visible();
         });

@@ -44,7 +44,7 @@ protected:
     // The menu as the right click on the icon opens it.
     std::vector<ShownItem> OpenMenu() {
         std::vector<ShownItem> shown;
-        form_->trayMenu_.OnOpened = [&](HMENU menu) {
+        Main().trayMenu_.OnOpened = [&](HMENU menu) {
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 wchar_t text[64] = L"";
                 MENUITEMINFOW info{};
@@ -58,7 +58,7 @@ protected:
             EndMenu();
         };
         TrayAction(WM_RBUTTONUP);
-        form_->trayMenu_.OnOpened = nullptr;
+        Main().trayMenu_.OnOpened = nullptr;
         return shown;
     }
     std::vector<std::string> shellCalls_;
@@ -74,35 +74,35 @@ TEST_F(TrayMenuTest, ItemsInOrderWithTheSeparatorAndThePauseCheck) {
         };
     };
     // Running, as after a start (the fixture stops the timer behind the command's back).
-    form_->slideTimer_.SetEnabled(true);
+    Main().slideTimer_.SetEnabled(true);
     EXPECT_EQ(OpenMenu(), menu(false));
-    form_->pauseItem_.OnClick();
-    EXPECT_FALSE(form_->slideTimer_.Enabled());
-    EXPECT_EQ(form_->pauseLabel_.Caption(), "Пауза");
+    Main().pauseItem_.OnClick();
+    EXPECT_FALSE(Main().slideTimer_.Enabled());
+    EXPECT_EQ(Main().pauseLabel_.Caption(), "Пауза");
     EXPECT_EQ(OpenMenu(), menu(true));
     // The pause button and the item are one command: the check follows either.
-    form_->pauseButton_.Click();
-    EXPECT_EQ(form_->pauseLabel_.Caption(), "");
+    Main().pauseButton_.Click();
+    EXPECT_EQ(Main().pauseLabel_.Caption(), "");
     EXPECT_EQ(OpenMenu(), menu(false));
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
 TEST_F(TrayMenuTest, OpenFolderSelectsThePictureInExplorer) {
-    form_->openFolderItem_.OnClick();  // nothing shown yet: nothing opens
+    Main().openFolderItem_.OnClick();  // nothing shown yet: nothing opens
     EXPECT_TRUE(shellCalls_.empty());
-    form_->nextItem_.OnClick();
-    form_->openFolderItem_.OnClick();
-    EXPECT_EQ(shellCalls_, std::vector<std::string>{"open|explorer.exe|/select,\"" + form_->currentPicture_ + "\""});
+    Main().nextItem_.OnClick();
+    Main().openFolderItem_.OnClick();
+    EXPECT_EQ(shellCalls_, std::vector<std::string>{"open|explorer.exe|/select,\"" + Main().currentPicture_ + "\""});
 }
 
 TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBringsItBack) {
     const std::string file = slideshow::ExclusionFilePath();
-    form_->nextItem_.OnClick();
-    const std::string excluded = form_->currentPicture_;
-    form_->excludeItem_.OnClick();
-    EXPECT_EQ(form_->pictures_.Count(), 3);
-    EXPECT_NE(form_->currentPicture_, excluded);
-    EXPECT_EQ(form_->Caption(), " [3] " + form_->currentPicture_);
+    Main().nextItem_.OnClick();
+    const std::string excluded = Main().currentPicture_;
+    Main().excludeItem_.OnClick();
+    EXPECT_EQ(Main().pictures_.Count(), 3);
+    EXPECT_NE(Main().currentPicture_, excluded);
+    EXPECT_EQ(form_->Caption(), " [3] " + Main().currentPicture_);
     std::vector<std::uint8_t> bytes = ReadFileBytes(file);
     std::wstring wide = base::Widen(excluded);
     std::string utf8(wide.size() * 3, '\0');
@@ -111,18 +111,18 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), utf8 + "\r\n");
     // Going back never reaches it.
     form_->ShowPreviousPicture();
-    EXPECT_NE(form_->currentPicture_, excluded);
+    EXPECT_NE(Main().currentPicture_, excluded);
     for (int i = 0; i < 6; ++i) {
         form_->ShowNextPicture();
-        EXPECT_NE(form_->currentPicture_, excluded);
+        EXPECT_NE(Main().currentPicture_, excluded);
     }
 
     // After a restart the walk leaves it out; the options window counts it.
     Restart();
-    EXPECT_EQ(form_->pictures_.Count(), 3);
+    EXPECT_EQ(Main().pictures_.Count(), 3);
     EXPECT_EQ(form_->Caption(), "Картинки [3]");
     form_->ShowOptionsWindow();
-    app::OptionsWindow& options = *form_->optionsWindow_;
+    app::OptionsWindow& options = *Main().optionsWindow_;
     EXPECT_EQ(options.excludedText_.Text(), "Исключено картинок: 1");
     EXPECT_TRUE(options.returnAllButton_.Enabled());
     SendMessageW(options.returnAllButton_.Handle(), BM_CLICK, 0, 0);
@@ -130,23 +130,23 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
     EXPECT_FALSE(options.returnAllButton_.Enabled());
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
     Restart();
-    EXPECT_EQ(form_->pictures_.Count(), 4);
+    EXPECT_EQ(Main().pictures_.Count(), 4);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
 // The exclusion file cannot be written: a box, and the picture stays in the list.
 TEST_F(TrayMenuTest, ExclusionThatCannotBeStoredChangesNothing) {
-    form_->nextItem_.OnClick();
-    const std::string shown = form_->currentPicture_;
+    Main().nextItem_.OnClick();
+    const std::string shown = Main().currentPicture_;
     const std::string file = slideshow::ExclusionFilePath();
     ASSERT_TRUE(CreateDirectoryA(file.c_str(), nullptr));
-    ui::Guarded([&] { form_->excludeItem_.OnClick(); });  // as the menu runs it
+    ui::Guarded([&] { Main().excludeItem_.OnClick(); });  // as the menu runs it
     RemoveDirectoryA(file.c_str());
     std::vector<std::string> boxes = TakeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Cannot create file " + file, 0), 0u);
-    EXPECT_EQ(form_->pictures_.Count(), 4);
-    EXPECT_EQ(form_->currentPicture_, shown);
+    EXPECT_EQ(Main().pictures_.Count(), 4);
+    EXPECT_EQ(Main().currentPicture_, shown);
 }
 
 }  // namespace

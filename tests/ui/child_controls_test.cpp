@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/child_controls.h"
+#include "ui/dpi.h"
+#include "ui/font.h"
 #include "ui/form.h"
 
 namespace testing_support {
@@ -25,6 +27,10 @@ const HCURSOR kHand = LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));
 // Every kind of child control on a group box that fills a fixed tool window.
 class ChildControlsTest : public testing::Test {
 protected:
+    // The font of a program without designed captions: the main window's tests, in the
+    // same process, give it the program's.
+    static void SetUpTestSuite() { ui::FitFormFontTo({}); }
+
     ChildControlsTest() {
         form_.SetColor(kBackground);
         form_.Show();
@@ -406,6 +412,46 @@ TEST_F(ChildControlsTest, GroupBoxReportsMouseMovesOverItsBareAreaOnly) {
     first_.SetFocus();
     Click(group_.Handle(), 200, 60);
     EXPECT_TRUE(first_.Focused());
+}
+
+// A caption that does not fit its room in the forms' font makes the font smaller until
+// it does, where the face is a stand-in for the designed one; one that fits leaves the
+// designed height.
+TEST(FormFont, FitsTheDesignedCaptions) {
+    base::ScopeExit designless([] { ui::FitFormFontTo({}); });
+    const bool standIn = ui::DefaultFontFace(96) != L"MS Sans Serif";
+    const std::string caption = "Восстановить обои после закрытия";
+    struct Case {
+        ui::CaptionPlace place;
+        int width;
+        bool shrinks;  // with a stand-in face
+    } cases[] = {{ui::CaptionPlace::AfterCheckGlyph, 400, false},
+                 {ui::CaptionPlace::InButton, 400, false},
+                 {ui::CaptionPlace::AfterCheckGlyph, 200, true},
+                 {ui::CaptionPlace::InButton, 190, true}};
+    for (const Case& c : cases) {
+        ui::FitFormFontTo({{caption, c.place, c.width}});
+        for (int dpi : {96, 144}) {
+            HFONT font = ui::DefaultFont(dpi);
+            LOGFONTW logFont{};
+            GetObjectW(font, sizeof logFont, &logFont);
+            const int designed = ui::ScaleToDpi(11, dpi);
+            if (standIn && c.shrinks) {
+                EXPECT_LT(-logFont.lfHeight, designed) << c.width << " at " << dpi;
+                EXPECT_LE(ui::TextExtent(caption, font).cx, ui::CaptionRoom(c.place, c.width, dpi));
+            } else {
+                EXPECT_EQ(-logFont.lfHeight, designed) << c.width << " at " << dpi;
+            }
+            LOGFONTW underlined{};
+            GetObjectW(ui::DefaultUnderlinedFont(dpi), sizeof underlined, &underlined);
+            EXPECT_EQ(underlined.lfHeight, logFont.lfHeight);
+        }
+    }
+    // The room a control leaves its caption: a check box less its glyph and gap, a
+    // button less its two edges.
+    EXPECT_EQ(ui::CaptionRoom(ui::CaptionPlace::AfterCheckGlyph, 129, 96), 112);
+    EXPECT_EQ(ui::CaptionRoom(ui::CaptionPlace::InButton, 75, 96), 69);
+    EXPECT_EQ(ui::CaptionRoom(ui::CaptionPlace::AfterCheckGlyph, 129, 144), 194 - 20 - 6);
 }
 
 // ---- the secondary form ----------------------------------------------------------
