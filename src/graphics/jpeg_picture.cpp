@@ -103,8 +103,6 @@ private:
 JpegPicture::JpegPicture(PictureFile file, const JpegHeader& header)
     : file_(std::move(file)), header_(header), scale_(header.scaleDenominator) {}
 
-JpegPicture::~JpegPicture() = default;
-
 std::unique_ptr<JpegPicture> JpegPicture::Open(PictureFile file) {
     JpegHeader header;
     const JpegDecodeOptions options = JpegOptionsForScreen();

@@ -30,7 +30,6 @@ public:
     // PictureFile::Open (base::FileOpenError), then as FromBytes.
     static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
 
-    ~JpegPicture() override;
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
 

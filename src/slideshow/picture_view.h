@@ -24,7 +24,6 @@ class PictureView : public ui::Control {
 public:
     using ui::Control::Control;
 
-    bool Stretch() const { return true; }
     bool Proportional() const { return placement_.proportional; }
     bool Center() const { return placement_.center; }
     bool IncrementalDisplay() const { return incremental_; }

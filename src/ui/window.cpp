@@ -75,6 +75,4 @@ void SetTopMost(HWND window, bool topMost) {
 
 UtilityWindow::UtilityWindow() { CreateWindowHandle(kUtilityClass, WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr); }
 
-UtilityWindow::~UtilityWindow() = default;
-
 }  // namespace ui

@@ -56,7 +56,6 @@ void SetTopMost(HWND window, bool topMost);
 class UtilityWindow : public Window {
 public:
     UtilityWindow();
-    ~UtilityWindow() override;
 };
 
 }  // namespace ui
