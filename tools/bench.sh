@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg bmp_file crafted walk wallpaper orientation"
+ALL="jpeg bmp_file crafted walk wallpaper orientation watch"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -103,6 +103,12 @@ for b in $BENCHES; do
       # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000
       # folders, made once in the prefix's temp folder and kept for later runs.
       $WINE "$BUILD/bin/bench_walk.exe"
+      ;;
+    watch)
+      # 10,000 files written into a watched folder by another thread: how long the
+      # window's thread takes to answer a message meanwhile, against the same writing
+      # without a watch, and when the list holds them all.
+      $WINE "$BUILD/bin/bench_watch.exe"
       ;;
     *)
       echo "bench: no benchmark named $b (known: $ALL)" >&2

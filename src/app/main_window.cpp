@@ -9,6 +9,7 @@
 
 #include "app/startup_picture.h"
 #include "app/tray_picture.h"
+#include "app/user_busy.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "graphics/jpeg_picture.h"
@@ -91,6 +92,9 @@ MainWindow::MainWindow()
     excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
+    hotkeys_.OnNext = [this] { ShowFollowingPicture(); };
+    hotkeys_.OnPrevious = [this] { ShowPreviousPicture(); };
+    hotkeys_.OnPause = [this] { TogglePause(); };
 
     OnCreate = [this] { StartSlideshow(); };
     OnShow = [this] { KeepOffTaskbar(); };
@@ -130,8 +134,10 @@ void MainWindow::CreateSettingsWindow() {
 void MainWindow::StartSlideshow() {
     LoadExtraOptions();
     LoadSettings();
+    // Watched from before the walk: what changes during it is merged after it.
+    if (extras_.watchFolder) WatchFolder(true, false);
     ScanFolder(pictureFolder_ + "\\");
-    SetCaption(Caption() + ListTail(pictures_.Count()));
+    ShowListInCaption(Caption(), "");
     ResumeRound();
     countdown_ = 120;
 }
@@ -140,6 +146,7 @@ void MainWindow::LoadExtraOptions() {
     settings::IniFile ini = settings::SettingsFile();
     extras_ = settings::ReadExtraOptions(ini);
     exclusions_.Load();
+    if (extras_.hotkeys) hotkeys_.Register();
 }
 
 void MainWindow::ResumeRound() {
@@ -153,7 +160,32 @@ void MainWindow::ResumeRound() {
 void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     // Switched on again, the slideshow starts a new round.
     if (options.noRepeats != extras_.noRepeats) round_.Reset();
+    if (options.hotkeys)
+        hotkeys_.Register();
+    else
+        hotkeys_.Unregister();
+    // Switched on, the list may already be behind the folder.
+    if (options.watchFolder != extras_.watchFolder) WatchFolder(options.watchFolder, true);
     extras_ = options;
+}
+
+void MainWindow::WatchFolder(bool on, bool walkFirst) {
+    folderWatch_.reset();
+    if (!on || exiting_) return;
+    folderWatch_ = std::make_unique<slideshow::FolderWatch>(
+        pictureFolder_ + "\\", [this](std::vector<slideshow::FolderChange>& changes) { TakeFolderChanges(changes); },
+        walkFirst);
+    // A walk of the program's own is under way (the options applied from inside it):
+    // the new watch waits for it as the old one did.
+    if (Scanning()) folderWatch_->Hold(true);
+}
+
+void MainWindow::TakeFolderChanges(std::vector<slideshow::FolderChange>& changes) {
+    if (exiting_) return;
+    const auto excluded = [this](const std::string& path) { return exclusions_.Contains(path); };
+    if (!slideshow::MergeFolderChanges(pictures_, changes, excluded)) return;
+    round_.Reset();
+    ShowListCount();
 }
 
 // Each stored value is applied before the next is read; a value that fails to
@@ -209,6 +241,8 @@ void MainWindow::BeginExit() {
     exiting_ = true;
     slideTimer_.SetEnabled(false);
     trayIcon_.Remove();
+    hotkeys_.Unregister();
+    folderWatch_.reset();
     if (settingsWindow_) settingsWindow_->Hide();
     if (optionsWindow_) optionsWindow_->Hide();
 }
@@ -304,8 +338,9 @@ void MainWindow::ChooseFolder() {
     pictureFolder_ = *chosen;
     pictures_.Clear();
     round_.Reset();
+    if (folderWatch_) WatchFolder(true, false);
     ScanFolder(pictureFolder_ + "\\");
-    SetCaption(ListTail(pictures_.Count()));
+    ShowListInCaption("", "");
     settings::IniFile ini = settings::SettingsFile();
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
 }
@@ -314,6 +349,8 @@ void MainWindow::ChooseFolder() {
 // test is made before the subtraction, so that a countdown at the integer minimum (a
 // stored interval of -2147483648) is never taken below it.
 void MainWindow::OnSlideTick() {
+    // The countdown waits where it stands while the user is not to be disturbed.
+    if (extras_.stayOutOfTheWay && UserIsBusy()) return;
     if (countdown_ > 1) {
         --countdown_;
         return;
@@ -347,10 +384,24 @@ void MainWindow::ShowPicture(const std::string& path) {
         ApplyWallpaper();
     else
         pictureView_.LoadFromFile(currentPicture_);
-    std::string tail = ListTail(pictures_.Count(), currentPicture_);
-    SetCaption(tail);
-    folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
+    ShowListInCaption("", currentPicture_);
     ShowAfterChange();
+}
+
+void MainWindow::ShowListInCaption(const std::string& head, const std::string& picture) {
+    captionHead_ = head;
+    captionPicture_ = picture;
+    ShowListCount();
+}
+
+void MainWindow::ShowListCount() {
+    if (captionPicture_.empty()) {
+        SetCaption(captionHead_ + ListTail(pictures_.Count()));
+        return;
+    }
+    std::string tail = ListTail(pictures_.Count(), captionPicture_);
+    SetCaption(captionHead_ + tail);
+    folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
 }
 
 namespace {
@@ -389,7 +440,12 @@ void MainWindow::ShowAfterChange() {
 // during a long walk; a click on the folder button meanwhile does nothing.
 void MainWindow::ScanFolder(const std::string& folder) {
     ++scanDepth_;
-    base::ScopeExit done([this] { --scanDepth_; });
+    // The watched folder's changes wait for the walk and the exclusions to be done.
+    if (folderWatch_) folderWatch_->Hold(true);
+    base::ScopeExit done([this] {
+        --scanDepth_;
+        if (folderWatch_) folderWatch_->Hold(false);
+    });
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
     exclusions_.Filter(pictures_);
 }
@@ -409,7 +465,7 @@ void MainWindow::ExcludeCurrentPicture() {
     exclusions_.Filter(pictures_);
     history_.Forget(excluded);
     round_.Reset();
-    SetCaption(ListTail(pictures_.Count()));
+    ShowListInCaption("", "");
     if (optionsWindow_) optionsWindow_->ShowExcludedCount();
     ShowNextPicture();
 }

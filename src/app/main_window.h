@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/hotkeys.h"
 #include "settings/extra_options.h"
 #include "slideshow/exclusions.h"
+#include "slideshow/folder_watch.h"
 #include "slideshow/history.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
@@ -69,8 +72,11 @@ public:
     void ShowSettingsWindow();
     // Shows the options window, or brings it forward when it is open.
     void ShowOptionsWindow();
-    // Puts the options window's options into force.
+    // Puts the options window's options into force. The hotkeys are registered
+    // anew, so a combination another program has let go of since is taken.
     void SetExtraOptions(const settings::ExtraOptions& options);
+    // The names of the hotkeys another program holds (Hotkeys::Taken).
+    const std::vector<std::string>& TakenHotkeys() const { return hotkeys_.Taken(); }
     void Exit();
     void ChooseFolder();
     // A second start with this settings file: desktop mode shows the next picture,
@@ -98,6 +104,8 @@ public:
     void ReturnExcluded();
     void ScanFolder(const std::string& folder);
     bool Scanning() const { return scanDepth_ > 0; }
+    // The watched folder's changes merged into the list; the caption's count follows.
+    void TakeFolderChanges(std::vector<slideshow::FolderChange>& changes);
 
     // The desktop-mode step of a change: the current picture becomes the wallpaper,
     // stretched or at its real size. Throws what the picture or conv.bmp raises.
@@ -165,6 +173,13 @@ private:
     // when it was shuffled for this folder and count.
     void LoadExtraOptions();
     void ResumeRound();
+    // Watches the folder of the current list (walked whole first when the list may
+    // already be behind the disk), or stops watching.
+    void WatchFolder(bool on, bool walkFirst);
+    // The caption: the head, then the count of the list and the picture, if any. The
+    // hint of the folder button carries the same tail once a picture was shown.
+    void ShowListInCaption(const std::string& head, const std::string& picture);
+    void ShowListCount();
     // Parts, in declaration (and stacking) order.
     slideshow::PictureView pictureView_;
     slideshow::PictureList pictures_;
@@ -209,6 +224,13 @@ private:
     slideshow::PictureHistory history_;
     // The pictures the user asked never to see again, left out of every walk.
     slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
+    // The slideshow's keys, registered while the option is on.
+    Hotkeys hotkeys_;
+    // While the folder is watched: its changes reach the list.
+    std::unique_ptr<slideshow::FolderWatch> folderWatch_;
+    // What the caption shows besides the count (ShowListInCaption).
+    std::string captionHead_;
+    std::string captionPicture_;
     int scanDepth_ = 0;
     bool exiting_ = false;
     bool exitStepsDone_ = false;

@@ -18,6 +18,13 @@ public:
 
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
+    ui::CheckBox hotkeysBox_;
+    // The combinations another program holds, by name, on a line below
+    // "Занято другой программой:"; both empty while there is none.
+    ui::StaticText hotkeysTakenText_;
+    ui::StaticText hotkeysTakenNames_;
+    ui::CheckBox watchFolderBox_;
+    ui::CheckBox stayOutOfTheWayBox_;
     // How many pictures are excluded, and the button that returns them all.
     ui::StaticText excludedText_;
     ui::PushButton returnAllButton_;
@@ -31,6 +38,8 @@ public:
     // The exclusion list emptied, and the count shown anew.
     void ReturnAll();
     void ShowExcludedCount();
+    // "Занято другой программой: …" with the combinations the registration found taken.
+    void ShowTakenHotkeys();
 
 private:
     settings::ExtraOptions CurrentOptions() const;

@@ -20,11 +20,17 @@ bool ReadFlag(const IniFile& ini, const char* key) { return ini.ReadString(kExtr
 ExtraOptions ReadExtraOptions(const IniFile& ini) {
     ExtraOptions options;
     options.noRepeats = ReadFlag(ini, kNoRepeatsKey);
+    options.hotkeys = ReadFlag(ini, kHotkeysKey);
+    options.watchFolder = ReadFlag(ini, kWatchFolderKey);
+    options.stayOutOfTheWay = ReadFlag(ini, kStayOutOfTheWayKey);
     return options;
 }
 
 void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options) {
     update.WriteBool(kExtrasSection, kNoRepeatsKey, options.noRepeats);
+    update.WriteBool(kExtrasSection, kHotkeysKey, options.hotkeys);
+    update.WriteBool(kExtrasSection, kWatchFolderKey, options.watchFolder);
+    update.WriteBool(kExtrasSection, kStayOutOfTheWayKey, options.stayOutOfTheWay);
 }
 
 std::optional<StoredRound> ReadRound(const IniFile& ini) {

@@ -14,6 +14,9 @@ namespace settings {
 
 inline constexpr const char* kExtrasSection = "Extras";
 inline constexpr const char* kNoRepeatsKey = "NoRepeats";
+inline constexpr const char* kHotkeysKey = "Hotkeys";
+inline constexpr const char* kWatchFolderKey = "WatchFolder";
+inline constexpr const char* kStayOutOfTheWayKey = "StayOutOfTheWay";
 // The round of a slideshow without repeats, kept at exit: the folder and the count it
 // was shuffled for, the clock second that seeded the shuffle, how many it has shown.
 inline constexpr const char* kRoundFolderKey = "RoundFolder";
@@ -23,6 +26,9 @@ inline constexpr const char* kRoundPositionKey = "RoundPosition";
 
 struct ExtraOptions {
     bool noRepeats = false;
+    bool hotkeys = false;          // Ctrl+Alt+Right, Left and Pause
+    bool watchFolder = false;      // the list follows the folder's changes
+    bool stayOutOfTheWay = false;  // no timed change while the user must not be disturbed
     bool operator==(const ExtraOptions&) const = default;
 };
 

@@ -65,6 +65,20 @@ public:
         if (afterEachFolder_) afterEachFolder_();
     }
 
+    // The folders above folder, down from start, are the descent already walked.
+    void FolderBelow(const std::string& start, const std::string& folder) {
+        for (size_t end = folder.find('\\', start.size() - 1); end != std::string::npos && end + 1 < folder.size();
+             end = folder.find('\\', end + 1)) {
+            path_.push_back(Ancestor{folder.substr(0, end + 1), std::nullopt, false});
+        }
+        // The entry itself, as the walk meets it: with its separator, a link's target
+        // would answer.
+        const DWORD attributes = GetFileAttributesW(base::WidePath(folder.substr(0, folder.size() - 1)).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(folder))
+            return;
+        Folder(folder);
+    }
+
 private:
     // True when the linked folder is one of the folders being walked already.
     bool LeadsBack(const std::string& linked) {
@@ -89,6 +103,11 @@ private:
 
 void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder) {
     Walk(list, afterEachFolder).Folder(folder);
+}
+
+void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
+                     const AfterFolder& afterEachFolder) {
+    Walk(list, afterEachFolder).FolderBelow(start, folder);
 }
 
 }  // namespace slideshow

@@ -24,4 +24,11 @@ using AfterFolder = std::function<void()>;
 // walk goes as deep as the system's own limit of 32,767 characters.
 void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder = {});
 
+// The walk of a folder that turned up below the start of an earlier walk (a watched
+// folder's new subfolder): as ScanFolder(folder), with the folders from start down to
+// folder counted as the descent, so that folder, when it is a link leading back to
+// one of them, adds nothing. folder begins with start; both end with "\".
+void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
+                     const AfterFolder& afterEachFolder = {});
+
 }  // namespace slideshow

@@ -8,8 +8,10 @@
 
 #include "app/options_window.h"
 #include "app/settings_window.h"
+#include "app/user_busy.h"
 #include "base/text.h"
 #include "main_window_fixture.h"
+#include "slideshow/folder_chooser.h"
 #include "slideshow/random_pick.h"
 
 namespace testing_support {
@@ -54,7 +56,13 @@ protected:
         SendMessageW(control.Handle(), BM_CLICK, 0, 0);
         PumpMessagesFor(20);
     }
-    OptionsWindow& Options() { return *Main().optionsWindow_; }
+    // Whether this process can register Ctrl+Alt+key itself: false while the
+    // program (or anyone else) holds it.
+    static bool CombinationFree(UINT key) {
+        if (!RegisterHotKey(nullptr, 0xB00, MOD_CONTROL | MOD_ALT, key)) return false;
+        UnregisterHotKey(nullptr, 0xB00);
+        return true;
+    }
     std::time_t second_ = 1700000000;
 };
 
@@ -134,6 +142,11 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
     form_->ShowOptionsWindow();
     PumpMessagesFor(20);
     EXPECT_FALSE(Options().noRepeatsBox_.Checked());
+    EXPECT_FALSE(Options().hotkeysBox_.Checked());
+    EXPECT_FALSE(Options().watchFolderBox_.Checked());
+    EXPECT_FALSE(Options().stayOutOfTheWayBox_.Checked());
+    EXPECT_FALSE(WatchingFolder());
+    EXPECT_TRUE(CombinationFree(VK_RIGHT));
     SendMessageW(Options().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Destroy();
     EXPECT_EQ(SettingsBytes(), before);
@@ -245,6 +258,274 @@ TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
     EXPECT_EQ(Main().currentPicture_, shown[0]);
     form_->ShowFollowingPicture();
     EXPECT_EQ(Main().currentPicture_, shown[2]);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// ---- hotkeys ---------------------------------------------------------------------
+
+// Another program holding Ctrl+Alt+key while it lives: the test's helper executable.
+class CombinationHeldElsewhere {
+public:
+    explicit CombinationHeldElsewhere(UINT key) {
+        const std::string name = "ZorvaneHotkeyHolder" + std::to_string(GetCurrentProcessId());
+        ready_.Reset(CreateEventA(nullptr, TRUE, FALSE, (name + ".ready").c_str()));
+        release_.Reset(CreateEventA(nullptr, TRUE, FALSE, (name + ".release").c_str()));
+        std::string command = "\"" + ExeDir() + "hotkey_holder.exe\" " + std::to_string(key) + " " + name;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return;
+        process_.Reset(process.hProcess);
+        CloseHandle(process.hThread);
+        WaitForSingleObject(ready_.Get(), 30000);
+    }
+    ~CombinationHeldElsewhere() { Release(); }
+    void Release() {
+        if (!process_) return;
+        SetEvent(release_.Get());
+        WaitForSingleObject(process_.Get(), 30000);
+        process_.Reset();
+    }
+    bool Started() const { return static_cast<bool>(process_); }
+
+private:
+    base::KernelObject ready_, release_, process_;
+};
+
+TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
+    Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
+    EXPECT_FALSE(CombinationFree(VK_RIGHT));
+    std::vector<std::string> shown = Changes(2);
+    SetCountdown(2);
+    // Back, then forward through the history, then a new pick.
+    ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; })) << ShownPicture();
+    EXPECT_EQ(Countdown(), 7);  // the picture chosen stays a whole interval
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; })) << ShownPicture();
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() != shown[1]; }));
+    EXPECT_NE(ShownPicture(), shown[0]);
+    // Pause and resume: the timer, the label and the menu's check follow.
+    const bool running = TimerRunning();
+    ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() != running; }));
+    ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() == running; }));
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    // At exit every combination is let go.
+    Destroy();
+    for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
+}
+
+// One combination held by another program: named in the options window, no box, and
+// the others still work; once the other program lets it go, Apply takes it.
+TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
+    CombinationHeldElsewhere holder(VK_RIGHT);
+    ASSERT_TRUE(holder.Started());
+    ASSERT_FALSE(CombinationFree(VK_RIGHT));
+    Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
+    EXPECT_TRUE(createBoxes_.empty());
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    EXPECT_TRUE(Options().hotkeysBox_.Checked());
+    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "Занято другой программой:");
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Alt+Вправо");
+    // Inside the window, below its box.
+    const ui::Bounds names = Options().hotkeysTakenNames_.GetBounds();
+    EXPECT_LE(names.left + names.width, Options().group_.GetBounds().width);
+    EXPECT_GT(names.top, Options().hotkeysBox_.GetBounds().top);
+
+    std::vector<std::string> shown = Changes(2);
+    ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; }));
+    EXPECT_FALSE(CombinationFree(VK_PAUSE));
+
+    holder.Release();
+    Click(Options().applyButton_);
+    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "");
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
+    EXPECT_FALSE(CombinationFree(VK_RIGHT));
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; }));
+
+    // Switched off and applied: every combination is free again, and stored off.
+    Options().hotkeysBox_.SetChecked(false);
+    Click(Options().applyButton_);
+    EXPECT_EQ(Stored("Extras", "Hotkeys"), "0");
+    for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// ---- a living folder -------------------------------------------------------------
+
+TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
+    Start(Today({{"Extras", "WatchFolder", "1"}}));
+    ASSERT_TRUE(WatchingFolder());
+    ASSERT_EQ(CaptionText(), "Картинки [7]");
+    const std::string dir = pictureDir_.Path();
+    auto follows = [&](int count, const std::string& caption) {
+        EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == count && CaptionText() == caption; }))
+            << ListedCount() << " listed, caption " << CaptionText();
+    };
+    pictureDir_.AddFile("new.bmp", SolidBmp(8, 8, RGB(9, 8, 7)));
+    pictureDir_.AddFile("sub\\deeper\\a.bmp", SolidBmp(8, 8, RGB(1, 2, 3)));
+    pictureDir_.AddFile("readme.txt", "x");
+    follows(9, "Картинки [9]");
+
+    // After a change the caption names the picture; the count in it still follows.
+    std::vector<std::string> shown = Changes(1);
+    ASSERT_TRUE(DeleteFileW(base::Widen(dir + "\\new.bmp").c_str()));
+    follows(8, " [8] " + shown[0]);
+    ASSERT_TRUE(MoveFileW(base::Widen(dir + "\\p1.bmp").c_str(), base::Widen(dir + "\\p1.txt").c_str()));
+    RemoveTree(dir + "\\sub");
+    follows(6, " [6] " + shown[0]);
+    ASSERT_TRUE(MoveFileW(base::Widen(dir + "\\p1.txt").c_str(), base::Widen(dir + "\\p1 again.BMP").c_str()));
+    follows(7, " [7] " + shown[0]);
+
+    // Every picture listed is one a walk lists, once, and shows without a box.
+    for (int i = 0; i < 7; ++i) {
+        slideshow::SetClock([i] { return std::time_t(i); });
+        form_->ShowNextPicture();
+    }
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// An excluded picture coming back to the disk stays out of the list.
+TEST_F(ExtrasTest, TheWatchKeepsExcludedPicturesOut) {
+    Start(Today({{"Extras", "WatchFolder", "1"}}));
+    Changes(1);
+    const std::string excluded = ShownPicture();
+    form_->ExcludeCurrentPicture();
+    ASSERT_EQ(ListedCount(), 6);
+    ASSERT_TRUE(DeleteFileW(base::Widen(excluded).c_str()));
+    WriteFileBytes(excluded, SolidBmp(8, 8, RGB(5, 5, 5)));
+    pictureDir_.AddFile("marker.bmp", SolidBmp(8, 8, RGB(5, 5, 5)));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 7; }));
+    PumpMessagesFor(300);
+    EXPECT_EQ(ListedCount(), 7);
+    for (int i = 0; i < ListedCount(); ++i) EXPECT_NE(Main().pictures_[i], excluded);
+}
+
+// Thousands of files at once (the notifications overflow, or come in many batches)
+// end in the right count, and the window answers meanwhile.
+TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
+    Start(Today({{"Extras", "WatchFolder", "1"}}));
+    TempDir elsewhere;
+    for (int i = 0; i < 2500; ++i) elsewhere.AddFile("batch\\picture_" + std::to_string(i) + ".jpg", "x");
+    for (int i = 0; i < 2500; ++i) pictureDir_.AddFile("loose\\picture_" + std::to_string(i) + ".jpg", "x");
+    ASSERT_TRUE(MoveFileW(base::Widen(elsewhere.Path() + "\\batch").c_str(),
+                          base::Widen(pictureDir_.Path() + "\\batch").c_str()));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 5007 && CaptionText() == "Картинки [5007]"; }))
+        << ListedCount();
+    PumpMessagesFor(500);
+    EXPECT_EQ(ListedCount(), 5007);
+    std::set<std::string> unique;
+    for (int i = 0; i < ListedCount(); ++i) unique.insert(Main().pictures_[i]);
+    EXPECT_EQ(unique.size(), 5007u);
+}
+
+// Switched on, the folder is walked whole (the list may be behind); switched off, the
+// list stays as it is; another folder chosen is the one watched.
+TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
+    Start(Today());
+    EXPECT_FALSE(WatchingFolder());
+    pictureDir_.AddFile("while off.jpg", "x");
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    Options().watchFolderBox_.SetChecked(true);
+    Click(Options().applyButton_);
+    EXPECT_EQ(Stored("Extras", "WatchFolder"), "1");
+    EXPECT_TRUE(WatchingFolder());
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 8; }));
+
+    TempDir other;
+    other.AddFile("o.jpg", "x");
+    slideshow::SetFolderBrowser([&](HWND, const std::string&) { return std::optional<std::string>(other.Path()); });
+    struct ResetBrowser {
+        ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
+    } resetBrowser;
+    form_->ChooseFolder();
+    ASSERT_EQ(CaptionText(), " [1]");
+    pictureDir_.AddFile("old folder.jpg", "x");
+    other.AddFile("o2.jpg", "x");
+    EXPECT_TRUE(PumpMessagesUntil([&] { return CaptionText() == " [2]"; })) << CaptionText();
+
+    Options().watchFolderBox_.SetChecked(false);
+    Click(Options().applyButton_);
+    EXPECT_FALSE(WatchingFolder());
+    other.AddFile("o3.jpg", "x");
+    PumpMessagesFor(500);
+    EXPECT_EQ(ListedCount(), 2);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// The folder goes (moved away): the list empties, with no box at the changes that
+// fall due; it comes back: walked and watched again.
+TEST_F(ExtrasTest, AWatchedFolderThatGoesAndComesBack) {
+    TempDir parent, elsewhere;
+    const std::string folder = parent.AddDir("shown");
+    parent.AddFile("shown\\a.bmp", SolidBmp(8, 8, RGB(1, 1, 1)));
+    std::vector<SettingLine> file = Today({{"Extras", "WatchFolder", "1"}});
+    file[0].value = folder + "\\";
+    Start(file);
+    ASSERT_EQ(ListedCount(), 1);
+    auto move = [](const std::string& from, const std::string& to) {
+        return MoveFileW(base::Widen(from).c_str(), base::Widen(to).c_str()) != FALSE;
+    };
+    ASSERT_TRUE(move(folder, elsewhere.Path() + "\\shown"));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 0 && CaptionText() == "Картинки [0]"; }));
+    EXPECT_FALSE(WatchingFolder());
+    Changes(2);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    elsewhere.AddFile("shown\\b.bmp", SolidBmp(8, 8, RGB(2, 2, 2)));
+    ASSERT_TRUE(move(elsewhere.Path() + "\\shown", folder));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 2 && WatchingFolder(); }));
+    parent.AddFile("shown\\d.bmp", SolidBmp(8, 8, RGB(3, 3, 3)));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 3 && CaptionText() == "Картинки [3]"; }));
+}
+
+// ---- staying out of the way -------------------------------------------------------
+
+// Under Wine nothing runs full screen, nothing presents and the power is not saved.
+TEST(UserBusy, TheSystemSaysNotBusyHere) { EXPECT_FALSE(app::SystemSaysUserIsBusy()); }
+
+TEST_F(ExtrasTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
+    bool busy = false;
+    app::SetUserBusyQuery([&] { return busy; });
+    struct ResetQuery {
+        ~ResetQuery() { app::SetUserBusyQuery(nullptr); }
+    } resetQuery;
+    for (const char* option : {"1", "0"}) {
+        SCOPED_TRACE(option);
+        // Without repeats, so that every change shows another picture.
+        Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "StayOutOfTheWay", option}}));
+        const bool holds = std::string(option) == "1";
+        busy = false;
+        SetCountdown(3);
+        Tick();
+        EXPECT_EQ(Countdown(), 2);
+        busy = true;
+        for (int i = 0; i < 5; ++i) Tick();
+        const std::string before = ShownPicture();
+        // Not held, five ticks from 2 go to 1, to a change (7), then 6, 5 and 4.
+        EXPECT_EQ(Countdown(), holds ? 2 : 4);
+        EXPECT_EQ(ShownPicture().empty(), holds);
+        busy = false;
+        Tick();
+        Tick();
+        if (holds) {
+            // Resumed from 2: one tick to 1, the next is the change.
+            EXPECT_EQ(Countdown(), 7);
+            EXPECT_NE(ShownPicture(), before);
+        }
+        // A change the user asks for is made even while busy.
+        busy = true;
+        const std::string last = ShownPicture();
+        TrayAction(WM_LBUTTONUP);
+        EXPECT_NE(ShownPicture(), last);
+    }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 

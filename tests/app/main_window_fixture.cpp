@@ -26,14 +26,18 @@ std::vector<SettingLine> FullSettings(const std::string& folder) {
     };
 }
 
+// The exclusion file beside settings.ini goes with it: a test's picture folder may
+// have the path of a folder an earlier run excluded a picture from.
 MainWindowTest::MainWindowTest() {
     TakeErrorBoxes();
     RemoveSettings();
+    slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
 }
 
 MainWindowTest::~MainWindowTest() {
     Destroy();
     RemoveSettings();
+    slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
     slideshow::SetClock(nullptr);
     ui::Application::Instance().ResetTerminated();
     MSG msg;
@@ -127,5 +131,15 @@ POINT MainWindowTest::SpotOn(const ui::Control& control) const {
 void MainWindowTest::TrayAction(UINT mouseMessage) {
     SendMessageW(Main().trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, 1, mouseMessage);
 }
+
+int MainWindowTest::ListedCount() const { return form_->pictures_.Count(); }
+std::string MainWindowTest::CaptionText() const { return form_->Caption(); }
+std::string MainWindowTest::ShownPicture() const { return form_->currentPicture_; }
+int MainWindowTest::Countdown() const { return form_->countdown_; }
+void MainWindowTest::SetCountdown(int ticks) { form_->countdown_ = ticks; }
+void MainWindowTest::Tick() { form_->OnSlideTick(); }
+bool MainWindowTest::TimerRunning() const { return form_->slideTimer_.Enabled(); }
+app::OptionsWindow& MainWindowTest::Options() const { return *form_->optionsWindow_; }
+bool MainWindowTest::WatchingFolder() const { return form_->folderWatch_ && form_->folderWatch_->Watching(); }
 
 }  // namespace testing_support

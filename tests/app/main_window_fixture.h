@@ -119,6 +119,19 @@ protected:
     // What the shell sends the tray icon's window for a mouse action.
     void TrayAction(UINT mouseMessage);
 
+    // The main window's state as the user sees it, and its options window.
+    int ListedCount() const;
+    std::string CaptionText() const;
+    std::string ShownPicture() const;
+    int Countdown() const;
+    void SetCountdown(int ticks);
+    // One tick of the slide timer.
+    void Tick();
+    bool TimerRunning() const;
+    app::OptionsWindow& Options() const;
+    // Whether the main window watches its folder, with a worker running.
+    bool WatchingFolder() const;
+
     // A change in desktop mode and the restore at exit reach the real desktop
     // settings: they are put back when the test ends, after the window has gone.
     DesktopGuard desktop_;

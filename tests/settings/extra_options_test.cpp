@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <string>
 
 #include "support/test_support.h"
@@ -24,40 +25,59 @@ protected:
     std::string path_ = dir_.Path() + "\\settings.ini";
 };
 
-// Only "1" is on; nothing else raises, the numbers that do not convert included.
+// Only "1" is on, for every option and only for its own key; nothing else raises,
+// the numbers that do not convert included.
 TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
+    struct Option {
+        const char* key;
+        bool settings::ExtraOptions::*flag;
+    } options[] = {{"NoRepeats", &settings::ExtraOptions::noRepeats},
+                   {"Hotkeys", &settings::ExtraOptions::hotkeys},
+                   {"WatchFolder", &settings::ExtraOptions::watchFolder},
+                   {"StayOutOfTheWay", &settings::ExtraOptions::stayOutOfTheWay}};
     struct Case {
-        const char* text;
+        const char* section;
+        const char* value;  // null: no key
         bool on;
     } cases[] = {
-        {"[Image]\r\nInterval=4\r\n", false},
-        {"[Extras]\r\n", false},
-        {"[Extras]\r\nNoRepeats=\r\n", false},
-        {"[Extras]\r\nNoRepeats=0\r\n", false},
-        {"[Extras]\r\nNoRepeats=yes\r\n", false},
-        {"[Extras]\r\nNoRepeats=2\r\n", false},
-        {"[Extras]\r\nNoRepeats=1\r\n", true},
-        {"[extras]\r\nnorepeats=1\r\n", true},
+        {"Image", "1", false},  {"Extras", nullptr, false}, {"Extras", "", false},
+        {"Extras", "0", false}, {"Extras", "yes", false},   {"Extras", "2", false},
+        {"Extras", "1", true},  {"extras", "1", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        SetText(c.text);
-        IniFile ini(path_);
-        EXPECT_EQ(settings::ReadExtraOptions(ini).noRepeats, c.on);
-    }
+    for (const Option& o : options)
+        for (const Case& c : cases) {
+            // The key as designed and in lower case: the same option.
+            std::string lower = o.key;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (const std::string& key : {std::string(o.key), lower}) {
+                std::string variant = "[Image]\r\nInterval=4\r\n[" + std::string(c.section) + "]\r\n";
+                if (c.value) variant += key + "=" + c.value + "\r\n";
+                SCOPED_TRACE(variant);
+                SetText(variant);
+                IniFile ini(path_);
+                settings::ExtraOptions read = settings::ReadExtraOptions(ini);
+                EXPECT_EQ(read.*o.flag, c.on);
+                settings::ExtraOptions others = read;
+                others.*o.flag = false;
+                EXPECT_EQ(others, settings::ExtraOptions{}) << "another option's key";
+            }
+        }
 }
 
 TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     SetText("[Image]\r\nInterval=4\r\n");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true});
+        settings::WriteExtraOptions(update, {true, false, true, false});
         settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3});
         update.Commit();
     }
     IniFile ini(path_);
     EXPECT_EQ(ini.ReadString("Extras", "NoRepeats"), "1");
-    EXPECT_TRUE(settings::ReadExtraOptions(ini).noRepeats);
+    EXPECT_EQ(ini.ReadString("Extras", "Hotkeys"), "0");
+    EXPECT_EQ(ini.ReadString("Extras", "WatchFolder"), "1");
+    EXPECT_EQ(ini.ReadString("Extras", "StayOutOfTheWay"), "0");
+    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false}));
     std::optional<settings::StoredRound> round = settings::ReadRound(ini);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->folder, "C:\\Картинки\\");

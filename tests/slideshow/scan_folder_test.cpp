@@ -241,6 +241,14 @@ TEST(ScanFolder, LinkLoopTerminates) {
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp", dir.Path() + "\\a\\pic.jpg"}));
+
+    // The link turning up in a watched folder: walked below the same start, it leads
+    // back to a folder of its descent and adds nothing; a real folder there adds its own.
+    PictureList below;
+    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\loop\\", below);
+    EXPECT_EQ(below.Count(), 0);
+    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\", below);
+    EXPECT_EQ(Items(below), (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp"}));
     RemoveDirectoryA((dir.Path() + "\\a\\b\\loop").c_str());
     DeleteFileA((dir.Path() + "\\a\\b\\loop").c_str());
 }

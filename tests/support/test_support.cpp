@@ -175,6 +175,31 @@ void PumpMessagesFor(DWORD milliseconds) {
     }
 }
 
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= deadlineMilliseconds) return done();
+        PumpMessagesFor(20);
+    }
+    return true;
+}
+
+bool PressWithCtrlAlt(WORD key) {
+    const DWORD extended = (key == VK_LEFT || key == VK_RIGHT) ? KEYEVENTF_EXTENDEDKEY : 0;
+    auto input = [](WORD vk, DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = flags;
+        return in;
+    };
+    INPUT keys[] = {input(VK_CONTROL, 0),           input(VK_MENU, 0),
+                    input(key, extended),           input(key, extended | KEYEVENTF_KEYUP),
+                    input(VK_MENU, KEYEVENTF_KEYUP), input(VK_CONTROL, KEYEVENTF_KEYUP)};
+    return SendInput(6, keys, sizeof(INPUT)) == 6;
+}
+
 bool ShellHoldsIcon(HWND window, UINT id) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;

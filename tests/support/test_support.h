@@ -80,6 +80,14 @@ private:
 
 // Dispatches messages for about the given time, as the application's loop does.
 void PumpMessagesFor(DWORD milliseconds);
+// Dispatches messages until done says so, or until the deadline has passed; returns
+// done's last answer. The deadline is generous: it only ends a test that would
+// otherwise wait for ever.
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds = 60000);
+
+// Ctrl+Alt+key pressed and let go on the keyboard, as the system's input queue gets
+// it from a real one (SendInput); false when the system took fewer events.
+bool PressWithCtrlAlt(WORD key);
 
 // True when the shell holds the notification icon `id` of the window: it accepts a
 // change that changes nothing only for an icon it has.

@@ -1,0 +1,119 @@
+// The watched folder while 10,000 pictures arrive: how long the user-interface
+// thread takes to answer a message (the window's responsiveness) with the watch
+// merging its batches into the list, against the same arrival without a watch, in
+// one run; and how long after the last file the list holds them all.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+#include "slideshow/folder_watch.h"
+#include "slideshow/scan_folder.h"
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr UINT kProbe = WM_APP + 5;
+
+struct Figures {
+    double medianMs = 0, p99Ms = 0, maxMs = 0;
+    double createdMs = 0;  // the writer's time for every file
+    double listedMs = 0;   // from the first file until the list holds every one
+    int batches = 0;
+    int listed = 0;
+};
+
+std::string FreshFolder(const char* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    char narrow[MAX_PATH * 3];
+    WideCharToMultiByte(CP_UTF8, 0, temp, -1, narrow, sizeof narrow, nullptr, nullptr);
+    std::string folder = std::string(narrow) + name + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+void RemoveFiles(const std::string& folder) {
+    for (int i = 0; i < kFiles; ++i) DeleteFileA((folder + "p" + std::to_string(i) + ".jpg").c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The writer makes the files on a thread of its own; this thread only answers
+// messages, as the program's window does, and times each answer.
+Figures Arrival(const std::string& folder, bool watched) {
+    Figures figures;
+    slideshow::PictureList list;
+    std::unique_ptr<slideshow::FolderWatch> watch;
+    if (watched) {
+        watch = std::make_unique<slideshow::FolderWatch>(
+            folder,
+            [&](std::vector<slideshow::FolderChange>& changes) {
+                ++figures.batches;
+                slideshow::MergeFolderChanges(list, changes, [](const std::string&) { return false; });
+            },
+            false);
+    }
+    std::atomic<bool> written{false};
+    const double start = bench::Now();
+    std::thread writer([&] {
+        for (int i = 0; i < kFiles; ++i) {
+            HANDLE h = CreateFileA((folder + "p" + std::to_string(i) + ".jpg").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+        figures.createdMs = bench::Now() - start;
+        written = true;
+    });
+    std::vector<double> latencies;
+    const DWORD thread = GetCurrentThreadId();
+    // Probes until the files are written and, watched, listed (or 60 s have passed).
+    while (!(written && (!watched || list.Count() >= kFiles)) && bench::Now() - start < 60000) {
+        const double posted = bench::Now();
+        PostThreadMessageW(thread, kProbe, 0, 0);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0)) {
+            if (msg.message == kProbe && msg.hwnd == nullptr) break;
+            DispatchMessageW(&msg);
+        }
+        latencies.push_back(bench::Now() - posted);
+        // Then everything else that waits, timers included: they come only once no
+        // posted message is left.
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    figures.listedMs = bench::Now() - start;
+    writer.join();
+    figures.listed = list.Count();
+    std::sort(latencies.begin(), latencies.end());
+    figures.medianMs = bench::Median(latencies);
+    figures.p99Ms = latencies[latencies.size() * 99 / 100];
+    figures.maxMs = latencies.back();
+    return figures;
+}
+
+}  // namespace
+
+int main() {
+    const std::string bare = FreshFolder("zorvane-bench-bare-");
+    const std::string watched = FreshFolder("zorvane-bench-watched-");
+    const Figures without = Arrival(bare, false);
+    const Figures with = Arrival(watched, true);
+    RemoveFiles(bare);
+    RemoveFiles(watched);
+    std::printf("%d files arriving; time for the window's thread to answer a message:\n", kFiles);
+    std::printf("| | median ms | 99th percentile ms | max ms | files written in ms |\n|---|---|---|---|---|\n");
+    std::printf("| no watch | %.2f | %.2f | %.2f | %.0f |\n", without.medianMs, without.p99Ms, without.maxMs,
+                without.createdMs);
+    std::printf("| watched | %.2f | %.2f | %.2f | %.0f |\n", with.medianMs, with.p99Ms, with.maxMs, with.createdMs);
+    std::printf("watched / no watch: median %.2f, 99th percentile %.2f, max %.2f\n", with.medianMs / without.medianMs,
+                with.p99Ms / without.p99Ms, with.maxMs / without.maxMs);
+    std::printf("listed %d of %d in %d batches, every one %.0f ms after the first was written (%.2f x the writing)\n",
+                with.listed, kFiles, with.batches, with.listedMs, with.listedMs / with.createdMs);
+    return with.listed == kFiles ? 0 : 1;
+}

@@ -1,0 +1,104 @@
+// A living folder: the changes below the picture folder, found by the system's change
+// notifications on a worker thread and handed to the user-interface thread in batches,
+// and their merge into the picture list.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/handles.h"
+#include "slideshow/picture_list.h"
+#include "ui/components.h"
+
+namespace slideshow {
+
+// One thing the watch found, in the order found. The worker looks at the disk when a
+// notification comes, so each change says what is there now, whatever the
+// notification said happened.
+struct FolderChange {
+    enum class Kind {
+        Listed,    // path is a picture, as the walk would list it
+        Gone,      // nothing is at path: neither it nor anything below it stays listed
+        Rewalked,  // the folder walked whole again (the notifications overflowed): walked is the list
+        FolderGone,  // the watched folder itself has gone: the list is empty until it is back
+    };
+    Kind kind = Kind::Listed;
+    std::string path;
+    PictureList walked;
+};
+
+// Merges Listed and Gone changes into the list, in their order: a picture already
+// listed is not added twice, nor one the test excludes; a Gone path takes out the
+// item of that path and every item below it. Rewalked and FolderGone are the
+// caller's. Returns whether the list changed.
+bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes,
+                        const std::function<bool(const std::string&)>& excluded);
+
+// Watches the tree below start (the walk's start, ending with "\"): a worker thread
+// waits for the system's change notifications (ReadDirectoryChangesW over the whole
+// tree, overlapped) and turns each into FolderChanges with the walk's rules (picture
+// names, links leading back, a new subfolder walked whole); an overflowed notification
+// buffer means one walk of the whole tree. The changes reach OnChanges on the thread
+// that made the watch, through a message to a window of its own, at most one batch per
+// 100 ms: the worker never touches a window. A folder that has gone (or that the system
+// stops reporting on) stops the worker; a timer of the watch looks for it once a
+// second and, once it is back, walks it whole and watches again.
+class FolderWatch {
+public:
+    using ChangesEvent = std::function<void(std::vector<FolderChange>& changes)>;
+
+    // Starts watching at once; with walkFirst the worker walks the tree whole first
+    // (a list that may be behind the disk). bufferBytes is the size of each of the
+    // worker's two notification buffers; the system's limit for a network folder is
+    // 64 KiB.
+    FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, DWORD bufferBytes = 64 * 1024);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    const std::string& Start() const { return start_; }
+    // While held, batches wait; releasing hands over what waited. The program holds
+    // the watch during its own walk, which dispatches messages.
+    void Hold(bool held);
+    // Whether the worker runs (false while the folder is gone).
+    bool Watching() const { return worker_.joinable(); }
+    // How many whole walks the worker has made after an overflow, or a return of the
+    // folder.
+    int Rewalks() const { return rewalks_.load(); }
+
+private:
+    class Receiver;
+    void StartWorker(bool walkFirst);
+    void StopWorker();
+    void CheckFolder();
+    void Deliver();
+    void Work(bool walkFirst);
+    // Queues changes for the user-interface thread and tells it, once.
+    void Post(std::vector<FolderChange>&& changes);
+
+    std::string start_;
+    ChangesEvent onChanges_;
+    DWORD bufferBytes_;
+    std::unique_ptr<Receiver> receiver_;
+    ui::Timer folderTimer_;
+    base::KernelObject stop_;       // set: the worker ends
+    base::KernelObject listening_;  // set once the worker's first read is under way (or it gave up)
+    std::thread worker_;
+    std::atomic<bool> lost_{false};  // the worker ended on its own: the folder went, or the system refused
+    std::atomic<int> rewalks_{0};
+    std::mutex queueLock_;
+    std::vector<FolderChange> queue_;
+    bool posted_ = false;  // under queueLock_: a message is on its way
+    bool held_ = false;
+    bool gone_ = false;  // the folder was found missing and the list told so
+    DWORD lastDelivery_ = 0;
+};
+
+}  // namespace slideshow
