@@ -1,7 +1,7 @@
 # Sourced by the run, test and bench scripts: the build, a private Xvfb and a
 # private Wine prefix with a virtual desktop, Russian locale (ANSI code page 1251).
 # Needs ROOT and BUILD set by the caller.
-WINE=/usr/lib/wine/wine64
+source "$ROOT/tools/wine-bin.sh"
 source "$ROOT/tools/own-folders.sh"
 
 # The environment every Wine process of the run gets. Called once the build is
@@ -85,7 +85,7 @@ ensure_prefix() {
     $WINE wineboot -i >/dev/null 2>&1 || true
     $WINE reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     $WINE reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-    /usr/lib/wine/wineserver -w
+    $WINESERVER -w
     touch "$WINEPREFIX/.zorvane-ready"
   fi
   install_dialog_font
@@ -108,7 +108,7 @@ install_dialog_font() {
 # The desktop must be up before the first test starts, or that test starts it and
 # CTest waits for it to end.
 hold_desktop() {
-  /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+  $WINESERVER -p >/dev/null 2>&1 </dev/null
   local marker="$BUILD/desktop-ready"
   rm -f "$marker"
   $WINE "$BUILD/bin/desktop_holder.exe" "Z:${marker//\//\\}" </dev/null >/dev/null 2>&1 &
@@ -119,7 +119,7 @@ hold_desktop() {
 }
 
 stop_wine() {
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  $WINESERVER -k >/dev/null 2>&1 || true
   [ -n "${HOLDER_PID:-}" ] && wait "$HOLDER_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }

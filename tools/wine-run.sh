@@ -7,4 +7,5 @@ export WINEPREFIX=${WINEPREFIX:-${ZORVANE_BUILD:-$ROOT/build}/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export LC_ALL=${ZORVANE_LOCALE:-ru_RU.UTF-8}
-exec /usr/lib/wine/wine64 "$@"
+source "$ROOT/tools/wine-bin.sh"
+exec "$WINE" "$@"

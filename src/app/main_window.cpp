@@ -4,6 +4,7 @@
 #include "app/settings_window.h"
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "app/startup_picture.h"
@@ -38,7 +39,7 @@ std::string ListTail(int count, const std::string& picture) { return ListTail(co
 
 MainWindow::MainWindow()
     : pictureView_(*this),
-      slideTimer_(1000, true),
+      slideTimer_(std::chrono::seconds(1)),
       folderButton_(*this),
       settingsButton_(*this),
       pauseButton_(*this),

@@ -31,6 +31,13 @@ std::string ModuleFileName(HMODULE module, DWORD initialCapacity) {
                       initialCapacity);
 }
 
+std::string ExecutableFolder() {
+    const std::string exe = ModuleFileName();
+    // No byte of a UTF-8 sequence is below 0x80, so a 0x5C byte is always a backslash.
+    const std::size_t slash = exe.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
 std::string WindowsDirectory() {
     // Too small, the length it returns counts the terminating zero.
     return AskGrowing([](wchar_t* buffer, DWORD capacity) { return GetWindowsDirectoryW(buffer, capacity); });

@@ -22,6 +22,10 @@ std::string AskGrowing(const TextQuery& query, DWORD initialCapacity = MAX_PATH)
 // The full path of a module's file (null: the running executable).
 std::string ModuleFileName(HMODULE module = nullptr, DWORD initialCapacity = MAX_PATH);
 
+// The running executable's folder, its path up to and including the last backslash,
+// where the program keeps its files; empty when the system gives no path.
+std::string ExecutableFolder();
+
 // The Windows directory, without a final backslash unless it is a root ("C:\").
 std::string WindowsDirectory();
 

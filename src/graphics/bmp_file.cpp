@@ -424,7 +424,7 @@ private:
 void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     PictureFile file = PictureFile::Open(picturePath);
     JpegHeader header;
-    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(false, false), header))
+    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(), header))
         throw JpegError(code);
     // The picture as it is shown, turned by its orientation, is what the screen takes.
     const PixelTurn turn = TurnOf(header.orientation);
@@ -432,7 +432,7 @@ void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std
     std::optional<PixelSize> reduced = ReducedSize(shown.width, shown.height, largest);
     if (reduced && turn.transpose) *reduced = {reduced->height, reduced->width};  // as decoded
     // Reduced pictures are averaged in 24 bits, greyscale ones too.
-    JpegDecodeOptions options = JpegOptionsForScreen(header.greyscale, !reduced);
+    JpegDecodeOptions options = JpegOptionsForScreen({.greyscale = header.greyscale, .greyscaleTo8Bit = !reduced});
     std::optional<BmpFileRows> rows;
     std::optional<ReducedJpegRows> reducedRows;
     JpegRowSink* sink = nullptr;

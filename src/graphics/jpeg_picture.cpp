@@ -29,9 +29,9 @@ JpegInput JpegInputOf(PictureFile& file) {
     return input;
 }
 
-JpegDecodeOptions JpegOptionsForScreen(bool greyscale, bool greyscaleTo8Bit) {
+JpegDecodeOptions JpegOptionsForScreen(const ScreenOutputOptions& picture) {
     JpegDecodeOptions options;
-    options.palette = ScreenBitsPerPixel() <= 8 || (greyscaleTo8Bit && greyscale);
+    options.palette = ScreenBitsPerPixel() <= 8 || (picture.greyscaleTo8Bit && picture.greyscale);
     return options;
 }
 
@@ -103,11 +103,9 @@ private:
 JpegPicture::JpegPicture(PictureFile file, const JpegHeader& header)
     : file_(std::move(file)), header_(header), scale_(header.scaleDenominator) {}
 
-JpegPicture::~JpegPicture() = default;
-
 std::unique_ptr<JpegPicture> JpegPicture::Open(PictureFile file) {
     JpegHeader header;
-    const JpegDecodeOptions options = JpegOptionsForScreen(false, false);
+    const JpegDecodeOptions options = JpegOptionsForScreen();
     if (const int code = ReadJpegHeader(JpegInputOf(file), options, header)) throw JpegError(code);
     if (header.scaleDenominator == 0) throw JpegError(JERR_IMAGE_TOO_BIG);
     return std::unique_ptr<JpegPicture>(new JpegPicture(std::move(file), header));
@@ -165,7 +163,7 @@ void JpegPicture::Decode() {
     int code = 0;
     try {
         Rows rows(*this);
-        JpegDecodeOptions options = JpegOptionsForScreen(header_.greyscale, false);
+        JpegDecodeOptions options = JpegOptionsForScreen({.greyscale = header_.greyscale});
         options.leastScaleDenominator = leastScale_;
         options.clock = [] { return static_cast<std::uint32_t>(TickCount()); };
         options.redraw = redraw_;

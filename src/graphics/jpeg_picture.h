@@ -30,7 +30,6 @@ public:
     // PictureFile::Open (base::FileOpenError), then as FromBytes.
     static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
 
-    ~JpegPicture() override;
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
 
@@ -124,9 +123,16 @@ private:
 // that stayed open.
 JpegInput JpegInputOf(PictureFile& file);
 
+// What of the picture decides its output beside the screen: a greyscale picture is
+// decoded to 8 bits when greyscaleTo8Bit asks for it (a full-size BMP file keeps its
+// grey table). Nothing for reading the header.
+struct ScreenOutputOptions {
+    bool greyscale = false;
+    bool greyscaleTo8Bit = false;
+};
+
 // The decoder's options for a picture of this screen: 8-bit output on screens of 8
-// bits per pixel or fewer (and, with greyscaleTo8Bit, for greyscale pictures), no
-// progress reports.
-JpegDecodeOptions JpegOptionsForScreen(bool greyscale, bool greyscaleTo8Bit);
+// bits per pixel or fewer, and for a greyscale picture asked to; no progress reports.
+JpegDecodeOptions JpegOptionsForScreen(const ScreenOutputOptions& picture = {});
 
 }  // namespace graphics

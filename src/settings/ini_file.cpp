@@ -19,13 +19,7 @@ constexpr DWORD kReadBufferSize = 2048;
 
 }  // namespace
 
-std::string SettingsFilePath() {
-    const std::string exe = base::ModuleFileName();
-    // No byte of a UTF-8 sequence is below 0x80, so a 0x5C byte is always a backslash.
-    const std::size_t slash = exe.find_last_of('\\');
-    const std::string folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-    return folder + "settings.ini";
-}
+std::string SettingsFilePath() { return base::ExecutableFolder() + "settings.ini"; }
 
 IniFile SettingsFile() { return IniFile(SettingsFilePath()); }
 

@@ -4,8 +4,8 @@
 
 #include "base/exception.h"
 #include "base/handles.h"
+#include "base/system_paths.h"
 #include "base/text.h"
-#include "settings/ini_file.h"
 
 namespace slideshow {
 namespace {
@@ -44,10 +44,7 @@ constexpr LONGLONG kMaxFileBytes = 64LL * 1024 * 1024;
 
 }  // namespace
 
-std::string ExclusionFilePath() {
-    std::string settings = settings::SettingsFilePath();
-    return settings.substr(0, settings.rfind('\\') + 1) + kExclusionFileName;
-}
+std::string ExclusionFilePath() { return base::ExecutableFolder() + kExclusionFileName; }
 
 void ExclusionList::Load() {
     paths_.clear();

@@ -11,7 +11,8 @@
 
 namespace slideshow {
 
-// The exclusion file's full path: settings.ini's folder and "excluded.txt".
+// The exclusion file's full path: the executable's folder, where settings.ini lies too,
+// and "excluded.txt".
 std::string ExclusionFilePath();
 
 class ExclusionList {

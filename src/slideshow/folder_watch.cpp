@@ -1,5 +1,6 @@
 #include "slideshow/folder_watch.h"
 
+#include <chrono>
 #include <cstddef>
 #include <unordered_set>
 #include <utility>
@@ -120,7 +121,7 @@ FolderWatch::FolderWatch(std::string start, ChangesEvent onChanges, bool walkFir
       onChanges_(std::move(onChanges)),
       bufferBytes_(bufferBytes),
       receiver_(std::make_unique<Receiver>(*this)),
-      folderTimer_(1000, true),
+      folderTimer_(std::chrono::seconds(1)),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       listening_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!stop_ || !listening_) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));

@@ -7,9 +7,9 @@
 
 namespace slideshow {
 
-RECT PlacePicture(int w, int h, int cw, int ch, bool proportional, bool center) {
+RECT PlacePicture(int w, int h, int cw, int ch, Placement placement) {
     int W = cw, H = ch;
-    if (proportional && w > 0 && h > 0) {
+    if (placement.proportional && w > 0 && h > 0) {
         double a = static_cast<double>(w) / static_cast<double>(h);
         if (w > h) {
             W = cw;
@@ -28,19 +28,19 @@ RECT PlacePicture(int w, int h, int cw, int ch, bool proportional, bool center) 
         }
     }
     RECT r{0, 0, W, H};
-    if (center) OffsetRect(&r, (cw - W) / 2, (ch - H) / 2);
+    if (placement.center) OffsetRect(&r, (cw - W) / 2, (ch - H) / 2);
     return r;
 }
 
 void PictureView::SetProportional(bool on) {
-    if (on == proportional_) return;
-    proportional_ = on;
+    if (on == placement_.proportional) return;
+    placement_.proportional = on;
     Invalidate();
 }
 
 void PictureView::SetCenter(bool on) {
-    if (on == center_) return;
-    center_ = on;
+    if (on == placement_.center) return;
+    placement_.center = on;
     Invalidate();
 }
 
@@ -65,7 +65,7 @@ void PictureView::SetPicture(std::unique_ptr<graphics::Picture> picture) {
 RECT PictureView::DestRect() const {
     int w = picture_ ? picture_->Width() : 0;
     int h = picture_ ? picture_->Height() : 0;
-    RECT r = PlacePicture(w, h, Width(), Height(), proportional_, center_);
+    RECT r = PlacePicture(w, h, Width(), Height(), placement_);
     OffsetRect(&r, Left(), Top());
     return r;
 }

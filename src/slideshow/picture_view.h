@@ -10,16 +10,22 @@
 
 namespace slideshow {
 
+// How a picture is placed in the view: stretched to fill it, or keeping its
+// proportions; at the top left, or centred.
+struct Placement {
+    bool proportional = false;
+    bool center = false;
+};
+
 // Where a picture of w × h goes in a view of cw × ch (stretch on).
-RECT PlacePicture(int w, int h, int cw, int ch, bool proportional, bool center);
+RECT PlacePicture(int w, int h, int cw, int ch, Placement placement);
 
 class PictureView : public ui::PaintedControl {
 public:
     using ui::PaintedControl::PaintedControl;
 
-    bool Stretch() const { return true; }
-    bool Proportional() const { return proportional_; }
-    bool Center() const { return center_; }
+    bool Proportional() const { return placement_.proportional; }
+    bool Center() const { return placement_.center; }
     bool IncrementalDisplay() const { return incremental_; }
     void SetProportional(bool on);
     void SetCenter(bool on);
@@ -43,8 +49,7 @@ public:
 
 private:
     std::unique_ptr<graphics::Picture> picture_;
-    bool proportional_ = false;
-    bool center_ = false;
+    Placement placement_;
     bool incremental_ = false;
 };
 

@@ -123,9 +123,7 @@ void Application::Dispatch(MSG& msg) {
 void Application::HandleException() noexcept {
     try {
         throw;
-    } catch (const base::Error& e) {
-        ShowException(e.Message());
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // base::Error's what() is its message
         ShowException(e.what());
     } catch (...) {
         ShowException("");

@@ -83,8 +83,6 @@ void SpeedButton::MouseUp() {
 // The second press of a double-click is one more press of the button.
 void SpeedButton::DblClick() { MouseDown(); }
 
-Label::~Label() = default;
-
 void Label::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;

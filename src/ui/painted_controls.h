@@ -78,7 +78,6 @@ public:
     void MouseDown() override;
     void MouseUp() override;
     void DblClick() override;
-    bool Hot() const { return hot_; }
 
 private:
     bool hot_ = false;
@@ -89,7 +88,6 @@ private:
 class Label : public PaintedControl {
 public:
     using PaintedControl::PaintedControl;
-    ~Label() override;
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     void SetFontColor(COLORREF color) { color_ = color; }

@@ -4,7 +4,9 @@
 
 namespace ui {
 
-Timer::Timer(UINT interval, bool enabled) : interval_(interval), enabled_(enabled) { Restart(); }
+Timer::Timer(std::chrono::milliseconds interval) : interval_(static_cast<UINT>(interval.count())), enabled_(true) {
+    Restart();
+}
 
 Timer::~Timer() {
     if (Handle()) KillTimer(Handle(), kTimerId);

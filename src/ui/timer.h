@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "ui/events.h"
 #include "ui/window.h"
 
@@ -13,12 +15,13 @@ public:
     // The id of the one system timer of the timer's window: a WM_TIMER with it is a tick.
     static constexpr UINT_PTR kTimerId = 1;
 
-    explicit Timer(UINT interval = 1000, bool enabled = true);
+    // Ticks every interval from now on, until SetEnabled(false).
+    explicit Timer(std::chrono::milliseconds interval = std::chrono::seconds(1));
     ~Timer() override;
     bool Enabled() const { return enabled_; }
     // Enabling starts the period afresh.
     void SetEnabled(bool enabled);
-    UINT Interval() const { return interval_; }
+    std::chrono::milliseconds Interval() const { return std::chrono::milliseconds(interval_); }
     NotifyEvent OnTimer;
 
 protected:

@@ -13,11 +13,11 @@ shift 3
 source "$ROOT/tools/wine-env.sh"
 
 set_dpi() {
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  $WINESERVER -k >/dev/null 2>&1 || true
+  $WINESERVER -w >/dev/null 2>&1 || true
   $WINE reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  $WINESERVER -k >/dev/null 2>&1 || true
+  $WINESERVER -w >/dev/null 2>&1 || true
   hold_desktop
 }
 

@@ -275,12 +275,6 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     EXPECT_EQ(ThreadWindows(), before);
 }
 
-}  // namespace
-}  // namespace testing_support
-
-namespace testing_support {
-namespace {
-
 // Ending in full screen stores the full-screen geometry, which the next start opens
 // as a windowed tool window.
 TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {

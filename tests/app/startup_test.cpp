@@ -352,12 +352,6 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     EXPECT_EQ(Parts(f).pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
 }
 
-}  // namespace
-}  // namespace testing_support
-
-namespace testing_support {
-namespace {
-
 // A stored place off every screen is taken as it stands; the window is not pulled back.
 TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
     std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
@@ -371,12 +365,6 @@ TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
     EXPECT_EQ(Parts(f).windowedGeometry_.left, -5000);
     EXPECT_EQ(Parts(f).windowedGeometry_.top, 4000);
 }
-
-}  // namespace
-}  // namespace testing_support
-
-namespace testing_support {
-namespace {
 
 // The application's own window carries the taskbar entry; the launcher's show of
 // the main window must leave it hidden however the main window came to be shown,

@@ -50,6 +50,9 @@ TEST(SystemPaths, NamedPaths) {
     ASSERT_GT(kernel.size(), 13u);
     EXPECT_EQ(kernel.substr(kernel.size() - 13), "\\kernel32.dll");
     EXPECT_EQ(Lower(base::WindowsDirectory()), "c:\\windows");
+    const std::string exe = base::ModuleFileName();
+    EXPECT_EQ(base::ExecutableFolder(), exe.substr(0, exe.find_last_of('\\') + 1));
+    EXPECT_EQ(base::ExecutableFolder().back(), '\\');
 }
 
 TEST(SystemPaths, NoTextIsEmpty) {

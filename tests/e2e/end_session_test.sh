@@ -11,7 +11,7 @@
 #   end_session_test.sh ZORVANE_EXE
 set -euo pipefail
 exe=$1
-WINE=/usr/lib/wine/wine64
+source "$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-bin.sh"
 failures=0
 fail() { echo "end_session: FAILED: $*" >&2; failures=$((failures + 1)); }
 

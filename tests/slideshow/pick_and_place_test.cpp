@@ -61,13 +61,13 @@ TEST(Placement, TableOverBothOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, true, false), c.proportional));
-        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, true, true), c.centred));
+        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, {.proportional = true}), c.proportional));
+        EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, {.proportional = true, .center = true}), c.centred));
         for (bool center : {false, true})
-            EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, false, center), RECT{0, 0, 280, 245}));
+            EXPECT_TRUE(same(PlacePicture(c.w, c.h, 280, 245, {.center = center}), RECT{0, 0, 280, 245}));
     }
     // An empty picture fills the view whatever the options.
-    EXPECT_TRUE(same(PlacePicture(0, 10, 280, 245, true, true), RECT{0, 0, 280, 245}));
+    EXPECT_TRUE(same(PlacePicture(0, 10, 280, 245, {.proportional = true, .center = true}), RECT{0, 0, 280, 245}));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+# Sourced by every script that starts Wine: the one place its binaries are named.
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
