@@ -105,7 +105,19 @@ using ImageListHandle = NullHandle<HIMAGELIST, &ImageList_Destroy>;
 // A COM interface pointer (Release); Receive() is where CoCreateInstance or
 // QueryInterface puts a new one.
 template <class Interface>
-using ComPointer = UniqueHandle<ComReferenceTraits<Interface>>;
+class ComPointer : public UniqueHandle<ComReferenceTraits<Interface>> {
+public:
+    using UniqueHandle<ComReferenceTraits<Interface>>::UniqueHandle;
+
+    Interface* operator->() const noexcept { return this->Get(); }
+    // The same object through another of its interfaces; empty when it has none.
+    template <class Other>
+    ComPointer<Other> As() const noexcept {
+        ComPointer<Other> other;
+        if (this->Get()) this->Get()->QueryInterface(__uuidof(Other), reinterpret_cast<void**>(other.Receive()));
+        return other;
+    }
+};
 
 // An object selected into a device context for the scope: the object it replaced is
 // selected again when the scope ends, so neither the DC nor the object goes while the

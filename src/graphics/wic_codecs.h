@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/com_pointer.h"
+#include "base/handles.h"
 
 namespace graphics {
+
+using base::ComPointer;
 
 // The imaging factory, made for one task and released with it; empty when COM is not
 // initialised on this thread or the component is missing.

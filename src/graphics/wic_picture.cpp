@@ -11,7 +11,7 @@
 #include "base/exception.h"
 #include "base/wide_path.h"
 #include "graphics/bmp_reader.h"
-#include "graphics/com_pointer.h"
+#include "base/handles.h"
 #include "graphics/wic_codecs.h"
 
 namespace graphics {

@@ -177,6 +177,24 @@ TEST(Handles, ComPointerReleasesItsReference) {
     EXPECT_EQ(raw->Release(), 0u) << "the owner kept its reference";
 }
 
+// The same object through another interface holds a reference of its own; an
+// interface the object lacks gives an empty owner.
+TEST(Handles, ComPointerAsAnotherInterface) {
+    base::ComPointer<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()), S_OK);
+    base::ComPointer<ISequentialStream> sequential = stream.As<ISequentialStream>();
+    ASSERT_TRUE(sequential);
+    ULONG written = 0;
+    EXPECT_EQ(sequential->Write("ab", 2, &written), S_OK);
+    EXPECT_EQ(written, 2u);
+    EXPECT_FALSE(stream.As<IPersistStream>());
+    IStream* const raw = stream.Get();
+    raw->AddRef();
+    stream.Reset();
+    sequential.Reset();
+    EXPECT_EQ(raw->Release(), 0u) << "a reference was kept";
+}
+
 // What a thread of its own sees of COM through nested scopes: a fresh thread starts
 // with COM off, whatever the tests before did on theirs.
 struct ComSeen {

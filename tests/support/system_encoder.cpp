@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/com_pointer.h"
+#include "base/handles.h"
 
 namespace testing_support {
 namespace {
 
-using graphics::ComPointer;
+using base::ComPointer;
 
 // Records a failed call in the test and says whether it failed.
 bool Failed(HRESULT result, const char* what) {
