@@ -10,7 +10,10 @@
 
 namespace slideshow {
 namespace {
-FolderBrowser g_browser;
+FolderBrowser& BrowserSeam() {
+    static FolderBrowser browser;
+    return browser;
+}
 
 int CALLBACK SelectInitial(HWND dialog, UINT msg, LPARAM, LPARAM data) {
     if (msg == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
@@ -48,10 +51,11 @@ std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
 }
 }  // namespace
 
-void SetFolderBrowser(FolderBrowser browser) { g_browser = std::move(browser); }
+void SetFolderBrowser(FolderBrowser browser) { BrowserSeam() = std::move(browser); }
 
 std::optional<std::string> BrowseForFolder(HWND owner, const std::string& initial) {
-    return g_browser ? g_browser(owner, initial) : ShellBrowse(owner, initial);
+    const FolderBrowser& browser = BrowserSeam();
+    return browser ? browser(owner, initial) : ShellBrowse(owner, initial);
 }
 
 }  // namespace slideshow

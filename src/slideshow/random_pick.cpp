@@ -4,14 +4,19 @@
 
 namespace slideshow {
 namespace {
-Clock g_clock;
 std::uint64_t g_state = 0;
+
+Clock& ClockSeam() {
+    static Clock clock;
+    return clock;
+}
 }  // namespace
 
-void SetClock(Clock clock) { g_clock = std::move(clock); }
+void SetClock(Clock clock) { ClockSeam() = std::move(clock); }
 
 std::uint32_t ClockSecond() {
-    std::time_t t = g_clock ? g_clock() : std::time(nullptr);
+    const Clock& clock = ClockSeam();
+    std::time_t t = clock ? clock() : std::time(nullptr);
     return static_cast<std::uint32_t>(t);
 }
 
