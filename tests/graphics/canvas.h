@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/handles.h"
+#include "jpeg_encoder.h"
 
 namespace test_canvas {
 
@@ -24,6 +26,33 @@ struct Rgb {
 
 inline std::string ToString(const Rgb& c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+struct EncodeOptions {
+    int quality = 95;
+    bool progressive = false;
+    bool fullChroma = true;  // 1x1 sampling; off: libjpeg's default 2x2 chroma
+};
+
+// A JPEG file of a picture whose pixel(x, y) gives the colour; a greyscale picture
+// takes its red.
+inline std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool greyscale,
+                                            const std::function<Rgb(int, int)>& pixel, EncodeOptions options = {}) {
+    return testing_support::EncodeJpeg(
+        width, height, greyscale ? 1 : 3,
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = pixel(x, y);
+                if (greyscale) {
+                    row[x] = static_cast<unsigned char>(p.r);
+                } else {
+                    row[3 * x] = static_cast<unsigned char>(p.r);
+                    row[3 * x + 1] = static_cast<unsigned char>(p.g);
+                    row[3 * x + 2] = static_cast<unsigned char>(p.b);
+                }
+            }
+        },
+        {options.quality, options.progressive, options.fullChroma, {}});
 }
 
 inline testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance) {

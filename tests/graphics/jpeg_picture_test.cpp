@@ -26,37 +26,12 @@ using graphics::JpegError;
 using graphics::JpegPicture;
 using Bytes = std::vector<std::uint8_t>;
 using test_canvas::Canvas;
+using test_canvas::EncodeJpeg;
 using test_canvas::Near;
 using test_canvas::Rgb;
 
 
 // ---- fixtures made with libjpeg's compressor ----
-
-struct EncodeOptions {
-    int quality = 95;
-    bool progressive = false;
-    bool fullChroma = true;  // 1x1 sampling; off: libjpeg's default 2x2 chroma
-};
-
-// pixel(x, y) gives the colour; a greyscale picture takes its red.
-Bytes EncodeJpeg(int width, int height, bool greyscale, const std::function<Rgb(int, int)>& pixel,
-                 EncodeOptions options = {}) {
-    return testing_support::EncodeJpeg(
-        width, height, greyscale ? 1 : 3,
-        [&](int y, unsigned char* row) {
-            for (int x = 0; x < width; ++x) {
-                const Rgb p = pixel(x, y);
-                if (greyscale) {
-                    row[x] = static_cast<unsigned char>(p.r);
-                } else {
-                    row[3 * x] = static_cast<unsigned char>(p.r);
-                    row[3 * x + 1] = static_cast<unsigned char>(p.g);
-                    row[3 * x + 2] = static_cast<unsigned char>(p.b);
-                }
-            }
-        },
-        {options.quality, options.progressive, options.fullChroma, {}});
-}
 
 // The 3 x 2 colour picture and its greyscale sibling.
 const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}}, {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};

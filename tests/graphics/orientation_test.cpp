@@ -43,22 +43,13 @@ const Rgb kBlue{40, 50, 210};     // bottom left
 const Rgb kYellow{230, 220, 40};  // bottom right
 
 Bytes Quarters(bool greyscale = false) {
-    return testing_support::EncodeJpeg(
-        kWidth, kHeight, greyscale ? 1 : 3,
-        [greyscale](int y, unsigned char* row) {
-            for (int x = 0; x < kWidth; ++x) {
-                const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
-                const Rgb c = bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
-                if (greyscale) {
-                    row[x] = static_cast<unsigned char>(c.r);
-                } else {
-                    row[3 * x] = static_cast<unsigned char>(c.r);
-                    row[3 * x + 1] = static_cast<unsigned char>(c.g);
-                    row[3 * x + 2] = static_cast<unsigned char>(c.b);
-                }
-            }
+    return test_canvas::EncodeJpeg(
+        kWidth, kHeight, greyscale,
+        [](int x, int y) {
+            const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
+            return bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
         },
-        {100, false, true, {}});
+        {100, false, true});
 }
 
 Bytes WithOrientation(int orientation, bool greyscale = false) {
