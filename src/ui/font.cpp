@@ -34,11 +34,17 @@ std::vector<DesignedCaption>& DesignedCaptions() {
     return captions;
 }
 
+// The forms' font at one DPI, plain and underlined: one face and one fitted height.
+struct FormFonts {
+    HFONT regular = nullptr;
+    HFONT underlined = nullptr;
+};
+
 // Made on first use and never deleted: every control of every form shows them. A new
 // set of captions starts a new cache; the fonts of the old one stay with the controls
 // that show them.
-std::map<std::pair<int, bool>, HFONT>& FontCache() {
-    static std::map<std::pair<int, bool>, HFONT> fonts;
+std::map<int, FormFonts>& FontCache() {
+    static std::map<int, FormFonts> fonts;
     return fonts;
 }
 
@@ -95,15 +101,17 @@ int FittedHeight(const wchar_t* face, int dpi) {
     return least;
 }
 
-HFONT FormFont(int dpi, bool underline) {
-    HFONT& font = FontCache()[{dpi, underline}];
-    if (!font) {
+// The face and the fit are worked out once per DPI, for both fonts.
+const FormFonts& FormFontsAt(int dpi) {
+    FormFonts& fonts = FontCache()[dpi];
+    if (!fonts.regular) {
         const std::wstring face = DefaultFontFace(dpi);
         const int height =
             face == kDesignedFace ? ScaleToDpi(kDesignedHeight, dpi) : FittedHeight(face.c_str(), dpi);
-        font = CreateFormFont(face.c_str(), height, underline);
+        fonts.regular = CreateFormFont(face.c_str(), height, false);
+        fonts.underlined = CreateFormFont(face.c_str(), height, true);
     }
-    return font;
+    return fonts;
 }
 
 }  // namespace
@@ -145,9 +153,9 @@ std::wstring DefaultFontFace(int dpi) {
     return lstrcmpiW(SelectedFace(designed.Get()).c_str(), kDesignedFace) == 0 ? kDesignedFace : kShellDialogFace;
 }
 
-HFONT DefaultFont(int dpi) { return FormFont(dpi, false); }
+HFONT DefaultFont(int dpi) { return FormFontsAt(dpi).regular; }
 
-HFONT DefaultUnderlinedFont(int dpi) { return FormFont(dpi, true); }
+HFONT DefaultUnderlinedFont(int dpi) { return FormFontsAt(dpi).underlined; }
 
 SIZE TextExtent(const std::string& text, HFONT font) {
     SIZE size{0, 0};
