@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "base/dib.h"
+#include "base/exception.h"
 #include "graphics/dib_view.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
@@ -116,7 +117,10 @@ std::unique_ptr<JpegPicture> JpegPicture::FromBytes(std::vector<std::uint8_t> fi
 }
 
 std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path) {
-    return Open(PictureFile::Open(path));
+    // With smoothing a large picture decodes reduced and needs only a fraction of its
+    // file at a time: it is pulled through the decoder's buffer rather than read whole,
+    // and opened again by its path when a larger target wants more of it.
+    return Open(PictureFile::Open(path, SmoothScaling() ? FileReading::Pulled : FileReading::WholeWhenSmall));
 }
 
 DibView JpegPicture::GetDib() const {
@@ -180,8 +184,11 @@ void JpegPicture::Decode() {
     decoding_ = false;
     decoded_ = true;
     // The pixels are all that is needed from now on; but a picture reduced for its
-    // target keeps a file held in memory, to decode again for a larger one.
-    if (code != 0 || scale_ <= header_.scaleDenominator || !file_.InMemory()) file_.Close();
+    // target keeps its file, in memory or by its path, to decode again for a larger one.
+    if (code != 0 || scale_ <= header_.scaleDenominator)
+        file_.Close();
+    else
+        file_.Shut();
     if (code != 0) {
         failed_ = true;
         ClearUndecodedRows();
@@ -189,12 +196,31 @@ void JpegPicture::Decode() {
     }
 }
 
+bool JpegPicture::ReopenUnchanged() {
+    if (!file_.CanReadAgain()) return false;
+    if (file_.InMemory()) return true;
+    // Shut by its path meanwhile: gone, or another picture under the same name, and
+    // the pixels there are stay.
+    try {
+        file_.Reopen();
+        JpegHeader now;
+        if (ReadJpegHeader(JpegInputOf(file_), JpegOptionsForScreen(), now) == 0 && now.width == header_.width &&
+            now.height == header_.height && now.orientation == header_.orientation &&
+            now.components == header_.components && now.greyscale == header_.greyscale &&
+            now.scaleDenominator == header_.scaleDenominator)
+            return true;
+    } catch (const base::FileOpenError&) {
+    }
+    file_.Close();
+    return false;
+}
+
 void JpegPicture::Draw(HDC dc, const RECT& dest) {
     const int wanted = ScaleFor(dest);
     // Reduced for a smaller target (or with smoothing on), decoded again when the
     // target now wants more of its pixels.
     if (decoded_ && !decoding_ && !failed_ && scale_ > std::max(wanted, header_.scaleDenominator) &&
-        !file_.Bytes().empty()) {
+        ReopenUnchanged()) {
         decoded_ = false;
         ForgetPixels();
     }

@@ -49,10 +49,11 @@ public:
     // Decodes at the first call (Decode), then draws the DIB turned upright and scaled
     // into dest. With smooth scaling on (SmoothScaling), a picture at least twice as
     // large as dest in both directions decodes at the largest of libjpeg's scales that
-    // still covers dest (SmoothingScale); the file, when held in memory, is kept, and
-    // a later draw into a target that wants more pixels (or one with smoothing off)
-    // decodes again at the scale that target wants. Width and Height stay the full
-    // size. When
+    // still covers dest (SmoothingScale); the file is kept (in memory, or by its path
+    // when it was loaded with smoothing on, then pulled and shut), and a later draw into
+    // a target that wants more pixels (or one with smoothing off) decodes again at the
+    // scale that target wants, unless a shut file is gone or now holds another
+    // picture. Width and Height stay the full size. When
     // that decode fails, the rows decoded so far are drawn first and then JpegError
     // goes out; later draws show the same rows without an error. Called while the
     // picture is decoding (from a redraw request) it draws the rows decoded so far,
@@ -92,6 +93,9 @@ private:
 
     static std::unique_ptr<JpegPicture> Open(PictureFile file);
     JpegPicture(PictureFile file, const JpegHeader& header);
+    // True when the file can be decoded again: held in memory, or opened again by its
+    // path with the same header; otherwise the file is let go for good.
+    bool ReopenUnchanged();
     // Clears the rows not decoded (yet), so that a draw shows them black.
     void ClearUndecodedRows();
     // Back to no pixels at all, before a decode starts again.

@@ -75,14 +75,23 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint6
     return done == count;
 }
 
-PictureFile PictureFile::Open(const std::string& path) {
+PictureFile PictureFile::Open(const std::string& path, FileReading reading) {
     base::FileHandle file = OpenForReading(path);
     PictureFile picture;
-    if (SizeOf(file, path) <= kWholeFileLimit)
+    if (reading == FileReading::WholeWhenSmall && SizeOf(file, path) <= kWholeFileLimit) {
         picture.bytes_ = ReadStart(file, path, kWholeFileLimit);
-    else
+    } else {
         picture.handle_ = std::move(file);
+        picture.path_ = path;
+    }
     return picture;
+}
+
+void PictureFile::Shut() { handle_.Reset(); }
+
+void PictureFile::Reopen() {
+    if (handle_ || path_.empty()) return;
+    handle_ = OpenForReading(path_);
 }
 
 void PictureFile::Rewind() {
@@ -99,6 +108,7 @@ std::size_t PictureFile::Read(std::uint8_t* buffer, std::size_t size) noexcept {
 void PictureFile::Close() {
     bytes_ = {};
     handle_.Reset();
+    path_.clear();
 }
 
 }  // namespace graphics

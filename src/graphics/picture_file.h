@@ -35,19 +35,28 @@ private:
     std::uint64_t size_;
 };
 
+// How a picture file is read.
+enum class FileReading {
+    // Into memory when it has up to PictureFile::kWholeFileLimit bytes, else pulled.
+    WholeWhenSmall,
+    // Always pulled through a small buffer: nothing the size of the file is taken.
+    Pulled,
+};
+
 // A picture file being read. A file of up to kWholeFileLimit bytes is read into
-// memory and closed at once; a larger one stays open, and the reader pulls its bytes
-// as it needs them (Rewind, Read) until Close.
+// memory and closed at once (unless it is to be pulled); any other stays open, and
+// the reader pulls its bytes as it needs them (Rewind, Read) until it is closed. A
+// pulled file can be shut for the time being and opened again by its path.
 class PictureFile {
 public:
     static constexpr std::uint64_t kWholeFileLimit = std::uint64_t{64} << 20;
 
     // Opens the file; throws base::FileOpenError.
-    static PictureFile Open(const std::string& path);
+    static PictureFile Open(const std::string& path, FileReading reading = FileReading::WholeWhenSmall);
     // A file already in memory.
     explicit PictureFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    bool InMemory() const { return !handle_.Valid(); }
+    bool InMemory() const { return path_.empty(); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     // Back to the start of a file that stayed open.
     void Rewind();
@@ -56,10 +65,18 @@ public:
     // Lets go of the bytes and the file.
     void Close();
 
+    // Shuts a pulled file but remembers its path (a file in memory is kept as it is).
+    void Shut();
+    // True while the bytes can be read again: in memory, open, or shut with its path.
+    bool CanReadAgain() const { return !bytes_.empty() || handle_.Valid() || !path_.empty(); }
+    // Opens a shut file again by its path, at its start; throws base::FileOpenError.
+    void Reopen();
+
 private:
     PictureFile() = default;
     std::vector<std::uint8_t> bytes_;
     base::FileHandle handle_;
+    std::string path_;  // of a file pulled, not held in memory
 };
 
 }  // namespace graphics

@@ -26,6 +26,7 @@
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 #include "graphics/wic_codecs.h"
 #include "support/test_support.h"
 
@@ -104,11 +105,17 @@ protected:
         }
         EXPECT_EQ(expected.drawError, error);
         EXPECT_TRUE(jpeg->Decoded());
+        // Smoothing may reduce it further for the small target, never less.
+        const int scale = jpeg->ScaleDenominator();
+        if (graphics::SmoothScaling())
+            EXPECT_GE(scale, expected.scale);
+        else
+            EXPECT_EQ(expected.scale, scale);
         // Within the budget, at the scale it chose.
         const BITMAPINFOHEADER& header = jpeg->GetDib().Info()->bmiHeader;
         EXPECT_TRUE(graphics::FitsPixelBudget(static_cast<std::uint64_t>(header.biWidth),
                                               static_cast<std::uint64_t>(header.biHeight), header.biBitCount));
-        EXPECT_EQ((picture->Width() + expected.scale - 1) / expected.scale, header.biWidth);
+        EXPECT_EQ((picture->Width() + scale - 1) / scale, header.biWidth);
         if (expected.grey >= 0)
             for (std::uint32_t pixel : canvas.Pixels()) {
                 const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
@@ -213,6 +220,13 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
             CheckWindow(path, screenBits > 8 ? c.trueColour : c.palette);
             CheckBmpFile(path, screenBits > 8 || !c.bmp8 ? c.bmp : *c.bmp8);
         }
+        // With smoothing a JPEG is pulled from its file rather than read whole: the same
+        // guards hold.
+        SCOPED_TRACE("smoothing");
+        graphics::SetScreenBitsPerPixel(32);
+        graphics::SetSmoothScaling(true);
+        CheckWindow(path, c.trueColour);
+        graphics::SetSmoothScaling(false);
         graphics::PixelMemory::FreeKept();
     }
 }

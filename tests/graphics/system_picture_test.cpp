@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_path.h"
 #include "bmp_fixtures.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
@@ -342,6 +343,55 @@ TEST_F(SmoothScalingTest, AJpegDecodesAtTheScaleItsTargetWants) {
     bmp_fixtures::Canvas canvas(200, 150);
     plain->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
     EXPECT_EQ(plain->ScaleDenominator(), 1);
+}
+
+// Loaded from its file with smoothing on, a JPEG is pulled, not read whole, and the
+// file is shut after the reduced decode: it can be replaced or deleted while shown.
+// A larger target opens it again and decodes more of it when it still holds the same
+// picture; gone, damaged or another size, the reduced pixels stay, without an error.
+TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALargerTarget) {
+    const COLORREF blue = RGB(40, 120, 200), orange = RGB(230, 140, 20);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> now;  // the file before the larger draw; empty: deleted
+        int scale;                      // after the larger draw
+        std::uint32_t colour;           // 0xRRGGBB shown then
+    } cases[] = {
+        {"unchanged", testing_support::SolidJpeg(1600, 1200, blue), 4, 0x2878C8},
+        {"edited, same size", testing_support::SolidJpeg(1600, 1200, orange), 4, 0xE68C14},
+        {"another size", testing_support::SolidJpeg(1200, 1600, orange), 8, 0x2878C8},
+        {"damaged", std::vector<std::uint8_t>(100, 0x55), 8, 0x2878C8},
+        {"deleted", {}, 8, 0x2878C8},
+    };
+    testing_support::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.AddFile("picture.jpg", testing_support::SolidJpeg(1600, 1200, blue));
+        graphics::SetSmoothScaling(true);
+        std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
+        bmp_fixtures::Canvas canvas(420, 320);
+        picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
+        EXPECT_EQ(picture->ScaleDenominator(), 8);
+
+        // Nothing holds the file now.
+        ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
+        if (!c.now.empty()) dir.AddFile("picture.jpg", c.now);
+
+        picture->Draw(canvas.Dc(), RECT{10, 10, 410, 310});
+        EXPECT_EQ(picture->ScaleDenominator(), c.scale);
+        EXPECT_EQ(picture->Width(), 1600);
+        EXPECT_TRUE(Near(canvas.At(20, 20), c.colour, 3));
+        // Full size wanted, and a same-size picture there: read again while the file
+        // is still kept, never again once it was let go.
+        const bool letGo = c.scale == 8;
+        DeleteFileW(base::WidePath(path).c_str());
+        dir.AddFile("picture.jpg", testing_support::SolidJpeg(1600, 1200, orange));
+        graphics::SetSmoothScaling(false);
+        picture->Draw(canvas.Dc(), RECT{0, 0, 400, 300});
+        EXPECT_EQ(picture->ScaleDenominator(), letGo ? 8 : 1);
+        EXPECT_TRUE(Near(canvas.At(20, 20), letGo ? 0x2878C8 : 0xE68C14, 3));
+        EXPECT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
+    }
 }
 
 // A checker of four colours, one pixel a square, reduced four times: plain stretching
