@@ -13,18 +13,16 @@ std::optional<int> ReadNumber(const IniFile& ini, const char* key) {
     }
 }
 
-bool ReadFlag(const IniFile& ini, const char* key) { return ini.ReadString(kExtrasSection, key) == "1"; }
-
 }  // namespace
 
 ExtraOptions ReadExtraOptions(const IniFile& ini) {
     ExtraOptions options;
-    options.noRepeats = ReadFlag(ini, kNoRepeatsKey);
-    options.hotkeys = ReadFlag(ini, kHotkeysKey);
-    options.watchFolder = ReadFlag(ini, kWatchFolderKey);
-    options.stayOutOfTheWay = ReadFlag(ini, kStayOutOfTheWayKey);
-    options.allFormats = ReadFlag(ini, kAllFormatsKey);
-    options.smoothing = ReadFlag(ini, kSmoothingKey);
+    options.noRepeats = ini.ReadOnWhenTextIsOne(kExtrasSection, kNoRepeatsKey);
+    options.hotkeys = ini.ReadOnWhenTextIsOne(kExtrasSection, kHotkeysKey);
+    options.watchFolder = ini.ReadOnWhenTextIsOne(kExtrasSection, kWatchFolderKey);
+    options.stayOutOfTheWay = ini.ReadOnWhenTextIsOne(kExtrasSection, kStayOutOfTheWayKey);
+    options.allFormats = ini.ReadOnWhenTextIsOne(kExtrasSection, kAllFormatsKey);
+    options.smoothing = ini.ReadOnWhenTextIsOne(kExtrasSection, kSmoothingKey);
     return options;
 }
 

@@ -52,6 +52,10 @@ bool IniFile::ReadOnWhenOne(const std::string& section, const std::string& key) 
     return ReadInteger(section, key) == 1;
 }
 
+bool IniFile::ReadOnWhenTextIsOne(const std::string& section, const std::string& key) const {
+    return ReadString(section, key) == "1";
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     SettingsUpdate update(path_);
     update.WriteString(section, key, value);

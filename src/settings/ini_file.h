@@ -77,6 +77,9 @@ public:
     // restore, real size and stay on top.
     bool ReadOnWhenNotZero(const std::string& section, const std::string& key) const;
     bool ReadOnWhenOne(const std::string& section, const std::string& key) const;
+    // The options beyond those read by a third rule, which never fails: on only when
+    // the stored text is exactly "1"; missing, empty or anything else is off.
+    bool ReadOnWhenTextIsOne(const std::string& section, const std::string& key) const;
 
     // Replaces the key's value in place, or appends the key (and its section) when
     // missing: an update of this one key (SettingsUpdate), so the file is never cut

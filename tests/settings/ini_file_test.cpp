@@ -260,24 +260,28 @@ TEST_F(SettingsFileTest, FlagsAreWrittenAsOneAndZero) {
     EXPECT_EQ(FileText(), "[Image]\r\nCenter=0\r\n");
 }
 
-// The two flag rules side by side: they part at every number but 0 and 1, and both
-// fail where the number does.
-TEST_F(SettingsFileTest, FlagsAreReadOnWhenNotZeroOrOnlyWhenOne) {
+// The three flag rules side by side: the two numeric ones part at every number but 0
+// and 1 and both fail where the number does; the text rule takes nothing but "1" and
+// never fails.
+TEST_F(SettingsFileTest, FlagsAreReadOnWhenNotZeroOnlyWhenOneOrOnlyWhenTheTextIsOne) {
     struct Case {
         const char* stored;  // nullptr: no key
         bool notZero;
         bool one;
-        bool fails;
+        bool fails;  // the numeric rules
+        bool textIsOne;
     };
     const Case cases[] = {
-        {"1", true, true, false},   {"0", false, false, false}, {"2", true, false, false},
-        {"-1", true, false, false}, {"$1", true, true, false},  {"0x2", true, false, false},
-        {"", false, false, true},   {"yes", false, false, true}, {nullptr, false, false, true},
+        {"1", true, true, false, true},      {"0", false, false, false, false}, {"2", true, false, false, false},
+        {"-1", true, false, false, false},   {"$1", true, true, false, false},  {"0x2", true, false, false, false},
+        {"01", true, true, false, false},    {"", false, false, true, false},   {"yes", false, false, true, false},
+        {nullptr, false, false, true, false},
     };
     for (const Case& c : cases) {
         SetFileText(c.stored ? std::string("[Image]\r\nCenter=") + c.stored + "\r\n" : "[Image]\r\n");
         IniFile ini(path_);
         const std::string name = c.stored ? c.stored : "(missing)";
+        EXPECT_EQ(ini.ReadOnWhenTextIsOne("Image", "Center"), c.textIsOne) << name;
         if (c.fails) {
             EXPECT_THROW(ini.ReadOnWhenNotZero("Image", "Center"), ConversionError) << name;
             EXPECT_THROW(ini.ReadOnWhenOne("Image", "Center"), ConversionError) << name;
