@@ -116,10 +116,10 @@ private:
     FolderWatch& watch_;
 };
 
-FolderWatch::FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, DWORD bufferBytes)
+FolderWatch::FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, const FolderWatchTuning& tuning)
     : start_(std::move(start)),
       onChanges_(std::move(onChanges)),
-      bufferBytes_(bufferBytes),
+      tuning_(tuning),
       receiver_(std::make_unique<Receiver>(*this)),
       folderTimer_(std::chrono::seconds(1)),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
@@ -251,8 +251,8 @@ void FolderWatch::Work(bool walkFirst) {
         return;
     }
     // DWORDs: the records are DWORD-aligned.
-    std::vector<DWORD> buffers[2] = {std::vector<DWORD>(bufferBytes_ / sizeof(DWORD)),
-                                     std::vector<DWORD>(bufferBytes_ / sizeof(DWORD))};
+    std::vector<DWORD> buffers[2] = {std::vector<DWORD>(tuning_.bufferBytes / sizeof(DWORD)),
+                                     std::vector<DWORD>(tuning_.bufferBytes / sizeof(DWORD))};
     OVERLAPPED overlapped{};
     int reading = 0;
     bool pending = false;
@@ -280,9 +280,18 @@ void FolderWatch::Work(bool walkFirst) {
         }
         SetEvent(listening_.Get());
         if (walkFirst) walkWhole();
+        // Changes reported without a pause of the settling time between them.
+        std::size_t burst = 0;
         for (;;) {
             const HANDLE waits[2] = {stop_.Get(), done.Get()};
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
+            const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
+            if (woke == WAIT_TIMEOUT) {
+                // Settled: a large burst is checked by a whole walk.
+                if (burst >= tuning_.settleWalkAfter) walkWhole();
+                burst = 0;
+                continue;
+            }
+            if (woke != WAIT_OBJECT_0 + 1) return;
             DWORD bytes = 0;
             const bool ok = GetOverlappedResult(folder.Get(), &overlapped, &bytes, FALSE) != FALSE;
             const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
@@ -299,6 +308,7 @@ void FolderWatch::Work(bool walkFirst) {
             }
             // Nothing returned: more changed than the buffer could hold.
             if (!ok || bytes == 0) {
+                burst = 0;
                 walkWhole();
                 continue;
             }
@@ -310,6 +320,7 @@ void FolderWatch::Work(bool walkFirst) {
                 const size_t nameBytes = info->FileNameLength;
                 if (record + offsetof(FILE_NOTIFY_INFORMATION, FileName) + nameBytes > last) break;
                 look(start_ + base::Narrow(std::wstring_view(info->FileName, nameBytes / sizeof(WCHAR))), changes);
+                ++burst;
                 if (info->NextEntryOffset == 0 || info->NextEntryOffset > static_cast<size_t>(last - record)) break;
                 record += info->NextEntryOffset;
             }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,7 @@ struct FolderChange {
     enum class Kind {
         Listed,    // path is a picture, as the walk would list it
         Gone,      // nothing is at path: neither it nor anything below it stays listed
-        Rewalked,  // the folder walked whole again (the notifications overflowed): walked is the list
+        Rewalked,  // the folder walked whole again (overflowed or settled notifications): walked is the list
         FolderGone,  // the watched folder itself has gone: the list is empty until it is back
     };
     Kind kind = Kind::Listed;
@@ -41,13 +42,26 @@ struct FolderChange {
 bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes,
                         const std::function<bool(const std::string&)>& excluded);
 
+// How the watch below keeps up with bursts; the defaults are the program's.
+struct FolderWatchTuning {
+    // The size of each of the worker's two notification buffers; the system's limit
+    // for a network folder is 64 KiB.
+    DWORD bufferBytes = 64 * 1024;
+    // A burst (changes reported without a pause of settleMilliseconds between them) of
+    // at least this many is followed by a whole walk once it has settled.
+    std::size_t settleWalkAfter = 1000;
+    DWORD settleMilliseconds = 1000;
+};
+
 // Watches the tree below start (the walk's start, ending with "\"): a worker thread
 // waits for the system's change notifications (ReadDirectoryChangesW over the whole
 // tree, overlapped) and turns each into FolderChanges with the walk's rules (picture
 // names, links leading back, a new subfolder walked whole); an overflowed notification
-// buffer means one walk of the whole tree. The changes reach OnChanges on the thread
-// that made the watch, through a message to a window of its own, at most one batch per
-// 100 ms: the worker never touches a window. A folder that has gone (or that the system
+// buffer means one walk of the whole tree, and so does a large burst of changes once
+// it has settled: a system that cannot keep up may drop notifications without a word
+// (Wine under load, a network folder), and the walk finds what they missed. The
+// changes reach OnChanges on the thread that made the watch, through a message to a
+// window of its own, at most one batch per 100 ms: the worker never touches a window. A folder that has gone (or that the system
 // stops reporting on) stops the worker; a timer of the watch looks for it once a
 // second and, once it is back, walks it whole and watches again.
 class FolderWatch {
@@ -55,10 +69,8 @@ public:
     using ChangesEvent = std::function<void(std::vector<FolderChange>& changes)>;
 
     // Starts watching at once; with walkFirst the worker walks the tree whole first
-    // (a list that may be behind the disk). bufferBytes is the size of each of the
-    // worker's two notification buffers; the system's limit for a network folder is
-    // 64 KiB.
-    FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, DWORD bufferBytes = 64 * 1024);
+    // (a list that may be behind the disk).
+    FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, const FolderWatchTuning& tuning = {});
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
@@ -69,8 +81,8 @@ public:
     void Hold(bool held);
     // Whether the worker runs (false while the folder is gone).
     bool Watching() const { return worker_.joinable(); }
-    // How many whole walks the worker has made after an overflow, or a return of the
-    // folder.
+    // How many whole walks the worker has made after an overflow, a settled burst, or a
+    // return of the folder.
     int Rewalks() const { return rewalks_.load(); }
 
 private:
@@ -85,7 +97,7 @@ private:
 
     std::string start_;
     ChangesEvent onChanges_;
-    DWORD bufferBytes_;
+    FolderWatchTuning tuning_;
     std::unique_ptr<Receiver> receiver_;
     ui::Timer folderTimer_;
     base::KernelObject stop_;       // set: the worker ends

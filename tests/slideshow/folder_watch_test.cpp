@@ -89,14 +89,14 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
 class FolderWatchTest : public testing::Test {
 protected:
     // The list as the program keeps it: walked first, then the watch's changes.
-    void Watch(DWORD bufferBytes = 64 * 1024) {
+    void Watch(const slideshow::FolderWatchTuning& tuning = {}) {
         watch_ = std::make_unique<FolderWatch>(
             start_,
             [this](std::vector<FolderChange>& changes) {
                 ++batches_;
                 slideshow::MergeFolderChanges(list_, changes, [](const std::string&) { return false; });
             },
-            false, bufferBytes);
+            false, tuning);
         slideshow::ScanFolder(start_, list_);
     }
     // What a fresh walk lists now, in any order.
@@ -175,13 +175,35 @@ TEST_F(FolderWatchTest, AddedRemovedAndRenamedFilesAndFoldersReachTheList) {
 TEST_F(FolderWatchTest, AnOverflowedBufferMeansOneWholeWalk) {
     dir_.AddFile("first.jpg", "x");
     // Smaller than one notification record: every read overflows.
-    Watch(16);
+    Watch({.bufferBytes = 16});
     for (int i = 0; i < 2000; ++i) dir_.AddFile("many\\picture_with_a_long_name_" + std::to_string(i) + ".jpg", "x");
     ExpectListFollows("2000 files");
     EXPECT_EQ(list_.Count(), 2001);
     EXPECT_GE(watch_->Rewalks(), 1);
     // Batched: far fewer than one per file.
     EXPECT_LT(batches_, 300);
+}
+
+// A large burst of changes, once it settles, is checked by one whole walk, which finds
+// what the system did not report: here a picture added behind a link, whose target
+// the system does not watch. A small burst walks nothing.
+TEST_F(FolderWatchTest, ASettledLargeBurstIsCheckedByOneWholeWalk) {
+    ASSERT_TRUE(testing_support::MakeDirectoryLink(dir_.Path() + "\\linked", elsewhere_.AddDir("target")));
+    Watch({.settleWalkAfter = 50, .settleMilliseconds = 300});
+    for (int i = 0; i < 20; ++i) dir_.AddFile("small\\p" + std::to_string(i) + ".jpg", "x");
+    ExpectListFollows("a small burst");
+    testing_support::PumpMessagesFor(600);
+    EXPECT_EQ(watch_->Rewalks(), 0);
+
+    elsewhere_.AddFile("target\\unreported.jpg", "x");
+    for (int i = 0; i < 60; ++i) dir_.AddFile("large\\p" + std::to_string(i) + ".jpg", "x");
+    ExpectListFollows("a large burst and a picture behind the link");
+    EXPECT_EQ(Listed().count(start_ + "linked\\unreported.jpg"), 1u);
+    testing_support::PumpMessagesFor(600);
+    EXPECT_EQ(watch_->Rewalks(), 1);
+    EXPECT_EQ(list_.Count(), 81);
+    RemoveDirectoryW(base::Widen(dir_.Path() + "\\linked").c_str());
+    DeleteFileW(base::Widen(dir_.Path() + "\\linked").c_str());
 }
 
 // The folder goes (moved away): the list empties and the watch stops; it comes back:

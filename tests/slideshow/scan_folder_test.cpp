@@ -19,6 +19,7 @@
 using graphics::IsPictureName;
 using slideshow::PictureList;
 using slideshow::ScanFolder;
+using testing_support::MakeDirectoryLink;
 using testing_support::TempDir;
 
 namespace {
@@ -41,40 +42,6 @@ std::vector<std::string> Enumerate(const std::string& folder) {
     } while (FindNextFileW(h, &data));
     FindClose(h);
     return names;
-}
-
-// Makes link a directory link to target: with the system's own call where it may
-// make one, else (under Wine, which makes Unix links for it) with ln through Wine's
-// start /unix.
-bool MakeDirectoryLink(const std::string& link, const std::string& target) {
-    // Wine's CreateSymbolicLink reports success and makes nothing: look, not trust.
-    if (CreateSymbolicLinkA(link.c_str(), target.c_str(),
-                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-        GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return true;
-    using GetUnixName = char*(__cdecl*)(const wchar_t*);
-    auto getUnixName = reinterpret_cast<GetUnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!getUnixName) return false;
-    auto unix = [&](const std::string& path) {
-        wchar_t wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        char* name = getUnixName(wide);
-        std::string result = name ? name : "";
-        if (name) HeapFree(GetProcessHeap(), 0, name);
-        return result;
-    };
-    std::string linkParent = unix(link.substr(0, link.rfind('\\')));
-    std::string command = "cmd /c start /wait /unix /bin/ln -s \"" + unix(target) + "\" \"" + linkParent + "/" +
-                          link.substr(link.rfind('\\') + 1) + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return false;
-    const base::KernelObject process(pi.hProcess), thread(pi.hThread);
-    WaitForSingleObject(process.Get(), 10000);
-    return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 TEST(PictureName, ExtensionTable) {

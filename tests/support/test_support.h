@@ -60,6 +60,10 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 base::FileHandle LockFile(const std::string& path);
 // Removes the folder and everything below it, paths of any length.
 void RemoveTree(const std::string& path);
+// Makes link a directory link to target: with the system's own call where it may
+// make one, else (under Wine, which makes Unix links for it) with ln through Wine's
+// start /unix. False when no link is there after.
+bool MakeDirectoryLink(const std::string& link, const std::string& target);
 
 // Another process holding a file open for writing: a suspended child that inherited
 // a write handle to it, ended when the object goes.
