@@ -117,10 +117,16 @@ std::unique_ptr<JpegPicture> JpegPicture::FromBytes(std::vector<std::uint8_t> fi
 }
 
 std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path) {
+    if (!SmoothScaling()) return Open(PictureFile::Open(path));
     // With smoothing a large picture decodes reduced and needs only a fraction of its
     // file at a time: it is pulled through the decoder's buffer rather than read whole,
-    // and opened again by its path when a larger target wants more of it.
-    return Open(PictureFile::Open(path, SmoothScaling() ? FileReading::Pulled : FileReading::WholeWhenSmall));
+    // and shut between reads. Once the header is in, nothing holds the file until the
+    // first draw (which may be long in coming: the slideshow goes on while the window
+    // is minimised); that decode, and one for a larger target later, open it again by
+    // its path.
+    std::unique_ptr<JpegPicture> picture = Open(PictureFile::Open(path, FileReading::Pulled));
+    picture->file_.Shut();
+    return picture;
 }
 
 DibView JpegPicture::GetDib() const {
@@ -163,6 +169,15 @@ int JpegPicture::ScaleFor(const RECT& dest) const {
 
 void JpegPicture::Decode() {
     if (decoded_ || decoding_) return;
+    // Shut since its header was read: decoded only while it still holds that picture.
+    if (file_.IsShut()) {
+        const std::string path = file_.Path();
+        if (!ReopenUnchanged()) {
+            decoded_ = true;
+            failed_ = true;
+            throw base::FileOpenError(path);
+        }
+    }
     decoding_ = true;
     int code = 0;
     try {
@@ -198,7 +213,7 @@ void JpegPicture::Decode() {
 
 bool JpegPicture::ReopenUnchanged() {
     if (!file_.CanReadAgain()) return false;
-    if (file_.InMemory()) return true;
+    if (!file_.IsShut()) return true;  // in memory, or still open
     // Shut by its path meanwhile: gone, or another picture under the same name, and
     // the pixels there are stay.
     try {
@@ -210,6 +225,10 @@ bool JpegPicture::ReopenUnchanged() {
             now.scaleDenominator == header_.scaleDenominator)
             return true;
     } catch (const base::FileOpenError&) {
+    } catch (...) {
+        // Not checked (out of memory): shut again, so that no decode reads it unchecked.
+        file_.Shut();
+        throw;
     }
     file_.Close();
     return false;

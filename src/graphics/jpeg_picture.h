@@ -1,7 +1,8 @@
-// The JPEG picture: the file is kept (in memory, or open when it is large), only its
-// header is read at load, and the decoder (jpeg_decoder.h) decodes the pixels at the
-// first draw (or an explicit Decode) into a DIB that then serves every later draw;
-// the file is let go once decoded. A new load is a new object.
+// The JPEG picture: the file is kept (in memory, open when it is large, or shut with
+// its path kept when it was loaded with smoothing on), only its header is read at
+// load, and the decoder (jpeg_decoder.h) decodes the pixels at the first draw (or an
+// explicit Decode) into a DIB that then serves every later draw; the file is let go
+// once decoded. A new load is a new object.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +28,8 @@ public:
     // the picture does not fit the pixel budget even at 1/8 of its size. Warnings are
     // ignored.
     static std::unique_ptr<JpegPicture> FromBytes(std::vector<std::uint8_t> file);
-    // PictureFile::Open (base::FileOpenError), then as FromBytes.
+    // PictureFile::Open (base::FileOpenError), then as FromBytes. With smooth scaling on
+    // (SmoothScaling) the file is pulled, not read whole, and shut once its header is read.
     static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
 
     JpegPicture(const JpegPicture&) = delete;
@@ -68,7 +70,11 @@ public:
     // throw. Running out of memory is such an error too (JERR_OUT_OF_MEMORY), final
     // like the others. Does nothing once decoded, or when called during the decode
     // itself. An exception from the redraw request ends the decode and leaves the
-    // picture undecoded (the next call starts over); that exception goes on.
+    // picture undecoded (the next call starts over); that exception goes on. A file
+    // shut since its header was read (LoadFromFile) is opened again first; gone, or
+    // holding a picture of another size, orientation or components now, it is not
+    // decoded: base::FileOpenError goes out, and the picture counts as decoded with an
+    // error, without pixels.
     void Decode();
 
     // True once a decode has ended, completely or with an error.
@@ -93,8 +99,8 @@ private:
 
     static std::unique_ptr<JpegPicture> Open(PictureFile file);
     JpegPicture(PictureFile file, const JpegHeader& header);
-    // True when the file can be decoded again: held in memory, or opened again by its
-    // path with the same header; otherwise the file is let go for good.
+    // True when the file can be decoded (again): held in memory, open, or opened again
+    // by its path with the same header; otherwise the file is let go for good.
     bool ReopenUnchanged();
     // Clears the rows not decoded (yet), so that a draw shows them black.
     void ClearUndecodedRows();

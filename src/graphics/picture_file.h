@@ -69,6 +69,10 @@ public:
     void Shut();
     // True while the bytes can be read again: in memory, open, or shut with its path.
     bool CanReadAgain() const { return !bytes_.empty() || handle_.Valid() || !path_.empty(); }
+    // True while a pulled file is shut, its path kept.
+    bool IsShut() const { return !handle_.Valid() && !path_.empty(); }
+    // The path of a pulled file (empty for one in memory).
+    const std::string& Path() const { return path_; }
     // Opens a shut file again by its path, at its start; throws base::FileOpenError.
     void Reopen();
 

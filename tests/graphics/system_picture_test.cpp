@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exception.h"
 #include "base/wide_path.h"
 #include "bmp_fixtures.h"
 #include "graphics/bitmap.h"
@@ -391,6 +392,55 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
         EXPECT_EQ(picture->ScaleDenominator(), letGo ? 8 : 1);
         EXPECT_TRUE(Near(canvas.At(20, 20), letGo ? 0x2878C8 : 0xE68C14, 3));
         EXPECT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
+    }
+}
+
+// Loaded and not yet drawn (the window minimised while the slideshow goes on), a
+// picture holds no file, with smoothing on as off. Off, the file was read whole and
+// the first draw shows it whatever became of the file; on, the first draw opens it
+// again: the same picture decodes (edited, as it is now), and a file gone or holding
+// another size raises the open error once, draws nothing, and later draws nothing again.
+TEST_F(SmoothScalingTest, ALoadedPictureHoldsNoFileUntilItsFirstDraw) {
+    const COLORREF blue = RGB(40, 120, 200), orange = RGB(230, 140, 20);
+    struct Case {
+        const char* name;
+        bool smoothing;
+        std::vector<std::uint8_t> now;  // the file before the first draw; empty: deleted
+        bool fails;                     // with the open error
+        std::uint32_t colour;           // 0xRRGGBB shown
+    } cases[] = {
+        {"plain, unchanged", false, testing_support::SolidJpeg(1600, 1200, blue), false, 0x2878C8},
+        {"plain, deleted", false, {}, false, 0x2878C8},
+        {"smoothing, unchanged", true, testing_support::SolidJpeg(1600, 1200, blue), false, 0x2878C8},
+        {"smoothing, edited, same size", true, testing_support::SolidJpeg(1600, 1200, orange), false, 0xE68C14},
+        {"smoothing, another size", true, testing_support::SolidJpeg(1200, 1600, blue), true, bmp_fixtures::kBackground},
+        {"smoothing, deleted", true, {}, true, bmp_fixtures::kBackground},
+    };
+    testing_support::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics::SetSmoothScaling(c.smoothing);
+        const std::string path = dir.AddFile("loaded.jpg", testing_support::SolidJpeg(1600, 1200, blue));
+        std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
+        ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
+        if (!c.now.empty()) dir.AddFile("loaded.jpg", c.now);
+
+        bmp_fixtures::Canvas canvas(420, 320);
+        try {
+            picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
+            EXPECT_FALSE(c.fails) << "drawn";
+        } catch (const base::FileOpenError& e) {
+            EXPECT_TRUE(c.fails) << e.Message();
+            EXPECT_EQ(e.Message(), "Cannot open file " + path);
+        }
+        picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
+        EXPECT_TRUE(picture->Decoded());
+        EXPECT_EQ(picture->DecodeFailed(), c.fails);
+        EXPECT_EQ(picture->GetDib().Empty(), c.fails);
+        EXPECT_TRUE(Near(canvas.At(20, 20), c.colour, 3));
+        EXPECT_EQ(picture->Width(), 1600);
+        // Decoded or failed, the file is let go.
+        if (!c.now.empty()) EXPECT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
     }
 }
 
