@@ -7,6 +7,10 @@
 #include "ui/child_controls.h"
 #include "ui/form.h"
 
+namespace testing_support {
+class MainWindowTest;
+}
+
 namespace app {
 
 class MainWindow;
@@ -15,6 +19,12 @@ class OptionsWindow : public ui::Form {
 public:
     // Builds the window hidden.
     explicit OptionsWindow(MainWindow& mainWindow);
+
+    // The count of excluded pictures shown anew.
+    void ShowExcludedCount();
+
+private:
+    friend class testing_support::MainWindowTest;
 
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
@@ -33,18 +43,15 @@ public:
     ui::PushButton returnAllButton_;
     ui::PushButton applyButton_;
 
+    // The exclusion list emptied, and the count shown anew.
+    void ReturnAll();
+    // "Занято другой программой: …" with the combinations the registration found taken.
+    void ShowTakenHotkeys();
     // Show event: over the main window, then the stored options into the boxes.
     void LoadStoredOptions();
     // Stores every option in one save, then puts them into force. A save that fails
     // changes nothing.
     void Apply();
-    // The exclusion list emptied, and the count shown anew.
-    void ReturnAll();
-    void ShowExcludedCount();
-    // "Занято другой программой: …" with the combinations the registration found taken.
-    void ShowTakenHotkeys();
-
-private:
     settings::ExtraOptions CurrentOptions() const;
     MainWindow& main_;
 };

@@ -90,18 +90,18 @@ TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
         RECT r{b.left, b.top, b.left + b.width, b.top + b.height}, overlap;
         EXPECT_FALSE(IntersectRect(&overlap, &r, &moreRect)) << c->Text();
     }
-    EXPECT_FALSE(Options().Visible());
+    EXPECT_FALSE(Main().optionsWindow_->Visible());
     form_->ShowSettingsWindow();
     Click(Parts(s).moreButton_);
-    ASSERT_TRUE(Options().Visible());
-    EXPECT_EQ(Options().Caption(), "Дополнительно");
-    EXPECT_EQ(Options().GetBorderStyle(), ui::BorderStyle::ToolWindow);
+    ASSERT_TRUE(Main().optionsWindow_->Visible());
+    EXPECT_EQ(Main().optionsWindow_->Caption(), "Дополнительно");
+    EXPECT_EQ(Main().optionsWindow_->GetBorderStyle(), ui::BorderStyle::ToolWindow);
     // The stored main window stays on top; the options window keeps above it.
     ASSERT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
-    EXPECT_NE(GetWindowLongPtrW(Options().Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetWindowLongPtrW(Main().optionsWindow_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     // Centred over the main window, as the settings window is.
-    EXPECT_EQ(Options().Left(), std::max(0, form_->Left() + (form_->Width() - Options().Width()) / 2));
-    EXPECT_EQ(Options().Top(), std::max(0, form_->Top() + (form_->Height() - Options().Height()) / 2));
+    EXPECT_EQ(Main().optionsWindow_->Left(), std::max(0, form_->Left() + (form_->Width() - Main().optionsWindow_->Width()) / 2));
+    EXPECT_EQ(Main().optionsWindow_->Top(), std::max(0, form_->Top() + (form_->Height() - Main().optionsWindow_->Height()) / 2));
     EXPECT_FALSE(Options().noRepeatsBox_.Checked());
     EXPECT_EQ(Options().noRepeatsBox_.Text(), "Без повторов");
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -116,9 +116,9 @@ TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "1");
     EXPECT_TRUE(Main().extras_.noRepeats);
-    SendMessageW(Options().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageW(Main().optionsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     PumpMessagesFor(20);
-    EXPECT_FALSE(Options().Visible());
+    EXPECT_FALSE(Main().optionsWindow_->Visible());
     EXPECT_TRUE(Main().extras_.noRepeats);
     // Shown again, the box shows what is stored; switched off and applied, it is off.
     form_->ShowOptionsWindow();
@@ -190,7 +190,7 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
     EXPECT_FALSE(Options().stayOutOfTheWayBox_.Checked());
     EXPECT_FALSE(WatchingFolder());
     EXPECT_TRUE(CombinationFree(VK_RIGHT));
-    SendMessageW(Options().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageW(Main().optionsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Destroy();
     EXPECT_EQ(SettingsBytes(), before);
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -340,22 +340,22 @@ TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     std::vector<std::string> shown = Changes(2);
-    SetCountdown(2);
+    Main().countdown_ = 2;
     // Back, then forward through the history, then a new pick.
     ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; })) << ShownPicture();
-    EXPECT_EQ(Countdown(), 7);  // the picture chosen stays a whole interval
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[0]; })) << Main().currentPicture_;
+    EXPECT_EQ(Main().countdown_, 7);  // the picture chosen stays a whole interval
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; })) << ShownPicture();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() != shown[1]; }));
-    EXPECT_NE(ShownPicture(), shown[0]);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ != shown[1]; }));
+    EXPECT_NE(Main().currentPicture_, shown[0]);
     // Pause and resume: the timer, the label and the menu's check follow.
-    const bool running = TimerRunning();
+    const bool running = Main().slideTimer_.Enabled();
     ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() != running; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideTimer_.Enabled() != running; }));
     ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return TimerRunning() == running; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideTimer_.Enabled() == running; }));
     EXPECT_TRUE(TakeErrorBoxes().empty());
     // At exit every combination is let go.
     Destroy();
@@ -382,7 +382,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
 
     std::vector<std::string> shown = Changes(2);
     ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[0]; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[0]; }));
     EXPECT_FALSE(CombinationFree(VK_PAUSE));
 
     holder.Release();
@@ -391,7 +391,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShownPicture() == shown[1]; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; }));
 
     // Switched off and applied: every combination is free again, and stored off.
     Options().hotkeysBox_.SetChecked(false);
@@ -406,11 +406,11 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
 TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     ASSERT_TRUE(WatchingFolder());
-    ASSERT_EQ(CaptionText(), "Картинки [7]");
+    ASSERT_EQ(form_->Caption(), "Картинки [7]");
     const std::string dir = pictureDir_.Path();
     auto follows = [&](int count, const std::string& caption) {
-        EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == count && CaptionText() == caption; }))
-            << ListedCount() << " listed, caption " << CaptionText();
+        EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == count && form_->Caption() == caption; }))
+            << Main().pictures_.Count() << " listed, caption " << form_->Caption();
     };
     pictureDir_.AddFile("new.bmp", SolidBmp(8, 8, RGB(9, 8, 7)));
     pictureDir_.AddFile("sub\\deeper\\a.bmp", SolidBmp(8, 8, RGB(1, 2, 3)));
@@ -439,16 +439,16 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
 TEST_F(ExtrasTest, TheWatchKeepsExcludedPicturesOut) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     Changes(1);
-    const std::string excluded = ShownPicture();
+    const std::string excluded = Main().currentPicture_;
     form_->ExcludeCurrentPicture();
-    ASSERT_EQ(ListedCount(), 6);
+    ASSERT_EQ(Main().pictures_.Count(), 6);
     ASSERT_TRUE(DeleteFileW(base::Widen(excluded).c_str()));
     WriteFileBytes(excluded, SolidBmp(8, 8, RGB(5, 5, 5)));
     pictureDir_.AddFile("marker.bmp", SolidBmp(8, 8, RGB(5, 5, 5)));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 7; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 7; }));
     PumpMessagesFor(300);
-    EXPECT_EQ(ListedCount(), 7);
-    for (int i = 0; i < ListedCount(); ++i) EXPECT_NE(Main().pictures_[i], excluded);
+    EXPECT_EQ(Main().pictures_.Count(), 7);
+    for (int i = 0; i < Main().pictures_.Count(); ++i) EXPECT_NE(Main().pictures_[i], excluded);
 }
 
 // Thousands of files at once (the notifications overflow, or come in many batches)
@@ -460,12 +460,12 @@ TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
     for (int i = 0; i < 2500; ++i) pictureDir_.AddFile("loose\\picture_" + std::to_string(i) + ".jpg", "x");
     ASSERT_TRUE(MoveFileW(base::Widen(elsewhere.Path() + "\\batch").c_str(),
                           base::Widen(pictureDir_.Path() + "\\batch").c_str()));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 5007 && CaptionText() == "Картинки [5007]"; }))
-        << ListedCount();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 5007 && form_->Caption() == "Картинки [5007]"; }))
+        << Main().pictures_.Count();
     PumpMessagesFor(500);
-    EXPECT_EQ(ListedCount(), 5007);
+    EXPECT_EQ(Main().pictures_.Count(), 5007);
     std::set<std::string> unique;
-    for (int i = 0; i < ListedCount(); ++i) unique.insert(Main().pictures_[i]);
+    for (int i = 0; i < Main().pictures_.Count(); ++i) unique.insert(Main().pictures_[i]);
     EXPECT_EQ(unique.size(), 5007u);
 }
 
@@ -481,7 +481,7 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "WatchFolder"), "1");
     EXPECT_TRUE(WatchingFolder());
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 8; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 8; }));
 
     TempDir other;
     other.AddFile("o.jpg", "x");
@@ -490,17 +490,17 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
         ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
     } resetBrowser;
     form_->ChooseFolder();
-    ASSERT_EQ(CaptionText(), " [1]");
+    ASSERT_EQ(form_->Caption(), " [1]");
     pictureDir_.AddFile("old folder.jpg", "x");
     other.AddFile("o2.jpg", "x");
-    EXPECT_TRUE(PumpMessagesUntil([&] { return CaptionText() == " [2]"; })) << CaptionText();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return form_->Caption() == " [2]"; })) << form_->Caption();
 
     Options().watchFolderBox_.SetChecked(false);
     Click(Options().applyButton_);
     EXPECT_FALSE(WatchingFolder());
     other.AddFile("o3.jpg", "x");
     PumpMessagesFor(500);
-    EXPECT_EQ(ListedCount(), 2);
+    EXPECT_EQ(Main().pictures_.Count(), 2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -513,20 +513,20 @@ TEST_F(ExtrasTest, AWatchedFolderThatGoesAndComesBack) {
     std::vector<SettingLine> file = Today({{"Extras", "WatchFolder", "1"}});
     file[0].value = folder + "\\";
     Start(file);
-    ASSERT_EQ(ListedCount(), 1);
+    ASSERT_EQ(Main().pictures_.Count(), 1);
     auto move = [](const std::string& from, const std::string& to) {
         return MoveFileW(base::Widen(from).c_str(), base::Widen(to).c_str()) != FALSE;
     };
     ASSERT_TRUE(move(folder, elsewhere.Path() + "\\shown"));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 0 && CaptionText() == "Картинки [0]"; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 0 && form_->Caption() == "Картинки [0]"; }));
     EXPECT_FALSE(WatchingFolder());
     Changes(2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     elsewhere.AddFile("shown\\b.bmp", SolidBmp(8, 8, RGB(2, 2, 2)));
     ASSERT_TRUE(move(elsewhere.Path() + "\\shown", folder));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 2 && WatchingFolder(); }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 2 && WatchingFolder(); }));
     parent.AddFile("shown\\d.bmp", SolidBmp(8, 8, RGB(3, 3, 3)));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ListedCount() == 3 && CaptionText() == "Картинки [3]"; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 3 && form_->Caption() == "Картинки [3]"; }));
 }
 
 // ---- staying out of the way -------------------------------------------------------
@@ -546,28 +546,28 @@ TEST_F(ExtrasTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
         Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "StayOutOfTheWay", option}}));
         const bool holds = std::string(option) == "1";
         busy = false;
-        SetCountdown(3);
-        Tick();
-        EXPECT_EQ(Countdown(), 2);
+        Main().countdown_ = 3;
+        form_->OnSlideTick();
+        EXPECT_EQ(Main().countdown_, 2);
         busy = true;
-        for (int i = 0; i < 5; ++i) Tick();
-        const std::string before = ShownPicture();
+        for (int i = 0; i < 5; ++i) form_->OnSlideTick();
+        const std::string before = Main().currentPicture_;
         // Not held, five ticks from 2 go to 1, to a change (7), then 6, 5 and 4.
-        EXPECT_EQ(Countdown(), holds ? 2 : 4);
-        EXPECT_EQ(ShownPicture().empty(), holds);
+        EXPECT_EQ(Main().countdown_, holds ? 2 : 4);
+        EXPECT_EQ(Main().currentPicture_.empty(), holds);
         busy = false;
-        Tick();
-        Tick();
+        form_->OnSlideTick();
+        form_->OnSlideTick();
         if (holds) {
             // Resumed from 2: one tick to 1, the next is the change.
-            EXPECT_EQ(Countdown(), 7);
-            EXPECT_NE(ShownPicture(), before);
+            EXPECT_EQ(Main().countdown_, 7);
+            EXPECT_NE(Main().currentPicture_, before);
         }
         // A change the user asks for is made even while busy.
         busy = true;
-        const std::string last = ShownPicture();
+        const std::string last = Main().currentPicture_;
         TrayAction(WM_LBUTTONUP);
-        EXPECT_NE(ShownPicture(), last);
+        EXPECT_NE(Main().currentPicture_, last);
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }

@@ -83,6 +83,10 @@ SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
     return {w.imageGroup_, w.proportionalBox_, w.centerBox_, w.incrementalBox_, w.pictureBevel_, w.desktopBox_, w.restoreBox_, w.realSizeBox_, w.wallpaperBevel_, w.intervalEdit_, w.homeLink_, w.blogLink_, w.stayOnTopBox_, w.autostartBox_, w.applyButton_, w.moreButton_};
 }
 
+OptionsWindowParts MainWindowTest::Parts(app::OptionsWindow& w) {
+    return {w.group_, w.noRepeatsBox_, w.hotkeysBox_, w.hotkeysTakenText_, w.hotkeysTakenNames_, w.watchFolderBox_, w.stayOutOfTheWayBox_, w.allFormatsBox_, w.smoothingBox_, w.excludedText_, w.returnAllButton_, w.applyButton_};
+}
+
 MainWindow& MainWindowTest::Build() {
     form_ = std::make_unique<MainWindow>();
     createBoxes_ = TakeErrorBoxes();
@@ -178,14 +182,6 @@ bool MainWindowTest::WhileMenuOpen(const std::function<void()>& action, const st
     return g_menuSeen;
 }
 
-int MainWindowTest::ListedCount() const { return form_->pictures_.Count(); }
-std::string MainWindowTest::CaptionText() const { return form_->Caption(); }
-std::string MainWindowTest::ShownPicture() const { return form_->currentPicture_; }
-int MainWindowTest::Countdown() const { return form_->countdown_; }
-void MainWindowTest::SetCountdown(int ticks) { form_->countdown_ = ticks; }
-void MainWindowTest::Tick() { form_->OnSlideTick(); }
-bool MainWindowTest::TimerRunning() const { return form_->slideTimer_.Enabled(); }
-app::OptionsWindow& MainWindowTest::Options() const { return *form_->optionsWindow_; }
 bool MainWindowTest::WatchingFolder() const { return form_->folderWatch_ && form_->folderWatch_->Watching(); }
 
 }  // namespace testing_support

@@ -79,6 +79,21 @@ struct SettingsWindowParts {
     ui::PushButton& moreButton_;
 };
 
+struct OptionsWindowParts {
+    ui::GroupBox& group_;
+    ui::CheckBox& noRepeatsBox_;
+    ui::CheckBox& hotkeysBox_;
+    ui::StaticText& hotkeysTakenText_;
+    ui::StaticText& hotkeysTakenNames_;
+    ui::CheckBox& watchFolderBox_;
+    ui::CheckBox& stayOutOfTheWayBox_;
+    ui::CheckBox& allFormatsBox_;
+    ui::CheckBox& smoothingBox_;
+    ui::StaticText& excludedText_;
+    ui::PushButton& returnAllButton_;
+    ui::PushButton& applyButton_;
+};
+
 // One "key=value" line of the settings file with its section.
 struct SettingLine {
     std::string section, key, value;
@@ -106,9 +121,11 @@ protected:
 
     static MainWindowParts Parts(MainWindow& window);
     static SettingsWindowParts Parts(SettingsWindow& window);
-    // The built main window's parts, and its settings window's.
+    static OptionsWindowParts Parts(app::OptionsWindow& window);
+    // The built main window's parts, its settings window's and its options window's.
     MainWindowParts Main() { return Parts(*form_); }
     SettingsWindowParts Settings() { return Parts(*Main().settingsWindow_); }
+    OptionsWindowParts Options() { return Parts(*Main().optionsWindow_); }
 
     // Mouse input as the system delivers it, at client coordinates of the window.
     void SendMouse(UINT message, int x, int y, WPARAM keys = 0);
@@ -125,16 +142,6 @@ protected:
     // whether a menu was open.
     static bool WhileMenuOpen(const std::function<void()>& action, const std::function<void(HMENU)>& look);
 
-    // The main window's state as the user sees it, and its options window.
-    int ListedCount() const;
-    std::string CaptionText() const;
-    std::string ShownPicture() const;
-    int Countdown() const;
-    void SetCountdown(int ticks);
-    // One tick of the slide timer.
-    void Tick();
-    bool TimerRunning() const;
-    app::OptionsWindow& Options() const;
     // Whether the main window watches its folder, with a worker running.
     bool WatchingFolder() const;
 

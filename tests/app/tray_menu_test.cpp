@@ -120,7 +120,7 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
     EXPECT_EQ(Main().pictures_.Count(), 3);
     EXPECT_EQ(form_->Caption(), "Картинки [3]");
     form_->ShowOptionsWindow();
-    app::OptionsWindow& options = *Main().optionsWindow_;
+    OptionsWindowParts options = Options();
     EXPECT_EQ(options.excludedText_.Text(), "Исключено картинок: 1");
     EXPECT_TRUE(options.returnAllButton_.Enabled());
     SendMessageW(options.returnAllButton_.Handle(), BM_CLICK, 0, 0);
