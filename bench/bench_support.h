@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/handles.h"
 
 namespace bench {
 
@@ -40,12 +43,35 @@ inline double Median(std::vector<double> v) {
 
 // Writes a file whole; false when it cannot be.
 inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    base::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    return ok && written == bytes.size();
+    return bytes.empty() ||
+           (WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size());
+}
+
+// Runs a command line to its end, its standard output into output when given (an
+// inheritable handle); the exit code, or nothing when it cannot be started.
+inline std::optional<DWORD> RunToEnd(std::string command, HANDLE output = nullptr) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, output != nullptr, 0, nullptr, nullptr, &startup,
+                        &started))
+        return std::nullopt;
+    base::KernelObject thread(started.hThread), process(started.hProcess);
+    WaitForSingleObject(process.Get(), INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.Get(), &code);
+    return code;
 }
 
 // Starts other programs for a benchmark from a small helper process of its own.
@@ -69,17 +95,8 @@ public:
         while (std::fgets(line, sizeof line, stdin)) {
             std::string command = line;
             while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
-            STARTUPINFOA startup{};
-            startup.cb = sizeof startup;
-            PROCESS_INFORMATION process{};
             const double start = Now();
-            DWORD code = 0xFFFFFFFF;
-            if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-                WaitForSingleObject(process.hProcess, INFINITE);
-                GetExitCodeProcess(process.hProcess, &code);
-                CloseHandle(process.hThread);
-                CloseHandle(process.hProcess);
-            }
+            const DWORD code = RunToEnd(command).value_or(0xFFFFFFFF);
             std::printf("%.3f %lu\n", Now() - start, static_cast<unsigned long>(code));
             std::fflush(stdout);
         }
@@ -88,35 +105,32 @@ public:
 
     ChildLauncher() {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE childIn = nullptr, childOut = nullptr;
-        CreatePipe(&childIn, &toChild_, &inherit, 0);
-        CreatePipe(&fromChild_, &childOut, &inherit, 0);
-        SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+        base::KernelObject childIn, childOut;
+        CreatePipe(childIn.Receive(), toChild_.Receive(), &inherit, 0);
+        CreatePipe(fromChild_.Receive(), childOut.Receive(), &inherit, 0);
+        SetHandleInformation(toChild_.Get(), HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(fromChild_.Get(), HANDLE_FLAG_INHERIT, 0);
         char self[MAX_PATH];
         GetModuleFileNameA(nullptr, self, MAX_PATH);
         std::string command = std::string("\"") + self + "\" " + kFlag;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = childIn;
-        startup.hStdOutput = childOut;
+        startup.hStdInput = childIn.Get();
+        startup.hStdOutput = childOut.Get();
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION process{};
         if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
             std::fprintf(stderr, "bench: cannot start the launcher (error %lu)\n", GetLastError());
             std::exit(1);
         }
-        CloseHandle(process.hThread);
-        process_ = process.hProcess;
-        CloseHandle(childIn);
-        CloseHandle(childOut);
+        base::KernelObject thread(process.hThread);
+        process_.Reset(process.hProcess);
     }
+    // The helper ends when its input does.
     ~ChildLauncher() {
-        CloseHandle(toChild_);
-        WaitForSingleObject(process_, 5000);
-        CloseHandle(process_);
-        CloseHandle(fromChild_);
+        toChild_.Reset();
+        WaitForSingleObject(process_.Get(), 5000);
     }
     ChildLauncher(const ChildLauncher&) = delete;
     ChildLauncher& operator=(const ChildLauncher&) = delete;
@@ -126,11 +140,11 @@ public:
     double Run(const std::string& command) {
         const std::string line = command + "\n";
         DWORD written = 0;
-        WriteFile(toChild_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        WriteFile(toChild_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         std::string answer;
         char c = 0;
         DWORD got = 0;
-        while (ReadFile(fromChild_, &c, 1, &got, nullptr) && got == 1 && c != '\n') answer += c;
+        while (ReadFile(fromChild_.Get(), &c, 1, &got, nullptr) && got == 1 && c != '\n') answer += c;
         double ms = 0;
         unsigned long code = 1;
         if (std::sscanf(answer.c_str(), "%lf %lu", &ms, &code) != 2 || code != 0) {
@@ -141,9 +155,9 @@ public:
     }
 
 private:
-    HANDLE toChild_ = nullptr;
-    HANDLE fromChild_ = nullptr;
-    HANDLE process_ = nullptr;
+    base::KernelObject toChild_;
+    base::KernelObject fromChild_;
+    base::KernelObject process_;
 };
 
 // A borderless window of the given client size at the top left, shown and painted
@@ -163,6 +177,26 @@ inline HWND CreateBenchWindow(const wchar_t* className, int width, int height) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     return hwnd;
 }
+
+// That window with its device context, both gone with it.
+class BenchWindow {
+public:
+    BenchWindow(const wchar_t* className, int width, int height)
+        : window_(CreateBenchWindow(className, width, height)), dc_(window_.Get()) {}
+
+    explicit operator bool() const { return window_.Valid(); }
+    HWND Handle() const { return window_.Get(); }
+    HDC Dc() const { return dc_.Get(); }
+    RECT Client() const {
+        RECT client{};
+        GetClientRect(window_.Get(), &client);
+        return client;
+    }
+
+private:
+    base::NullHandle<HWND, &DestroyWindow> window_;  // declared first: destroyed after its DC is released
+    base::WindowDc dc_;
+};
 
 // The picture view's placement of a w x h picture in a cw x ch client: proportional
 // and centred.

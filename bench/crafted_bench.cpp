@@ -70,8 +70,8 @@ std::string Window(const std::string& path) {
     std::snprintf(size, sizeof size, "%d x %d", picture->Width(), picture->Height());
     out = size;
 
-    HWND hwnd = bench::CreateBenchWindow(L"bench_crafted", 640, 480);
-    HDC dc = GetDC(hwnd);
+    const bench::BenchWindow window(L"bench_crafted", 640, 480);
+    const HDC dc = window.Dc();
     const RECT dest = bench::PlaceCentred(picture->Width(), picture->Height(), 640, 480);
     double times[3] = {};
     std::string errors[3];
@@ -100,8 +100,6 @@ std::string Window(const std::string& path) {
                       static_cast<double>(memory.peak) / pixels);
         out += peak;
     }
-    ReleaseDC(hwnd, dc);
-    DestroyWindow(hwnd);
     char line[256];
     std::snprintf(line, sizeof line, "; load %.0f ms, first paint %.0f ms%s%s, repaint %.0f ms%s%s, 1x1 %.0f ms%s%s",
                   tLoad, times[0], errors[0].empty() ? "" : " ", errors[0].c_str(), times[1],
@@ -158,8 +156,9 @@ int MakeBmp(const std::string& path, long width, long height) {
     put(0, 4);
     put(pixelBytes, 4);
     put(0, 16);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) bench::Fail("bench_crafted", "cannot create " + path);
+    base::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) bench::Fail("bench_crafted", "cannot create " + path);
     const std::uint64_t rowsPerStrip = std::max<std::uint64_t>(1, (std::uint64_t{4} << 20) / stride);
     for (long y = 0; y < height;) {
         for (std::uint64_t r = 0; r < rowsPerStrip && y < height; ++r, ++y) {
@@ -173,12 +172,11 @@ int MakeBmp(const std::string& path, long width, long height) {
             }
         }
         DWORD written = 0;
-        if (!WriteFile(file, strip.data(), static_cast<DWORD>(strip.size()), &written, nullptr) ||
+        if (!WriteFile(file.Get(), strip.data(), static_cast<DWORD>(strip.size()), &written, nullptr) ||
             written != strip.size())
             bench::Fail("bench_crafted", "cannot write " + path);
         strip.clear();
     }
-    CloseHandle(file);
     return 0;
 }
 

@@ -75,15 +75,14 @@ int main(int argc, char** argv) {
     const int rounds = files.rounds;
     graphics::ReadScreenDepth();
 
-    HWND hwnd = bench::CreateBenchWindow(L"bench_jpeg", kWindowWidth, kWindowHeight);
-    if (!hwnd) Fail("cannot create the window");
-    RECT client{};
-    GetClientRect(hwnd, &client);
+    const bench::BenchWindow window(L"bench_jpeg", kWindowWidth, kWindowHeight);
+    if (!window) Fail("cannot create the window");
+    const RECT client = window.Client();
     const RECT dest = bench::PlaceCentred(kWidth, kHeight, client.right, client.bottom);
     std::printf("  window client %ld x %ld, picture placed at %ld,%ld-%ld,%ld; screen %d bits per pixel\n",
                 client.right, client.bottom, dest.left, dest.top, dest.right, dest.bottom,
                 graphics::ScreenBitsPerPixel());
-    HDC dc = GetDC(hwnd);
+    const HDC dc = window.Dc();
 
     std::vector<double> djpegTimes, startupTimes, decodeTimes, loadTimes, firstTimes, repaintTimes;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
@@ -117,8 +116,6 @@ int main(int argc, char** argv) {
         firstTimes.push_back(tFirst);
         repaintTimes.push_back(tRepaint);
     }
-    ReleaseDC(hwnd, dc);
-    DestroyWindow(hwnd);
 
     const double mDjpeg = Median(djpegTimes), mStartup = Median(startupTimes), mDecode = Median(decodeTimes);
     const double mLoad = Median(loadTimes), mFirst = Median(firstTimes), mRepaint = Median(repaintTimes);

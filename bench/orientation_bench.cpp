@@ -97,13 +97,12 @@ int main(int argc, char** argv) {
         bench::Fail("bench_orientation", "cannot write " + files.dir);
     graphics::ReadScreenDepth();
 
-    HWND hwnd = bench::CreateBenchWindow(L"bench_orientation", kWindowWidth, kWindowHeight);
-    if (!hwnd) bench::Fail("bench_orientation", "cannot create the window");
-    RECT client{};
-    GetClientRect(hwnd, &client);
+    const bench::BenchWindow window(L"bench_orientation", kWindowWidth, kWindowHeight);
+    if (!window) bench::Fail("bench_orientation", "cannot create the window");
+    const RECT client = window.Client();
     std::printf("  window client %ld x %ld; screen %d bits per pixel\n", client.right, client.bottom,
                 graphics::ScreenBitsPerPixel());
-    HDC dc = GetDC(hwnd);
+    const HDC dc = window.Dc();
 
     Times asStored, quarter;
     for (int round = 0; round <= files.rounds; ++round) {  // round 0 warms caches and is not counted
@@ -116,8 +115,6 @@ int main(int argc, char** argv) {
             Measure(dc, client, upright, bmp, counted, asStored, 1);
         }
     }
-    ReleaseDC(hwnd, dc);
-    DestroyWindow(hwnd);
     DeleteFileA(upright.c_str());
     DeleteFileA(turned.c_str());
     DeleteFileA(bmp.c_str());

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,36 +97,17 @@ void EnsureTree(const std::string& root) {
             Fail("cannot create folder " + f);
     for (int i = 0; i < kFiles; ++i) {
         const std::string path = root + "\\" + folders[static_cast<size_t>(i) % folders.size()] + "\\" + FileName(i);
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) Fail("cannot create " + path);
-        CloseHandle(h);
+        if (!bench::WriteWholeFile(path, {})) Fail("cannot create " + path);
     }
-    HANDLE h = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) Fail("cannot create " + marker);
-    CloseHandle(h);
+    if (!bench::WriteWholeFile(marker, {})) Fail("cannot create " + marker);
     std::printf("  tree: made in %.1f s\n", (Now() - start) / 1000);
 }
 
 // Runs a command line and waits for it; returns the exit code.
-DWORD Run(std::string command, HANDLE output = nullptr) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (output) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    }
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, output != nullptr, 0, nullptr, nullptr, &startup,
-                        &process))
-        Fail("cannot start " + command);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+DWORD Run(const std::string& command, HANDLE output = nullptr) {
+    const std::optional<DWORD> code = bench::RunToEnd(command, output);
+    if (!code) Fail("cannot start " + command);
+    return *code;
 }
 
 // How many lines cmd's listing has: every file and folder below the root.
@@ -134,18 +116,20 @@ long CountListedLines(const std::string& cmd, const std::string& root) {
     GetTempPathA(MAX_PATH, temp);
     std::string listing = std::string(temp) + "zorvane-walk-bench-listing.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) Fail("cannot create " + listing);
-    Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\"", out);
-    CloseHandle(out);
+    {
+        base::FileHandle out(CreateFileA(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) Fail("cannot create " + listing);
+        Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\"", out.Get());
+    }
     long lines = 0;
-    HANDLE in = CreateFileA(listing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    base::FileHandle in(
+        CreateFileA(listing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     char buffer[65536];
     DWORD n = 0;
-    while (in != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (in && ReadFile(in.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
         lines += std::count(buffer, buffer + n, '\n');
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    in.Reset();
     DeleteFileA(listing.c_str());
     return lines;
 }

@@ -63,9 +63,8 @@ Figures Arrival(const std::string& folder, bool watched) {
     const double start = bench::Now();
     std::thread writer([&] {
         for (int i = 0; i < kFiles; ++i) {
-            HANDLE h = CreateFileA((folder + "p" + std::to_string(i) + ".jpg").c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+            base::FileHandle file(CreateFileA((folder + "p" + std::to_string(i) + ".jpg").c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         }
         figures.createdMs = bench::Now() - start;
         written = true;
