@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
 #include "exif_maker.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
@@ -22,16 +21,18 @@
 #include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 #include "jpeg_encoder.h"
+#include "jpeg_fixtures.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 namespace {
 
-using test_canvas::Canvas;
-using test_canvas::Near;
-using test_canvas::Rgb;
+using testing_support::Canvas;
 using testing_support::ExifFields;
 using testing_support::ExifSegment;
 using testing_support::MakeExifSegment;
+using testing_support::Near;
+using testing_support::Rgb;
 using Bytes = std::vector<std::uint8_t>;
 
 // The stored picture: 48 x 32, its quarters in four colours.
@@ -43,7 +44,7 @@ const Rgb kBlue{40, 50, 210};     // bottom left
 const Rgb kYellow{230, 220, 40};  // bottom right
 
 Bytes Quarters(bool greyscale = false) {
-    return test_canvas::EncodeJpeg(
+    return jpeg_fixtures::EncodeJpeg(
         kWidth, kHeight, greyscale,
         [](int x, int y) {
             const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
