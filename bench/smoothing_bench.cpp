@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
     const double smoothError = MeanAbsoluteError(canvas, dest, reference);
 
     // GDI's HALFTONE from the full picture (rows from the top).
-    BITMAPINFO info = base::TopDown32BitInfo(kWidth, kHeight);
-    info.bmiHeader.biBitCount = 24;
+    BITMAPINFO info{};
+    info.bmiHeader = base::DibHeader(kWidth, -kHeight, 24);
     SetStretchBltMode(canvas.Dc(), HALFTONE);
     SetBrushOrgEx(canvas.Dc(), 0, 0, nullptr);
     const double start = Now();
