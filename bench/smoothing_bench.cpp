@@ -38,6 +38,7 @@
 #include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 #include "photo.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ constexpr int kWindowHeight = 360;
 
 using bench::Median;
 using bench::Now;
+using testing_support::Canvas;
 
 [[noreturn]] void Fail(const std::string& what) { bench::Fail("bench_smoothing", what); }
 
@@ -88,42 +90,16 @@ std::vector<double> BoxReduce(const std::vector<std::uint8_t>& full, int width, 
     return out;
 }
 
-// A 32-bit top-down DIB section of the window's size in a memory DC.
-class Canvas {
-public:
-    Canvas() {
-        const BITMAPINFO info = base::TopDown32BitInfo(kWindowWidth, kWindowHeight);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels_ = static_cast<const std::uint8_t*>(bits);
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
-        if (!pixels_ || !dc_) Fail("cannot make a canvas");
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    HDC Dc() const { return dc_; }
-    // Blue, green, red, unused at x, y.
-    const std::uint8_t* At(int x, int y) const { return pixels_ + 4 * (std::size_t{kWindowWidth} * y + x); }
-
-private:
-    HBITMAP bitmap_ = nullptr;
-    const std::uint8_t* pixels_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
-
 double MeanAbsoluteError(const Canvas& canvas, const RECT& dest, const std::vector<double>& reference) {
     const int width = dest.right - dest.left;
     double sum = 0;
-    for (int y = dest.top; y < dest.bottom; ++y)
+    for (int y = dest.top; y < dest.bottom; ++y) {
+        const std::uint8_t* row = canvas.Row(y);  // blue, green, red, unused
         for (int x = dest.left; x < dest.right; ++x)
             for (int c = 0; c < 3; ++c)
-                sum += std::fabs(canvas.At(x, y)[c] -
+                sum += std::fabs(row[4 * x + c] -
                                  reference[std::size_t{3} * width * (y - dest.top) + 3 * (x - dest.left) + c]);
+    }
     return sum / (3.0 * width * (dest.bottom - dest.top));
 }
 
@@ -187,7 +163,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> full;
     bench::DecodeLikeTheProgram(file, 1, &full);
     const std::vector<double> reference = BoxReduce(full, width, height);
-    Canvas canvas;
+    Canvas canvas(kWindowWidth, kWindowHeight);
     int scale = 0;
     FirstPaint(path, canvas.Dc(), dest, false, scale);
     const double plainError = MeanAbsoluteError(canvas, dest, reference);
@@ -195,8 +171,8 @@ int main(int argc, char** argv) {
     const double smoothError = MeanAbsoluteError(canvas, dest, reference);
 
     // GDI's HALFTONE from the full picture (rows from the top).
-    BITMAPINFO info = base::TopDown32BitInfo(kWidth, kHeight);
-    info.bmiHeader.biBitCount = 24;
+    BITMAPINFO info{};
+    info.bmiHeader = base::DibHeader(kWidth, -kHeight, 24);
     SetStretchBltMode(canvas.Dc(), HALFTONE);
     SetBrushOrgEx(canvas.Dc(), 0, 0, nullptr);
     const double start = Now();

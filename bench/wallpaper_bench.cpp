@@ -31,13 +31,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/dib.h"
 #include "base/dib_row.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
+#include "graphics/dib_view.h"
 #include "graphics/screen_depth.h"
 #include "photo.h"
 #include "wallpaper/wallpaper.h"
@@ -99,16 +100,8 @@ Measured Measure(const std::string& file, Step step) {
 // A 24-bit BMP of side x side pixels in smooth colours, written a strip at a time.
 void WriteLargeBmp(const std::string& path, std::uint32_t side) {
     const std::uint64_t stride = base::DibRowStride(side, 24);
-    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = static_cast<LONG>(side);
-    header.biHeight = static_cast<LONG>(side);
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    std::memcpy(info.data(), &header, sizeof header);
-    const std::vector<std::uint8_t> headers = graphics::EncodeBmpHeaders(info);
+    const std::vector<std::uint8_t> headers =
+        graphics::EncodeBmpHeaders(graphics::DibInfoBytes(base::DibHeader(side, side, 24), {}, {}));
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) Fail("cannot write " + path);
     std::fwrite(headers.data(), 1, headers.size(), out);

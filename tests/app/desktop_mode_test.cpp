@@ -16,7 +16,7 @@
 #include "slideshow/random_pick.h"
 #include "system_encoder.h"
 #include "bmp_maker.h"
-#include "graphics/canvas.h"
+#include "support/canvas.h"
 
 namespace testing_support {
 namespace {
@@ -163,10 +163,10 @@ TEST_F(DesktopModeTest, APngIsShownOverTheWindowsColourAndBecomesA24BitWallpaper
         if (std::string(desktop) == "0") {
             // Over silver: 128 of blue and 127/255 of the window's 192.
             ASSERT_NE(f.pictureView_.Picture(), nullptr);
-            test_canvas::Canvas canvas(4, 2);
+            Canvas canvas(4, 2);
             f.pictureView_.Picture()->Draw(canvas.Dc(), RECT{0, 0, 4, 2});
-            EXPECT_EQ(canvas.Pixel(0, 0), (test_canvas::Rgb{0xE6, 0x78, 0x14}));
-            EXPECT_TRUE(test_canvas::Near(canvas.Pixel(1, 0), {96, 96, 224}, 2));
+            EXPECT_EQ(canvas.Pixel(0, 0), (Rgb{0xE6, 0x78, 0x14}));
+            EXPECT_TRUE(Near(canvas.Pixel(1, 0), {96, 96, 224}, 2));
             EXPECT_FALSE(Exists(DesktopGuard::SystemFile()));
         } else {
             const Bytes file = ReadFileBytes(DesktopGuard::SystemFile());

@@ -3,34 +3,23 @@
 // classes' icons are the icon the executable carries, at the size each place asks for.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
-#include "base/dib.h"
 #include "base/handles.h"
 #include "main_window_fixture.h"
+#include "support/canvas.h"
 #include "ui/program_icon.h"
 
 namespace testing_support {
 namespace {
 
 // The icon drawn at size × size over a plain background, as 0x00RRGGBB pixels.
-std::vector<DWORD> Rendered(HICON icon, int size, COLORREF background) {
-    BITMAPINFO bi = base::TopDown32BitInfo(size, size);
-    void* bits = nullptr;
-    base::MemoryDc dc(CreateCompatibleDC(nullptr));
-    base::GdiObject<HBITMAP> target(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    std::vector<DWORD> pixels;
-    if (target && bits) {
-        base::SelectedObject drawnOn(dc.Get(), target.Get());
-        RECT all{0, 0, size, size};
-        FillRect(dc.Get(), &all, base::GdiObject<HBRUSH>(CreateSolidBrush(background)).Get());
-        DrawIconEx(dc.Get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-        GdiFlush();
-        const DWORD* p = static_cast<const DWORD*>(bits);
-        for (int i = 0; i < size * size; ++i) pixels.push_back(p[i] & 0xFFFFFFu);
-    }
-    return pixels;
+std::vector<std::uint32_t> Rendered(HICON icon, int size, COLORREF background) {
+    Canvas canvas(size, size, {GetRValue(background), GetGValue(background), GetBValue(background)});
+    DrawIconEx(canvas.Dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    return canvas.Pixels();
 }
 
 // Draws both icons over white and over black: equal colours and equal transparency.
@@ -38,10 +27,10 @@ void ExpectSamePicture(HICON actual, HICON expected, int size) {
     ASSERT_NE(actual, nullptr);
     ASSERT_NE(expected, nullptr) << "the executable carries no program icon";
     for (COLORREF background : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
-        std::vector<DWORD> want = Rendered(expected, size, background);
+        std::vector<std::uint32_t> want = Rendered(expected, size, background);
         ASSERT_EQ(want.size(), static_cast<size_t>(size * size));
         // A picture, not a blank: the comparison means something.
-        EXPECT_GE(std::set<DWORD>(want.begin(), want.end()).size(), 8u);
+        EXPECT_GE(std::set<std::uint32_t>(want.begin(), want.end()).size(), 8u);
         EXPECT_EQ(Rendered(actual, size, background), want) << "background " << std::hex << background;
     }
 }

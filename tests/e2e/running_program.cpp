@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <stdexcept>
 
-#include "base/dib.h"
 #include "base/text.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 namespace e2e {
@@ -205,33 +205,19 @@ HWND IconControlOf(HWND box) {
     return found;
 }
 
-// 32-bit pixels of a w x h picture made by draw on a memory DC.
+// 0xRRGGBB pixels of a w x h picture made by draw on a memory DC.
 template <class Draw>
-std::vector<DWORD> PixelsOf(int w, int h, Draw draw) {
-    const BITMAPINFO bi = base::TopDown32BitInfo(w, h);
-    void* bits = nullptr;
-    base::MemoryDc dc(CreateCompatibleDC(nullptr));
-    base::GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    std::vector<DWORD> pixels;
-    if (bitmap && bits) {
-        base::SelectedObject drawnOn(dc.Get(), bitmap.Get());
-        draw(dc.Get());
-        GdiFlush();
-        const DWORD* p = static_cast<const DWORD*>(bits);
-        pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
-    }
-    return pixels;
+std::vector<std::uint32_t> PixelsOf(int w, int h, Draw draw) {
+    const testing_support::Canvas canvas(w, h);
+    draw(canvas.Dc());
+    return canvas.Pixels();
 }
 
-int Mismatches(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+int Mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     if (a.size() != b.size()) return INT_MAX;
     int n = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 24) {
-                ++n;
-                break;
-            }
+        if (!testing_support::Near(testing_support::RgbOf(a[i]), testing_support::RgbOf(b[i]), 24)) ++n;
     return n;
 }
 
@@ -243,7 +229,7 @@ BoxIcon IconOf(HWND box) {
     RECT r = WindowRect(control);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return BoxIcon::None;
-    const std::vector<DWORD> shown = PixelsOf(w, h, [&](HDC dc) {
+    const std::vector<std::uint32_t> shown = PixelsOf(w, h, [&](HDC dc) {
         base::WindowDc screen(nullptr);
         BitBlt(dc, 0, 0, w, h, screen.Get(), r.left, r.top, SRCCOPY);
     });
@@ -257,7 +243,7 @@ BoxIcon IconOf(HWND box) {
     BoxIcon best = BoxIcon::Other;
     int fewest = w * h / 20 + 1;  // more than 5 % of the pixels off: not this icon
     for (const auto& c : candidates) {
-        const std::vector<DWORD> drawn = PixelsOf(w, h, [&](HDC dc) {
+        const std::vector<std::uint32_t> drawn = PixelsOf(w, h, [&](HDC dc) {
             RECT all{0, 0, w, h};
             FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
             DrawIconEx(dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(c.id)), w, h, 0, nullptr, DI_NORMAL);
@@ -300,8 +286,8 @@ COLORREF ScreenPixel(POINT at) {
 }
 
 bool NearColour(COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) <= 16 && std::abs(GetGValue(a) - GetGValue(b)) <= 16 &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= 16;
+    const auto rgb = [](COLORREF c) { return testing_support::Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+    return static_cast<bool>(testing_support::Near(rgb(a), rgb(b), 16));
 }
 
 }  // namespace e2e

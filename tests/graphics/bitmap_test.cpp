@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/dib.h"
 #include "bmp_fixtures.h"
+#include "graphics/dib_view.h"
 #include "support/test_support.h"
 
 namespace {
@@ -445,15 +446,7 @@ TEST(BitmapMalformed, BasesAreValid) {
 // A 3 × 2 24-bit DIB, as the JPEG decoder leaves it: top-down rows.
 graphics::Dib TopDown24() {
     graphics::Dib dib;
-    BITMAPINFOHEADER h{};
-    h.biSize = 40;
-    h.biWidth = 3;
-    h.biHeight = -2;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = BI_RGB;
-    dib.info.resize(40);
-    std::memcpy(dib.info.data(), &h, 40);
+    dib.info = graphics::DibInfoBytes(base::DibHeader(3, -2, 24), {}, {});
     // Top row: 01 02 03 | 04 05 06 | 07 08 09, bottom row: 11 .. 19, 3 padding bytes each.
     dib.bits = {1,    2,    3,    4,    5,    6,    7,    8,    9,    0xEE, 0xEE, 0xEE,
                 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0xEE, 0xEE, 0xEE};
@@ -482,17 +475,9 @@ TEST(EncodeBmp, ThreeByTwoTrueColourLayout) {
 
 TEST(EncodeBmp, PaletteDibWritesItsTable) {
     graphics::Dib dib;
-    BITMAPINFOHEADER h{};
-    h.biSize = 40;
-    h.biWidth = 2;
-    h.biHeight = 1;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biClrUsed = 236;
-    dib.info.resize(40);
-    std::memcpy(dib.info.data(), &h, 40);
-    for (int i = 0; i < 236; ++i)
-        dib.info.insert(dib.info.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0x55});
+    std::vector<RGBQUAD> greys;
+    for (int i = 0; i < 236; ++i) greys.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0x55});
+    dib.info = graphics::DibInfoBytes(base::DibHeader(2, 1, 8, BI_RGB, 236), {}, greys);
     dib.bits = {7, 235, 0, 0};
 
     const Bytes file = graphics::EncodeBmp(dib);

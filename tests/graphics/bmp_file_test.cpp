@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,21 +19,16 @@
 #include "graphics/jpeg_picture.h"
 #include "graphics/screen_depth.h"
 #include "jpeg_encoder.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 namespace {
 
 using bmp_fixtures::Get16;
 using bmp_fixtures::Get32;
+using testing_support::Near;
+using testing_support::Rgb;
 using Bytes = std::vector<std::uint8_t>;
-
-struct Rgb {
-    int r, g, b;
-};
-
-bool Near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
 
 // The 3 x 2 colour picture and a greyscale one, stored at quality 100.
 const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}}, {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
@@ -320,8 +314,7 @@ Reduced ConvertReduced(const std::string& picture, const std::string& bmp, graph
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const std::uint32_t p = image.At(x, y);
-            const Rgb rgb{static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
-            if (!Near(rgb, {grey, grey, grey}, tolerance))
+            if (!Near(testing_support::RgbOf(p), {grey, grey, grey}, tolerance))
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << bmp_fixtures::Hex(p);
         }
     return ::testing::AssertionSuccess();

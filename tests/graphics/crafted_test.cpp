@@ -28,6 +28,7 @@
 #include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 #include "graphics/wic_codecs.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 std::vector<std::uint8_t> Crafted_blowup1_bmp_rle8_23168x23168_eop_min();
@@ -96,7 +97,7 @@ protected:
         ASSERT_NE(nullptr, jpeg);
         EXPECT_EQ(expected.scale, jpeg->ScaleDenominator());
 
-        bmp_fixtures::Canvas canvas(40, 30, 0x010203);
+        testing_support::Canvas canvas(40, 30);
         std::string error;
         try {
             picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30});
@@ -268,10 +269,10 @@ TEST_F(CraftedFiles, SystemFormatsEndInTheBitmapMessageOrAPictureWithinTheBudget
                 ASSERT_EQ(c.error, "") << "loaded";
                 EXPECT_EQ(picture->Width(), c.width);
                 EXPECT_EQ(picture->Height(), c.height);
-                bmp_fixtures::Canvas canvas(40, 30);
+                testing_support::Canvas canvas(40, 30);
                 EXPECT_NO_THROW(picture->Draw(canvas.Dc(), RECT{0, 0, 40, 30}));
                 if (screenBits > 8) {
-                    EXPECT_EQ(bmp_fixtures::Hex(canvas.At(0, 0)), bmp_fixtures::Hex(c.colour));
+                    EXPECT_EQ(canvas.Pixel(0, 0), testing_support::RgbOf(c.colour));
                 }
             }
             CheckBmpFile(path, {c.error, static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height),

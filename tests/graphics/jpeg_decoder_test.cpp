@@ -24,8 +24,8 @@
 #include "graphics/jpeg_picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
-#include "bmp_fixtures.h"
 #include "jpeg_encoder.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 namespace {
@@ -247,14 +247,14 @@ TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
     auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384));
     ExpectEveryRowWithoutTheirMemory(*picture);
 
-    bmp_fixtures::Canvas canvas(64, 64);
+    testing_support::Canvas canvas(64, 64);
     picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
     for (int y = 1; y < 64; ++y)  // row 0 shows the picture's real top rows
         for (int x = 0; x < 64; ++x) {
-            const std::uint32_t p = canvas.At(x, y);
-            ASSERT_NEAR(128, static_cast<int>(p & 0xFF), 3) << x << "," << y;
-            ASSERT_EQ(p & 0xFF, p >> 8 & 0xFF);
-            ASSERT_EQ(p & 0xFF, p >> 16 & 0xFF);
+            const testing_support::Rgb p = canvas.Pixel(x, y);
+            ASSERT_NEAR(128, p.b, 3) << x << "," << y;
+            ASSERT_EQ(p.b, p.g);
+            ASSERT_EQ(p.b, p.r);
         }
 }
 
@@ -411,10 +411,10 @@ TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
         auto picture = JpegPicture::FromBytes(*file);
         ExpectEveryRowWithoutTheirMemory(*picture);
 
-        bmp_fixtures::Canvas canvas(64, 64);
+        testing_support::Canvas canvas(64, 64);
         picture->Draw(canvas.Dc(), RECT{0, 0, 64, 64});
         for (int y = 2; y < 64; ++y)  // row 0 shows the picture's real top rows
-            for (int x = 0; x < 64; ++x) ASSERT_EQ(canvas.At(x, 1), canvas.At(x, y)) << x << "," << y;
+            for (int x = 0; x < 64; ++x) ASSERT_EQ(canvas.Pixel(x, 1), canvas.Pixel(x, y)) << x << "," << y;
     }
 }
 
@@ -633,7 +633,7 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     });
     picture->SetIncrementalRedraw([] { throw std::bad_alloc(); });
 
-    bmp_fixtures::Canvas canvas(48, 160, 0x010203);
+    testing_support::Canvas canvas(48, 160);
 
     int errors = 0;
     for (int paint = 0; paint < 3; ++paint) {
@@ -652,8 +652,8 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     const int rows = picture->RowsDecoded();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 1600);
-    EXPECT_NE(0x010203u, canvas.At(0, 0));  // the decoded top is drawn
-    EXPECT_EQ(0u, canvas.At(0, 159));       // the rest black
+    EXPECT_NE(testing_support::Canvas::kUntouched, canvas.Pixel(0, 0));  // the decoded top is drawn
+    EXPECT_EQ((testing_support::Rgb{0, 0, 0}), canvas.Pixel(0, 159));     // the rest black
 }
 
 }  // namespace

@@ -17,18 +17,19 @@
 #include <jerror.h>
 
 #include "graphics/screen_depth.h"
+#include "jpeg_fixtures.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
-#include "canvas.h"
 
 namespace {
 
 using graphics::JpegError;
 using graphics::JpegPicture;
 using Bytes = std::vector<std::uint8_t>;
-using test_canvas::Canvas;
-using test_canvas::EncodeJpeg;
-using test_canvas::Near;
-using test_canvas::Rgb;
+using jpeg_fixtures::EncodeJpeg;
+using testing_support::Canvas;
+using testing_support::Near;
+using testing_support::Rgb;
 
 
 // ---- fixtures made with libjpeg's compressor ----
@@ -211,7 +212,6 @@ TEST_F(JpegPictureTest, FirstDrawDecodesTo24BitsWithTheRightColours) {
         SCOPED_TRACE(c.name);
         auto picture = JpegPicture::FromBytes(c.file);
         Canvas canvas(3, 2);
-        ASSERT_TRUE(canvas.Valid());
         picture->Draw(canvas.Dc(), canvas.Rect());
 
         EXPECT_TRUE(picture->Decoded());
@@ -308,16 +308,16 @@ TEST_F(JpegPictureTest, LaterDrawsUseTheRetainedPictureWithoutDecodingAgain) {
         const int decodeReads = reads_;
         EXPECT_GT(decodeReads, 0);
         const std::uint8_t* bits = picture->GetDib().bits.data();
-        const auto first = canvas.Snapshot();
+        const auto first = canvas.Pixels();
         EXPECT_TRUE(Near(canvas.Pixel(10, 16), kBlue, 6));
         EXPECT_TRUE(Near(canvas.Pixel(10, 48), kRed, 6));
 
-        canvas.Clear();
+        canvas.Fill(Canvas::kUntouched);
         picture->Draw(canvas.Dc(), canvas.Rect());
         picture->Decode();
         EXPECT_EQ(reads_, decodeReads);
         EXPECT_EQ(picture->GetDib().bits.data(), bits);
-        EXPECT_EQ(canvas.Snapshot(), first);
+        EXPECT_EQ(canvas.Pixels(), first);
         reads_ = 0;
     }
 }
@@ -416,10 +416,10 @@ TEST_F(JpegPictureTest, DamagedImageDataDrawsWhatDecodedAndFailsOnlyAtTheFirstDr
         }
 
         // Later draws show the same without an error.
-        const auto first = canvas.Snapshot();
-        canvas.Clear();
+        const auto first = canvas.Pixels();
+        canvas.Fill(Canvas::kUntouched);
         EXPECT_NO_THROW(picture->Draw(canvas.Dc(), canvas.Rect()));
-        EXPECT_EQ(canvas.Snapshot(), first);
+        EXPECT_EQ(canvas.Pixels(), first);
         EXPECT_NO_THROW(picture->Decode());
     }
 }
@@ -461,7 +461,6 @@ TEST_F(JpegPictureTest, RedrawRequestsFollowTheProgressRuleAndShowTheRowsSoFar) 
         SCOPED_TRACE(c.name);
         auto picture = JpegPicture::FromBytes(c.file);
         Canvas canvas(kTallWidth, c.height);
-        ASSERT_TRUE(canvas.Valid());
 
         struct Reading {
             DWORD time;
@@ -476,7 +475,7 @@ TEST_F(JpegPictureTest, RedrawRequestsFollowTheProgressRuleAndShowTheRowsSoFar) 
             redraws.push_back({now_, rows});
             EXPECT_FALSE(p->Decoded());
             // Back into the picture, as the view does: it draws, it does not decode.
-            canvas.Clear();
+            canvas.Fill(Canvas::kUntouched);
             p->Draw(canvas.Dc(), canvas.Rect());
             p->Decode();
             EXPECT_EQ(p->RowsDecoded(), rows);

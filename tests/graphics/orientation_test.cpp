@@ -3,16 +3,15 @@
 // file, on a small picture whose four corners have four colours.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "base/dib.h"
 #include "exif_maker.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_file.h"
@@ -22,16 +21,18 @@
 #include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 #include "jpeg_encoder.h"
+#include "jpeg_fixtures.h"
+#include "support/canvas.h"
 #include "support/test_support.h"
 
 namespace {
 
-using test_canvas::Canvas;
-using test_canvas::Near;
-using test_canvas::Rgb;
+using testing_support::Canvas;
 using testing_support::ExifFields;
 using testing_support::ExifSegment;
 using testing_support::MakeExifSegment;
+using testing_support::Near;
+using testing_support::Rgb;
 using Bytes = std::vector<std::uint8_t>;
 
 // The stored picture: 48 x 32, its quarters in four colours.
@@ -43,7 +44,7 @@ const Rgb kBlue{40, 50, 210};     // bottom left
 const Rgb kYellow{230, 220, 40};  // bottom right
 
 Bytes Quarters(bool greyscale = false) {
-    return test_canvas::EncodeJpeg(
+    return jpeg_fixtures::EncodeJpeg(
         kWidth, kHeight, greyscale,
         [](int x, int y) {
             const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
@@ -265,18 +266,11 @@ TEST_F(OrientationTest, TurnedPaintIsTheStoredPaintTurnedPixelForPixel) {
     for (unsigned bits : {1u, 4u, 8u, 16u, 24u, 32u})
         for (bool topDown : {false, true}) {
             const unsigned entries = bits <= 8 ? 1u << bits : 0;
-            Bytes info(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD));
-            BITMAPINFOHEADER header{};
-            header.biSize = sizeof header;
-            header.biWidth = dw;
-            header.biHeight = topDown ? -dh : dh;
-            header.biPlanes = 1;
-            header.biBitCount = static_cast<WORD>(bits);
-            header.biCompression = BI_RGB;
-            header.biClrUsed = entries;
-            std::memcpy(info.data(), &header, sizeof header);
-            for (std::size_t i = sizeof header; i < info.size(); ++i) info[i] = random();
-            const std::size_t stride = (dw * bits + 31) / 32 * 4;
+            std::vector<RGBQUAD> table(entries);
+            for (RGBQUAD& entry : table) entry = {random(), random(), random(), random()};
+            const Bytes info =
+                graphics::DibInfoBytes(base::DibHeader(dw, topDown ? -dh : dh, bits, BI_RGB, entries), {}, table);
+            const auto stride = static_cast<std::size_t>(base::DibRowStride(dw, bits));
             Bytes pixels(stride * dh), repeat(stride);
             for (std::uint8_t& b : pixels) b = random();
             for (std::uint8_t& b : repeat) b = random();

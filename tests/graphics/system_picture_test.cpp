@@ -22,33 +22,29 @@
 #include "graphics/stretch_dib.h"
 #include "graphics/wic_codecs.h"
 #include "graphics/wic_picture.h"
+#include "support/canvas.h"
 #include "support/jpeg_encoder.h"
 #include "support/system_encoder.h"
 #include "support/test_support.h"
 
 namespace {
 
+using testing_support::Canvas;
 using testing_support::EncodedFrame;
 using testing_support::EncodeWithSystem;
+using testing_support::Near;
+using testing_support::Rgb;
+using testing_support::RgbOf;
 using testing_support::SolidFrame;
 
 const std::string kNotValid = "Bitmap image is not valid";
 
-// 0xRRGGBB of a pixel of a 24-bit bottom-up DIB.
-std::uint32_t DibPixel(const graphics::SystemPicture& bitmap, int x, int y) {
+// A pixel of a 24-bit bottom-up DIB.
+Rgb DibPixel(const graphics::SystemPicture& bitmap, int x, int y) {
     const graphics::DibView dib = bitmap.GetDib();
     const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(bitmap.Width()), 24);
     const std::uint8_t* p = dib.bits.data() + (bitmap.Height() - 1 - y) * stride + 3 * static_cast<std::size_t>(x);
-    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-}
-
-testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(actual >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) >
-            tolerance)
-            return testing::AssertionFailure() << bmp_fixtures::Hex(actual) << " is not within " << tolerance
-                                               << " of " << bmp_fixtures::Hex(expected);
-    return testing::AssertionSuccess();
+    return {p[2], p[1], p[0]};
 }
 
 // The system's formats switched on for one test, and off again after it.
@@ -125,12 +121,12 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
     EXPECT_EQ(bitmap->GetDib().Info()->bmiHeader.biBitCount, 24);
     // Half of blue over the window's colour: c * a + under * (255 - a), over 255.
     const std::uint32_t expected[] = {0xFF0000, 0x0AC81E, (5u << 16) | (100u << 8) | 143u, 0x00FF00};
-    for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(DibPixel(*bitmap, x, 0), expected[x], 2)) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(DibPixel(*bitmap, x, 0), RgbOf(expected[x]), 2)) << x;
 
     // The view draws it as it holds it.
-    bmp_fixtures::Canvas canvas(4, 1);
+    Canvas canvas(4, 1);
     picture->Draw(canvas.Dc(), RECT{0, 0, 4, 1});
-    for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(canvas.At(x, 0), expected[x], 2)) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(canvas.Pixel(x, 0), RgbOf(expected[x]), 2)) << x;
 
     // The wallpaper: over black, 24 bits.
     const std::string bmp = dir_.Path() + "\\conv.bmp";
@@ -144,7 +140,7 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
     const std::uint32_t overBlack[] = {0xFF0000, 0x000000, 0x000080, 0x00FF00};
     for (int x = 0; x < 4; ++x) {
         const std::uint8_t* p = file.data() + 54 + 3 * x;
-        EXPECT_TRUE(Near(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0], overBlack[x], 2)) << x;
+        EXPECT_TRUE(Near({p[2], p[1], p[0]}, RgbOf(overBlack[x]), 2)) << x;
     }
 }
 
@@ -193,7 +189,7 @@ TEST_F(SystemFormats, TheFirstFrameIsShown) {
         ASSERT_EQ(bitmap->Width(), 3);
         ASSERT_EQ(bitmap->Height(), 2);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(DibPixel(*bitmap, x, y), 0xC81E28, 1)) << x << "," << y;
+            for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(DibPixel(*bitmap, x, y), RgbOf(0xC81E28), 1)) << x << "," << y;
     }
 }
 
@@ -238,8 +234,8 @@ TEST_F(SystemFormats, APictureOverTheBudgetIsDecodedReduced) {
     std::unique_ptr<graphics::SystemPicture> reduced = Load("big.png", png, RGB(0, 0, 0), {1 << 20, 5000});
     ASSERT_EQ(reduced->Width(), 100);
     ASSERT_EQ(reduced->Height(), 50);
-    EXPECT_TRUE(Near(DibPixel(*reduced, 10, 10), 0xC81E28, 1));
-    EXPECT_TRUE(Near(DibPixel(*reduced, 88, 40), 0x1E28C8, 1));
+    EXPECT_TRUE(Near(DibPixel(*reduced, 10, 10), RgbOf(0xC81E28), 1));
+    EXPECT_TRUE(Near(DibPixel(*reduced, 88, 40), RgbOf(0x1E28C8), 1));
     try {
         Load("big.png", png, RGB(0, 0, 0), {1 << 20, 4999});  // 20,000 pixels are more than 4 x 4,999
         ADD_FAILURE() << "loaded beyond four budgets";
@@ -331,17 +327,17 @@ TEST_F(SmoothScalingTest, AJpegDecodesAtTheScaleItsTargetWants) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.dest.right - s.dest.left) + (s.smoothing ? " smooth" : " plain"));
         graphics::SetSmoothScaling(s.smoothing);
-        bmp_fixtures::Canvas canvas(420, 320);
+        Canvas canvas(420, 320);
         picture->Draw(canvas.Dc(), s.dest);
         EXPECT_EQ(picture->ScaleDenominator(), s.scale);
         EXPECT_EQ(picture->Width(), 1600);
         EXPECT_EQ(picture->Height(), 1200);
-        EXPECT_TRUE(Near(canvas.At(s.dest.left + 5, s.dest.top + 5), 0x2878C8, 3));
+        EXPECT_TRUE(Near(canvas.Pixel(s.dest.left + 5, s.dest.top + 5), RgbOf(0x2878C8), 3));
     }
     // Off from the start: decoded at full size, as always.
     graphics::SetSmoothScaling(false);
     std::unique_ptr<graphics::JpegPicture> plain = graphics::JpegPicture::FromBytes(file);
-    bmp_fixtures::Canvas canvas(200, 150);
+    Canvas canvas(200, 150);
     plain->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
     EXPECT_EQ(plain->ScaleDenominator(), 1);
 }
@@ -370,7 +366,7 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
         const std::string path = dir.AddFile("picture.jpg", testing_support::SolidJpeg(1600, 1200, blue));
         graphics::SetSmoothScaling(true);
         std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
-        bmp_fixtures::Canvas canvas(420, 320);
+        Canvas canvas(420, 320);
         picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
         EXPECT_EQ(picture->ScaleDenominator(), 8);
 
@@ -381,7 +377,7 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
         picture->Draw(canvas.Dc(), RECT{10, 10, 410, 310});
         EXPECT_EQ(picture->ScaleDenominator(), c.scale);
         EXPECT_EQ(picture->Width(), 1600);
-        EXPECT_TRUE(Near(canvas.At(20, 20), c.colour, 3));
+        EXPECT_TRUE(Near(canvas.Pixel(20, 20), RgbOf(c.colour), 3));
         // Full size wanted, and a same-size picture there: read again while the file
         // is still kept, never again once it was let go.
         const bool letGo = c.scale == 8;
@@ -390,7 +386,7 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
         graphics::SetSmoothScaling(false);
         picture->Draw(canvas.Dc(), RECT{0, 0, 400, 300});
         EXPECT_EQ(picture->ScaleDenominator(), letGo ? 8 : 1);
-        EXPECT_TRUE(Near(canvas.At(20, 20), letGo ? 0x2878C8 : 0xE68C14, 3));
+        EXPECT_TRUE(Near(canvas.Pixel(20, 20), RgbOf(letGo ? 0x2878C8 : 0xE68C14), 3));
         EXPECT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
     }
 }
@@ -425,7 +421,7 @@ TEST_F(SmoothScalingTest, ALoadedPictureHoldsNoFileUntilItsFirstDraw) {
         ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
         if (!c.now.empty()) dir.AddFile("loaded.jpg", c.now);
 
-        bmp_fixtures::Canvas canvas(420, 320);
+        Canvas canvas(420, 320, RgbOf(bmp_fixtures::kBackground));
         try {
             picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
             EXPECT_FALSE(c.fails) << "drawn";
@@ -437,7 +433,7 @@ TEST_F(SmoothScalingTest, ALoadedPictureHoldsNoFileUntilItsFirstDraw) {
         EXPECT_TRUE(picture->Decoded());
         EXPECT_EQ(picture->DecodeFailed(), c.fails);
         EXPECT_EQ(picture->GetDib().Empty(), c.fails);
-        EXPECT_TRUE(Near(canvas.At(20, 20), c.colour, 3));
+        EXPECT_TRUE(Near(canvas.Pixel(20, 20), RgbOf(c.colour), 3));
         EXPECT_EQ(picture->Width(), 1600);
         // Decoded or failed, the file is let go.
         if (!c.now.empty()) EXPECT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
@@ -469,7 +465,7 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
                 const bmp_fixtures::Image shown = bmp_fixtures::Render(*bitmap, side, side, RECT{0, 0, side, side});
                 for (std::uint32_t pixel : shown.pixels) {
                     if (smoothing)
-                        ASSERT_TRUE(Near(pixel, 0x808080, 1));
+                        ASSERT_TRUE(Near(RgbOf(pixel), RgbOf(0x808080), 1));
                     else
                         ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours))
                             << bmp_fixtures::Hex(pixel);
@@ -508,7 +504,7 @@ TEST_F(SmoothScalingTest, EveryTurnIsAveragedWhereItShowsThePicture) {
         view.turn = graphics::TurnOf(orientation);
         const graphics::TurnedSize shown = graphics::ShownSize(view.turn, kStoredWidth, kStoredHeight);
         const int width = static_cast<int>(shown.width / 2), height = static_cast<int>(shown.height / 2);
-        bmp_fixtures::Canvas canvas(width, height);
+        Canvas canvas(width, height);
         graphics::StretchDib(canvas.Dc(), RECT{0, 0, width, height}, view);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -518,7 +514,7 @@ TEST_F(SmoothScalingTest, EveryTurnIsAveragedWhereItShowsThePicture) {
                 const graphics::StoredPixel last =
                     graphics::StoredPixelOf(view.turn, kStoredWidth, kStoredHeight, 2 * x + 1, 2 * y + 1);
                 ASSERT_EQ(colourAt(first.column, first.row), colourAt(last.column, last.row));
-                ASSERT_TRUE(Near(canvas.At(x, y), colourAt(first.column, first.row), 1)) << x << "," << y;
+                ASSERT_TRUE(Near(canvas.Pixel(x, y), RgbOf(colourAt(first.column, first.row)), 1)) << x << "," << y;
             }
     }
 }
