@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "ui/application.h"
@@ -42,12 +43,9 @@ std::vector<std::string> TakeErrorBoxes() {
 
 std::string LastErrorBoxCaption() { return g_lastCaption; }
 
-std::string ExeDir() {
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::string path = base::Narrow(std::wstring_view(buffer, n));
-    return path.substr(0, path.find_last_of('\\') + 1);
-}
+std::string ExePath() { return base::ModuleFileName(); }
+
+std::string ExeDir() { return base::ExecutableFolder(); }
 
 TempDir::TempDir() {
     static unsigned counter = 0;
