@@ -14,59 +14,14 @@ constexpr const char* kDesktop = "Control Panel\\desktop";
 }  // namespace
 
 std::optional<RegistryValue> ReadDesktopValue(const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktop, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
-    RegistryValue value;
-    DWORD size = 0;
-    LONG result = RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size);
-    if (result == ERROR_SUCCESS) {
-        value.bytes.resize(size);
-        result = RegQueryValueExA(key, name, nullptr, &value.type, value.bytes.data(), &size);
-        value.bytes.resize(size);
-    }
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> ReadDesktopText(const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, base::Widen(kDesktop).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    std::wstring text(32768, L'\0');
-    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    const LONG result =
-        RegQueryValueExW(key, base::Widen(name).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS) return std::nullopt;
-    text.resize(size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return base::Narrow(text);
+    return ReadRegistryValue(HKEY_CURRENT_USER, kDesktop, name);
 }
 
 void WriteDesktopValue(const char* name, const std::optional<RegistryValue>& value) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktop, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return;
     if (value)
-        RegSetValueExA(key, name, 0, value->type, value->bytes.data(), static_cast<DWORD>(value->bytes.size()));
+        WriteRegistryValue(HKEY_CURRENT_USER, kDesktop, name, *value);
     else
-        RegDeleteValueA(key, name);
-    RegCloseKey(key);
-}
-
-void PrintTo(const RegistryValue& value, std::ostream* out) {
-    static const char digits[] = "0123456789ABCDEF";
-    *out << "type " << value.type << ", bytes";
-    for (std::uint8_t b : value.bytes) *out << ' ' << digits[b >> 4] << digits[b & 15];
-}
-
-RegistryValue TextValue(const std::string& text) {
-    const std::string bytes = Ansi(text);
-    RegistryValue value{REG_SZ, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-    value.bytes.push_back(0);
-    return value;
+        DeleteRegistryValue(HKEY_CURRENT_USER, kDesktop, name);
 }
 
 std::string SystemWallpaper() {

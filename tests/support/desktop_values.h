@@ -5,33 +5,18 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <vector>
+
+#include "registry.h"
 
 namespace testing_support {
-
-struct RegistryValue {
-    DWORD type = REG_NONE;
-    std::vector<std::uint8_t> bytes;
-
-    bool operator==(const RegistryValue&) const = default;
-};
-// For test messages: the type and the bytes in hex.
-void PrintTo(const RegistryValue& value, std::ostream* out);
 
 // A value of HKEY_CURRENT_USER\Control Panel\desktop as stored; nothing when absent.
 std::optional<RegistryValue> ReadDesktopValue(const char* name);
 // Stores the value, or deletes it when given nothing.
 void WriteDesktopValue(const char* name, const std::optional<RegistryValue>& value);
-// A REG_SZ value of the text and its terminating zero, in the bytes an 8-bit reader
-// gets (the text in the system's code page): what the program has always stored.
-RegistryValue TextValue(const std::string& text);
 
-// A value's text as the wide functions read it (UTF-8); nothing when absent.
-std::optional<std::string> ReadDesktopText(const char* name);
 // The wallpaper as the system reports it (SPI_GETDESKWALLPAPER).
 std::string SystemWallpaper();
 // Sets the wallpaper as a user's control panel would (stored in the profile).
