@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/settings_window.h"
-#include "base/handles.h"
 #include "base/text.h"
 #include "main_window_fixture.h"
+#include "registry.h"
 #include "settings/autostart.h"
 #include "ui/font.h"
 
@@ -24,87 +24,34 @@ bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_
 
 // ---- the registry ----------------------------------------------------------------
 
-struct RunValue {
-    DWORD type = REG_NONE;
-    std::vector<char> bytes;
-    bool operator==(const RunValue&) const = default;
-};
-
 // Every value of root\Run, by name.
-std::map<std::string, RunValue> RunValues(HKEY root) {
-    std::map<std::string, RunValue> values;
-    base::RegistryKey key;
-    if (RegOpenKeyExA(root, settings::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        char name[16384];
-        DWORD nameLength = sizeof name;
-        DWORD type = 0, size = 0;
-        if (RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-        RunValue value{type, std::vector<char>(size)};
-        RegQueryValueExA(key.Get(), name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()), &size);
-        value.bytes.resize(size);
-        values[name] = value;
-    }
-    return values;
-}
+std::map<std::string, RegistryValue> RunValues(HKEY root) { return ReadRegistryValues(root, settings::kRunKey); }
 
-std::optional<RunValue> AutostartEntry(HKEY root) {
-    std::map<std::string, RunValue> values = RunValues(root);
-    auto found = values.find(settings::kAutostartValue);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-}
-
-// REG_SZ bytes of a text: the text and one zero.
-RunValue SzValue(const std::string& text) {
-    RunValue value{REG_SZ, std::vector<char>(text.begin(), text.end())};
-    value.bytes.push_back('\0');
-    return value;
+std::optional<RegistryValue> AutostartEntry(HKEY root) {
+    return ReadRegistryValue(root, settings::kRunKey, settings::kAutostartValue);
 }
 
 void SetRunValue(HKEY root, const std::string& name, const std::string& text) {
-    base::RegistryKey key;
-    ASSERT_EQ(RegCreateKeyExA(root, settings::kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             static_cast<DWORD>(text.size() + 1)),
-              ERROR_SUCCESS);
+    WriteRegistryValue(root, settings::kRunKey, name, TextValue(text));
 }
 
-void DeleteRunValue(HKEY root, const std::string& name) { RegDeleteKeyValueA(root, settings::kRunKey, name.c_str()); }
+void DeleteRunValue(HKEY root, const std::string& name) { DeleteRegistryValue(root, settings::kRunKey, name); }
 
 // The entry the running executable gets: its full path in quotes, with one zero.
-RunValue ExpectedEntry() {
-    char path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return SzValue("\"" + std::string(path, n) + "\"");
-}
+RegistryValue ExpectedEntry() { return TextValue("\"" + ExePath() + "\""); }
 
 // The user's wallpaper value set for a test, put back afterwards.
 class DesktopWallpaper {
 public:
-    explicit DesktopWallpaper(const std::string& path) {
-        char old[MAX_PATH * 2] = "";
-        DWORD size = sizeof old;
-        had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
-        old_ = old;
-        Set(testing_support::Ansi(path));
+    explicit DesktopWallpaper(const std::string& path) : old_(ReadDesktopValue("Wallpaper")) {
+        WriteDesktopValue("Wallpaper", TextValue(path));
     }
-    ~DesktopWallpaper() {
-        if (had_)
-            Set(old_);
-        else
-            RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper");
-    }
+    ~DesktopWallpaper() { WriteDesktopValue("Wallpaper", old_); }
+    DesktopWallpaper(const DesktopWallpaper&) = delete;
+    DesktopWallpaper& operator=(const DesktopWallpaper&) = delete;
 
 private:
-    static constexpr const char* kKey = "Control Panel\\Desktop";
-    // The old value is kept in the 8-bit form it was read in; a new one is program text.
-    static void Set(const std::string& bytes) {
-        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Wallpaper", REG_SZ, bytes.c_str(), static_cast<DWORD>(bytes.size() + 1));
-    }
-    bool had_ = false;
-    std::string old_;
+    std::optional<RegistryValue> old_;
 };
 
 // ---- settings files --------------------------------------------------------------
@@ -936,7 +883,7 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     Click(Parts(w).autostartBox_);
     EXPECT_EQ(AutostartEntry(HKEY_CURRENT_USER), std::nullopt);
     EXPECT_EQ(Stored("autorun", "on"), "0");
-    EXPECT_EQ(RunValues(HKEY_CURRENT_USER)["another program"], SzValue("C:\\another.exe"));
+    EXPECT_EQ(RunValues(HKEY_CURRENT_USER)["another program"], TextValue("C:\\another.exe"));
 
     // Unchecking removes a machine-wide entry an older version left, too.
     SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, "\"C:\\old\\zorvane.exe\"");
@@ -989,7 +936,7 @@ TEST_F(SettingsWindowTest, AutostartFlagThatCannotBeWritten) {
 // stored 0 touches nothing; a later show with nothing changed runs nothing.
 TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
     const std::string oldEntry = "\"C:\\old place\\zorvane.exe\"";
-    const std::string thisProgram(ExpectedEntry().bytes.data());
+    const std::string thisProgram = "\"" + ExePath() + "\"";
     struct Case {
         const char* name;
         std::string stored;
@@ -1007,7 +954,7 @@ TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
         Restart(FullSettings(pictureDir_.Path() + "\\"));
         WriteSettings(StoredOptions("0", "9", c.stored));
         if (c.machineEntry) SetRunValue(HKEY_LOCAL_MACHINE, settings::kAutostartValue, *c.machineEntry);
-        std::map<std::string, RunValue> userBefore = RunValues(HKEY_CURRENT_USER);
+        std::map<std::string, RegistryValue> userBefore = RunValues(HKEY_CURRENT_USER);
 
         ShowSettings();
         EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -1017,7 +964,7 @@ TEST_F(SettingsWindowTest, FirstShowBringsTheAutostartEntryInLineWithTheFile) {
         else
             EXPECT_EQ(RunValues(HKEY_CURRENT_USER), userBefore);
         EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE),
-                  c.machineEntryStays ? std::optional<RunValue>(SzValue(*c.machineEntry)) : std::nullopt);
+                  c.machineEntryStays ? std::optional<RegistryValue>(TextValue(*c.machineEntry)) : std::nullopt);
         EXPECT_EQ(Stored("autorun", "on"), c.stored);
 
         // Later shows of the run with nothing changed run nothing.

@@ -9,45 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "base/handles.h"
 #include "fixture_files.h"
 #include "running_program.h"
+#include "support/registry.h"
 #include "support/test_support.h"
 
 namespace e2e {
 namespace {
 
+using testing_support::RegistryValue;
 using testing_support::TempDir;
 
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kEntryName = "orbelin";
 
 // The autostart entry under the user's Run key: its type and bytes.
-struct RunEntry {
-    DWORD type = REG_NONE;
-    std::vector<char> bytes;
-    bool operator==(const RunEntry&) const = default;
-};
-
-std::optional<RunEntry> UserEntry() {
-    base::RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
-        return std::nullopt;
-    RunEntry entry;
-    DWORD size = 0;
-    if (RegQueryValueExA(key.Get(), kEntryName, nullptr, &entry.type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    entry.bytes.resize(size);
-    if (RegQueryValueExA(key.Get(), kEntryName, nullptr, &entry.type, reinterpret_cast<BYTE*>(entry.bytes.data()),
-                         &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    entry.bytes.resize(size);
-    return entry;
+std::optional<RegistryValue> UserEntry() {
+    return testing_support::ReadRegistryValue(HKEY_CURRENT_USER, kRunKey, kEntryName);
 }
 
 void DeleteEntries() {
-    RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, kEntryName);
-    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, kEntryName);
+    testing_support::DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, kEntryName);
+    testing_support::DeleteRegistryValue(HKEY_LOCAL_MACHINE, kRunKey, kEntryName);
 }
 
 // The text a control of another process shows (an edit keeps its own, which the
@@ -262,10 +245,7 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
     ASSERT_EQ(firstBytes.substr(firstBytes.size() - 9), "\xC7\xEE\xF0\xE2\xE5\xE9\xED 1");
     ASSERT_EQ(movedBytes.substr(movedBytes.size() - 12), "\xA8\xEB\xEA\xE0 \xE8 \xF1\xEE\xF1\xED\xE0");
     auto expectedEntry = [](const std::string& folder) {
-        std::string text = testing_support::Ansi("\"" + folder + "\\zorvane.exe\"");
-        RunEntry entry{REG_SZ, std::vector<char>(text.begin(), text.end())};
-        entry.bytes.push_back('\0');
-        return entry;
+        return testing_support::TextValue("\"" + folder + "\\zorvane.exe\"");
     };
 
     WriteSettingsFile(first + "\\settings.ini", Settings("0"));

@@ -1,72 +1,33 @@
 // The autostart entry against the real registry (Wine's, for the test prefix).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "base/handles.h"
-#include "base/text.h"
 #include "settings/autostart.h"
+#include "support/registry.h"
 #include "support/test_support.h"
 
 namespace {
 
 using settings::kAutostartValue;
 using settings::kRunKey;
+using testing_support::ExePath;
+using testing_support::ReadRegistryValue;
+using testing_support::RegistryValue;
+using testing_support::TextValue;
 
 const std::string kTestRoot = "Software\\Zorvane tests\\autostart";
 
-// A stored value: its type and its bytes, exactly as the registry keeps them.
-struct StoredValue {
-    DWORD type = REG_NONE;
-    std::vector<char> bytes;
-    bool operator==(const StoredValue&) const = default;
-};
-
-std::optional<StoredValue> ReadValue(HKEY root, const std::string& key, const std::string& name) {
-    base::RegistryKey opened;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
-    StoredValue value;
-    DWORD size = 0;
-    if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    value.bytes.resize(size);
-    if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()),
-                         &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    value.bytes.resize(size);
-    return value;
-}
-
-std::optional<StoredValue> ReadEntry(HKEY root) { return ReadValue(root, kRunKey, kAutostartValue); }
-
-// REG_SZ bytes of a text as an 8-bit reader gets them: the text in the system's code
-// page and one zero.
-StoredValue SzValue(const std::string& text) {
-    const std::string bytes = testing_support::Ansi(text);
-    StoredValue value{REG_SZ, std::vector<char>(bytes.begin(), bytes.end())};
-    value.bytes.push_back('\0');
-    return value;
-}
+std::optional<RegistryValue> ReadEntry(HKEY root) { return ReadRegistryValue(root, kRunKey, kAutostartValue); }
 
 // Stores a value as older versions did, through the 8-bit functions.
 void WriteValue(HKEY root, const std::string& key, const std::string& name, const std::string& program) {
-    const std::string text = testing_support::Ansi(program);
-    base::RegistryKey opened;
-    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(opened.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             static_cast<DWORD>(text.size() + 1)),
-              ERROR_SUCCESS);
-}
-
-// The path of the running test executable as a buffer of the largest size gives it.
-std::string ExePath() {
-    std::vector<wchar_t> buffer(32768);
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return base::Narrow(std::wstring_view(buffer.data(), n));
+    testing_support::WriteRegistryValue(root, key, name, TextValue(program));
 }
 
 class AutostartTest : public testing::Test {
@@ -89,11 +50,8 @@ protected:
     }
     // No entry under either real root, no test keys.
     static void Clean() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-            base::RegistryKey run;
-            if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, run.Receive()) == ERROR_SUCCESS)
-                RegDeleteValueA(run.Get(), kAutostartValue);
-        }
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            testing_support::DeleteRegistryValue(root, kRunKey, kAutostartValue);
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Zorvane tests");
     }
     // A root under which nothing can be created, opened or deleted: a key deleted while
@@ -145,7 +103,7 @@ TEST(AutostartCommand, StartsExecutableTakesTheQuotedOrBarePathInAnyCase) {
 // with one zero, and never under the machine's, though this account may write it.
 TEST_F(AutostartTest, EnterWritesOnlyTheUserEntry) {
     settings::EnterAutostart();
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), TextValue("\"" + ExePath() + "\""));
     EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     // RegGetValueA agrees on type and text.
     char text[40000];
@@ -159,12 +117,12 @@ TEST_F(AutostartTest, EnterWritesOnlyTheUserEntry) {
     // Entering again replaces the value, whatever it held (a moved program).
     WriteValue(HKEY_CURRENT_USER, kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
     settings::EnterAutostart();
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), TextValue("\"" + ExePath() + "\""));
     EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
 
     // Under scratch roots: only the user root gets a Run key at all.
     settings::EnterAutostart(Scratch());
-    EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(user_.Get()), TextValue("\"" + ExePath() + "\""));
     base::RegistryKey run;
     EXPECT_NE(RegOpenKeyExA(machine_.Get(), kRunKey, 0, KEY_READ, run.Receive()), ERROR_SUCCESS);
     // A user root that cannot be written: nothing anywhere, no failure.
@@ -183,7 +141,7 @@ TEST_F(AutostartTest, RemoveDeletesOnlyTheEntryFromBothRoots) {
     settings::RemoveAutostart(Scratch());
     for (HKEY root : {machine_.Get(), user_.Get()}) {
         EXPECT_EQ(ReadEntry(root), std::nullopt);
-        EXPECT_EQ(ReadValue(root, kRunKey, "other program"), SzValue("C:\\other.exe"));
+        EXPECT_EQ(ReadRegistryValue(root, kRunKey, "other program"), TextValue("C:\\other.exe"));
     }
 
     // Nothing left to remove, and no Run key at all under a root: no failure, no key made.
@@ -234,22 +192,22 @@ TEST_F(AutostartTest, MoveToUserRemovesOnlyThisExecutablesMachineEntry) {
         WriteValue(user_.Get(), kRunKey, kAutostartValue, "C:\\old place\\zorvane.exe");
 
         settings::MoveAutostartToUser(Scratch());
-        EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+        EXPECT_EQ(ReadEntry(user_.Get()), TextValue("\"" + ExePath() + "\""));
         EXPECT_EQ(ReadEntry(machine_.Get()), c.removed || !c.machine ? std::nullopt
-                                                                     : std::optional(SzValue(*c.machine)));
-        EXPECT_EQ(ReadValue(machine_.Get(), kRunKey, "other program"), SzValue("C:\\other.exe"));
+                                                                     : std::optional(TextValue(*c.machine)));
+        EXPECT_EQ(ReadRegistryValue(machine_.Get(), kRunKey, "other program"), TextValue("C:\\other.exe"));
     }
 
     // A machine root the user may not write: the user's entry is made all the same.
     RegDeleteTreeA(user_.Get(), nullptr);
     base::RegistryKey gone = DeletedRoot();
     settings::MoveAutostartToUser({gone.Get(), user_.Get()});
-    EXPECT_EQ(ReadEntry(user_.Get()), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(user_.Get()), TextValue("\"" + ExePath() + "\""));
 
     // With the real roots.
     WriteValue(HKEY_LOCAL_MACHINE, kRunKey, kAutostartValue, "\"" + ExePath() + "\"");
     settings::MoveAutostartToUser();
-    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), SzValue("\"" + ExePath() + "\""));
+    EXPECT_EQ(ReadEntry(HKEY_CURRENT_USER), TextValue("\"" + ExePath() + "\""));
     EXPECT_EQ(ReadEntry(HKEY_LOCAL_MACHINE), std::nullopt);
 }
 
@@ -268,7 +226,8 @@ TEST_F(AutostartTest, ValueBytesAreExact) {
     for (const Case& c : cases) {
         // Under a root without a Run key: the key is created.
         ASSERT_TRUE(settings::WriteAutostartValue(testRoot_.Get(), c.command));
-        EXPECT_EQ(ReadEntry(testRoot_.Get()), (StoredValue{REG_SZ, c.bytes})) << c.command;
+        const RegistryValue stored{REG_SZ, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end())};
+        EXPECT_EQ(ReadEntry(testRoot_.Get()), stored) << c.command;
         settings::DeleteAutostartValue(testRoot_.Get());
         EXPECT_EQ(ReadEntry(testRoot_.Get()), std::nullopt);
     }
@@ -280,19 +239,9 @@ TEST_F(AutostartTest, APathOutsideTheCodePageIsStoredAsItIs) {
     for (const std::string command : {"\"C:\\Programme\\Café\\zorvane.exe\"", "\"C:\\日本\\😀\\zorvane.exe\""}) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(settings::WriteAutostartValue(testRoot_.Get(), command));
-        base::RegistryKey opened;
-        ASSERT_EQ(RegOpenKeyExW(testRoot_.Get(), base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE, opened.Receive()),
-                  ERROR_SUCCESS);
-        const std::wstring expected = base::Widen(command);
-        std::wstring stored(expected.size() + 8, L'\0');
-        DWORD type = 0, size = static_cast<DWORD>(stored.size() * sizeof(wchar_t));
-        ASSERT_EQ(RegQueryValueExW(opened.Get(), base::Widen(kAutostartValue).c_str(), nullptr, &type,
-                                   reinterpret_cast<BYTE*>(stored.data()), &size),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(size, (expected.size() + 1) * sizeof(wchar_t));  // the terminating zero counted
-        stored.resize(expected.size());
-        EXPECT_EQ(base::Narrow(stored), command);
+        // REG_SZ, every character as it is, the terminating zero counted in the size.
+        EXPECT_EQ(testing_support::ReadWideRegistryValue(testRoot_.Get(), kRunKey, kAutostartValue),
+                  testing_support::WideTextValue(command));
         EXPECT_TRUE(settings::StartsExecutable(command, command.substr(1, command.size() - 2)));
     }
 }
