@@ -128,12 +128,12 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> file = bench::EncodePhoto(kWidth, kHeight, 90);
     if (!bench::WriteWholeFile(path, file)) Fail("cannot write " + path);
 
-    HWND hwnd = bench::CreateBenchWindow(L"bench_smoothing", kWindowWidth, kWindowHeight);
-    if (!hwnd) Fail("cannot create the window");
+    const bench::BenchWindow window(L"bench_smoothing", kWindowWidth, kWindowHeight);
+    if (!window) Fail("cannot create the window");
     const RECT dest = bench::PlaceCentred(kWidth, kHeight, kWindowWidth, kWindowHeight);
     std::printf("  window %d x %d, picture placed at %ld,%ld-%ld,%ld; screen %d bits per pixel\n", kWindowWidth,
                 kWindowHeight, dest.left, dest.top, dest.right, dest.bottom, graphics::ScreenBitsPerPixel());
-    HDC dc = GetDC(hwnd);
+    const HDC dc = window.Dc();
     std::vector<double> plainTimes, reusedTimes, smoothTimes, fullAlone, eighthAlone;
     int plainScale = 0, smoothScale = 0;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
@@ -147,8 +147,6 @@ int main(int argc, char** argv) {
             fullAlone.push_back(full), eighthAlone.push_back(eighth);
         }
     }
-    ReleaseDC(hwnd, dc);
-    DestroyWindow(hwnd);
     const double plain = Median(plainTimes), reused = Median(reusedTimes), smooth = Median(smoothTimes);
     std::printf("  first paint, medians of %d rounds: plain (decoded at 1/%d) %.1f ms in fresh memory, %.1f ms in "
                 "reused memory; smoothing (decoded at 1/%d) %.1f ms\n",
