@@ -101,11 +101,11 @@ int main(int argc, char** argv) {
 
         const double tChild = launcher.Run(child);
         const auto [before, peak] = bench::ReadPeakReport(report);
-        std::printf("  round %d%s: djpeg %.0f ms (%llu bytes), start-up %.0f ms, convert %.0f ms (%llu bytes), "
-                    "in a child %.0f ms, peak working set %.1f MB (%.1f MB before)\n",
-                    round, counted ? "" : " (warm-up)", tDjpeg, static_cast<unsigned long long>(djpegBytes), tStartup,
-                    tConvert, static_cast<unsigned long long>(convBytes), tChild, peak / 1048576.0,
-                    before / 1048576.0);
+        std::printf(
+            "  round %d%s: djpeg %.0f ms (%llu bytes), start-up %.0f ms, convert %.0f ms (%llu bytes), "
+            "in a child %.0f ms, peak working set %.1f MB (%.1f MB before)\n",
+            round, counted ? "" : " (warm-up)", tDjpeg, static_cast<unsigned long long>(djpegBytes), tStartup, tConvert,
+            static_cast<unsigned long long>(convBytes), tChild, peak / 1048576.0, before / 1048576.0);
         std::fflush(stdout);
         if (!counted) continue;
         djpegTimes.push_back(tDjpeg);

@@ -119,7 +119,8 @@ std::string Wallpaper(const std::string& path) {
         graphics::ConvertToBmpFile(path, target);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data);
-        const unsigned long long bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        const unsigned long long bytes =
+            (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         out = "BMP file of " + std::to_string(bytes) + " bytes";
     } catch (const std::exception& e) {
         out = Describe(e);

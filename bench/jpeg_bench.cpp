@@ -47,7 +47,6 @@ using bench::Now;
 
 [[noreturn]] void Fail(const std::string& what) { bench::Fail("bench_jpeg", what); }
 
-
 // djpeg.exe -dct float on the file with -outfile NUL, from its start to its end.
 // (Its standard output redirected to NUL instead makes it over ten times slower under
 // Wine: 2.2 s against 0.18 s.)
@@ -104,9 +103,10 @@ int main(int argc, char** argv) {
         const double tRepaint = Now() - start;
         picture.reset();
 
-        std::printf("  round %d%s: djpeg %.0f ms, start-up %.0f ms, decode %.0f ms, load %.0f ms, first paint %.0f ms, "
-                    "repaint %.1f ms\n",
-                    round, counted ? "" : " (warm-up)", tDjpeg, tStartup, tDecode, tLoad, tFirst, tRepaint);
+        std::printf(
+            "  round %d%s: djpeg %.0f ms, start-up %.0f ms, decode %.0f ms, load %.0f ms, first paint %.0f ms, "
+            "repaint %.1f ms\n",
+            round, counted ? "" : " (warm-up)", tDjpeg, tStartup, tDecode, tLoad, tFirst, tRepaint);
         std::fflush(stdout);
         if (!counted) continue;
         djpegTimes.push_back(tDjpeg);

@@ -70,10 +70,11 @@ void Measure(HDC dc, const RECT& client, const std::string& file, const std::str
     const double convReduced = Now() - start;
     graphics::PixelMemory::FreeKept();
 
-    std::printf("  orientation %d%s: first paint %.0f ms (placed %ld x %ld), repaint %.1f ms, committed %+.1f MB, "
-                "conv.bmp full %.0f ms, reduced %.0f ms\n",
-                orientation, counted ? "" : " (warm-up)", first, dest.right - dest.left, dest.bottom - dest.top,
-                repaint, committed, convFull, convReduced);
+    std::printf(
+        "  orientation %d%s: first paint %.0f ms (placed %ld x %ld), repaint %.1f ms, committed %+.1f MB, "
+        "conv.bmp full %.0f ms, reduced %.0f ms\n",
+        orientation, counted ? "" : " (warm-up)", first, dest.right - dest.left, dest.bottom - dest.top, repaint,
+        committed, convFull, convReduced);
     std::fflush(stdout);
     if (!counted) return;
     t.first.push_back(first);

@@ -99,7 +99,8 @@ struct PhotoBench {
         std::printf("%s: making a %d x %d photo-like JPEG (quality 90) ...\n", name, kWidth, kHeight);
         std::fflush(stdout);
         bytes = EncodePhoto(kWidth, kHeight, 90);
-        if (!WriteWholeFile(photo, bytes) || !WriteWholeFile(tiny, EncodePhoto(8, 8, 90))) Fail(name, "cannot write " + dir);
+        if (!WriteWholeFile(photo, bytes) || !WriteWholeFile(tiny, EncodePhoto(8, 8, 90)))
+            Fail(name, "cannot write " + dir);
         std::printf("  %s, %.1f MB; djpeg: %s\n", photo.c_str(), bytes.size() / 1048576.0, djpeg.c_str());
     }
     ~PhotoBench() {

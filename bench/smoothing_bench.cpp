@@ -27,7 +27,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,9 +150,10 @@ int main(int argc, char** argv) {
         }
     }
     const double plain = Median(plainTimes), reused = Median(reusedTimes), smooth = Median(smoothTimes);
-    std::printf("  first paint, medians of %d rounds: plain (decoded at 1/%d) %.1f ms in fresh memory, %.1f ms in "
-                "reused memory; smoothing (decoded at 1/%d) %.1f ms\n",
-                rounds, plainScale, plain, reused, smoothScale, smooth);
+    std::printf(
+        "  first paint, medians of %d rounds: plain (decoded at 1/%d) %.1f ms in fresh memory, %.1f ms in "
+        "reused memory; smoothing (decoded at 1/%d) %.1f ms\n",
+        rounds, plainScale, plain, reused, smoothScale, smooth);
     std::printf("  ratio smoothing / plain: %.3f against fresh memory, %.3f against reused (goal <= 0.25)\n",
                 smooth / plain, smooth / reused);
     std::printf("  libjpeg alone: full size %.1f ms, 1/8 %.1f ms (%.3f: every coefficient is still Huffman-decoded)\n",
@@ -161,7 +164,13 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> full;
     bench::DecodeLikeTheProgram(file, 1, &full);
     const std::vector<double> reference = BoxReduce(full, width, height);
-    Canvas canvas(kWindowWidth, kWindowHeight);
+    std::optional<Canvas> made;
+    try {
+        made.emplace(kWindowWidth, kWindowHeight);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    Canvas& canvas = *made;
     int scale = 0;
     FirstPaint(path, canvas.Dc(), dest, false, scale);
     const double plainError = MeanAbsoluteError(canvas, dest, reference);
@@ -179,9 +188,10 @@ int main(int argc, char** argv) {
     GdiFlush();
     const double halftoneTime = Now() - start;
     const double halftoneError = MeanAbsoluteError(canvas, dest, reference);
-    std::printf("  mean absolute error against the exact box filter (0-255 a channel): plain %.2f, smoothing %.2f "
-                "(goal: below plain); GDI HALFTONE of the full picture %.2f in %.0f ms\n",
-                plainError, smoothError, halftoneError, halftoneTime);
+    std::printf(
+        "  mean absolute error against the exact box filter (0-255 a channel): plain %.2f, smoothing %.2f "
+        "(goal: below plain); GDI HALFTONE of the full picture %.2f in %.0f ms\n",
+        plainError, smoothError, halftoneError, halftoneTime);
     DeleteFileA(path.c_str());
     return 0;
 }

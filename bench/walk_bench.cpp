@@ -40,8 +40,8 @@
 namespace {
 
 constexpr int kTopFolders = 8;
-constexpr int kMiddleFolders = 8;   // in each top folder
-constexpr int kLeafFolders = 77;    // in each middle folder: 8 + 64 + 4928 = 5,000 folders
+constexpr int kMiddleFolders = 8;  // in each top folder
+constexpr int kLeafFolders = 77;   // in each middle folder: 8 + 64 + 4928 = 5,000 folders
 constexpr int kFolders = kTopFolders + kTopFolders * kMiddleFolders + kTopFolders * kMiddleFolders * kLeafFolders;
 constexpr int kFiles = 100000;
 constexpr int kPicturesPerFive = 4;  // of every five names, four are pictures
@@ -240,13 +240,11 @@ int main(int argc, char** argv) {
 
     Measure walk{"walk (ScanFolder)", [&] {
                      slideshow::PictureList list;
-                     slideshow::ScanFolder(root + "\\", list,
-                                           [] { ui::Application::Instance().ProcessMessages(); });
+                     slideshow::ScanFolder(root + "\\", list, [] { ui::Application::Instance().ProcessMessages(); });
                      return static_cast<long>(list.Count());
                  }};
-    Measure dir{"cmd /c dir /s /b > NUL", [&] {
-                    return static_cast<long>(Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\" > NUL"));
-                }};
+    Measure dir{"cmd /c dir /s /b > NUL",
+                [&] { return static_cast<long>(Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\" > NUL")); }};
     Measure start{"cmd /c rem (start-up)", [&] { return static_cast<long>(Run("\"" + cmd + "\" /c rem")); }};
     Measure ansiWalk{"former walk (A basic, large fetch, pump)", [&] {
                          std::vector<std::string> out;
@@ -302,8 +300,8 @@ int main(int argc, char** argv) {
                  std::to_string(expectedPictures));
         if (!picturesCount && result != 0) Fail(std::string(m->name) + " exited with " + std::to_string(result));
     }
-    std::printf("  each walk lists %ld pictures; dir /s /b lists %ld entries (expected %d)\n", expectedPictures,
-                listed, kFiles + kFolders);
+    std::printf("  each walk lists %ld pictures; dir /s /b lists %ld entries (expected %d)\n", expectedPictures, listed,
+                kFiles + kFolders);
     {
         // What the list of the walk holds against the bytes of its paths in UTF-8.
         slideshow::PictureList list;

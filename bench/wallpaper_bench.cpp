@@ -68,9 +68,10 @@ FileState StateOf(const std::string& path) {
     if (!file) return {};
     BY_HANDLE_FILE_INFORMATION info{};
     GetFileInformationByHandle(file.Get(), &info);
-    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
-            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-            (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime};
+    return {
+        info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime};
 }
 
 struct Measured {
@@ -168,10 +169,11 @@ int main(int argc, char** argv) {
         const Measured change = Measure(conv, [&] { target = wallpaper::ApplyWallpaper(picture, false); });
         if (target != conv) Fail("the change went to " + target);
         const Measured again = Measure(conv, [&] { wallpaper::ApplyWallpaper(picture, false); });
-        std::printf("  round %d%s: full size %.0f ms, %.0f bytes; reduced %.0f ms, %.0f bytes; change %.0f ms, "
-                    "%.0f bytes; same again %.1f ms, %.0f bytes\n",
-                    round, counted ? "" : " (warm-up)", full.ms, full.bytes, reduced.ms, reduced.bytes, change.ms,
-                    change.bytes, again.ms, again.bytes);
+        std::printf(
+            "  round %d%s: full size %.0f ms, %.0f bytes; reduced %.0f ms, %.0f bytes; change %.0f ms, "
+            "%.0f bytes; same again %.1f ms, %.0f bytes\n",
+            round, counted ? "" : " (warm-up)", full.ms, full.bytes, reduced.ms, reduced.bytes, change.ms, change.bytes,
+            again.ms, again.bytes);
         std::fflush(stdout);
         if (!counted) continue;
         fullTimes.push_back(full.ms);

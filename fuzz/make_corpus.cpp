@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     for (const JpegSeed& seed : seeds) ok = Write(jpeg + "seed_" + seed.name + ".jpg", seed.bytes) && ok;
     // A photo with its orientation, for the decoder's marker reading.
     ok = Write(jpeg + "seed_exif_orientation_6.jpg",
-               testing_support::WithApp1(Jpeg(3, baseline, 16, 8), testing_support::MakeExifSegment({.orientation = 6}).payload)) &&
+               testing_support::WithApp1(Jpeg(3, baseline, 16, 8),
+                                         testing_support::MakeExifSegment({.orientation = 6}).payload)) &&
          ok;
 
     // Exif segments (APP1 payloads) in both byte orders, with and without a thumbnail

@@ -53,8 +53,9 @@ LRESULT Hotkeys::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_HOTKEY) return Default(msg, wp, lp);
     for (const Combination& c : kCombinations) {
         if (static_cast<WPARAM>(c.id) != wp) continue;
-        const ui::NotifyEvent& event =
-            c.command == Command::Next ? OnNext : c.command == Command::Previous ? OnPrevious : OnPause;
+        const ui::NotifyEvent& event = c.command == Command::Next       ? OnNext
+                                       : c.command == Command::Previous ? OnPrevious
+                                                                        : OnPause;
         if (event) ui::Guarded([&] { event(); });
     }
     return 0;

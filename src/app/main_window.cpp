@@ -287,8 +287,7 @@ void MainWindow::EndSession() {
     BeginExit();
     try {
         RunExitSteps();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
@@ -503,9 +502,10 @@ void MainWindow::CaptureWallpaper() {
     wallpaper::CapturedWallpaper now = wallpaper::CaptureWallpaper();
     if (!now.Captured()) {
         IniFile ini = SettingsFile();
-        savedWallpaper_ = wallpaper::CapturedWallpaper::FromTexts(ini.ReadString(kSavedWallpaperSection, kSavedPathKey),
-                                                                  ini.ReadString(kSavedWallpaperSection, kSavedStyleKey),
-                                                                  ini.ReadString(kSavedWallpaperSection, kSavedTileKey));
+        savedWallpaper_ =
+            wallpaper::CapturedWallpaper::FromTexts(ini.ReadString(kSavedWallpaperSection, kSavedPathKey),
+                                                    ini.ReadString(kSavedWallpaperSection, kSavedStyleKey),
+                                                    ini.ReadString(kSavedWallpaperSection, kSavedTileKey));
         return;
     }
     savedWallpaper_ = now;
@@ -518,8 +518,7 @@ void MainWindow::CaptureWallpaper() {
         update.WriteString(kSavedWallpaperSection, kSavedStyleKey, texts[1]);
         update.WriteString(kSavedWallpaperSection, kSavedTileKey, texts[2]);
         update.Commit();
-    } catch (const settings::ProfileWriteError&) {
-    }
+    } catch (const settings::ProfileWriteError&) {}
 }
 
 void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper_); }

@@ -152,7 +152,6 @@ public:
 private:
     friend class testing_support::MainWindowTest;
 
-
     // The picture view's three options, the stay-on-top style, the interval and the
     // countdown from the stored settings, in this order; a value that fails to
     // convert ends it there. The start-up load and RevertPreviews use it.
@@ -207,12 +206,12 @@ private:
     ui::TrayIcon trayIcon_;
 
     // The slideshow's state.
-    int countdown_ = 4;         // ticks until the next change
-    int intervalSeconds_ = 4;   // ticks between changes
-    bool windowed_ = true;      // false in full screen
+    int countdown_ = 4;              // ticks until the next change
+    int intervalSeconds_ = 4;        // ticks between changes
+    bool windowed_ = true;           // false in full screen
     bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
-    bool desktopMode_ = false;  // pictures go to the desktop, not the window
-    bool realSize_ = false;     // the wallpaper at its real size, not stretched
+    bool desktopMode_ = false;       // pictures go to the desktop, not the window
+    bool realSize_ = false;          // the wallpaper at its real size, not stretched
     wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
     // The geometry of start-up, returned to when leaving full screen.
     WindowGeometry windowedGeometry_;

@@ -76,12 +76,13 @@ void CentreOver(ui::Form& window, const ui::Form& owner) {
 
 std::vector<ui::DesignedCaption> SettingsWindow::DesignedCaptions() {
     std::vector<ui::DesignedCaption> captions;
-    for (const CaptionedControl* box : {&kProportional, &kCenter, &kIncremental, &kDesktop, &kRestore, &kRealSize,
-                                        &kStayOnTop, &kAutostart})
+    for (const CaptionedControl* box :
+         {&kProportional, &kCenter, &kIncremental, &kDesktop, &kRestore, &kRealSize, &kStayOnTop, &kAutostart})
         captions.push_back({box->caption, ui::CaptionPlace::AfterCheckGlyph, box->bounds.width});
     for (const CaptionedControl* button : {&kApply, &kMore})
         captions.push_back({button->caption, ui::CaptionPlace::InButton, button->bounds.width});
-    for (const char* sized : {kGroupTitle, kIntervalLabel}) captions.push_back({sized, ui::CaptionPlace::SizedToText, 0});
+    for (const char* sized : {kGroupTitle, kIntervalLabel})
+        captions.push_back({sized, ui::CaptionPlace::SizedToText, 0});
     return captions;
 }
 
@@ -112,12 +113,12 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
         ui::ChildControl& control;
         int order;
     };
-    for (const TabStop& stop : {TabStop{proportionalBox_, 0}, TabStop{incrementalBox_, 1}, TabStop{intervalEdit_, 2},
-                                TabStop{applyButton_, 3}, TabStop{autostartBox_, 4}, TabStop{centerBox_, 5},
-                                TabStop{stayOnTopBox_, 6}, TabStop{homeLink_, 7}, TabStop{desktopBox_, 8},
-                                TabStop{restoreBox_, 9}, TabStop{blogLink_, 10}, TabStop{realSizeBox_, 11},
-                                TabStop{pictureBevel_, 12}, TabStop{wallpaperBevel_, 13},
-                                TabStop{intervalEdit_.Label(), 14}, TabStop{moreButton_, 15}})
+    for (const TabStop& stop :
+         {TabStop{proportionalBox_, 0}, TabStop{incrementalBox_, 1}, TabStop{intervalEdit_, 2},
+          TabStop{applyButton_, 3}, TabStop{autostartBox_, 4}, TabStop{centerBox_, 5}, TabStop{stayOnTopBox_, 6},
+          TabStop{homeLink_, 7}, TabStop{desktopBox_, 8}, TabStop{restoreBox_, 9}, TabStop{blogLink_, 10},
+          TabStop{realSizeBox_, 11}, TabStop{pictureBevel_, 12}, TabStop{wallpaperBevel_, 13},
+          TabStop{intervalEdit_.Label(), 14}, TabStop{moreButton_, 15}})
         stop.control.SetTabOrder(stop.order);
 
     // States at creation: the boxes are set before their handlers are wired.
@@ -200,13 +201,11 @@ void SettingsWindow::Apply() {
         bool current, shown;
         const char* key;
     };
-    for (const Flag& f : {Flag{now.proportional, shown_.proportional, kProportionalKey},
-                          Flag{now.center, shown_.center, kCenterKey},
-                          Flag{now.incremental, shown_.incremental, kIncrementalDisplayKey},
-                          Flag{now.stayOnTop, shown_.stayOnTop, kStayOnTopKey},
-                          Flag{now.desktop, shown_.desktop, kDesktopKey},
-                          Flag{now.restore, shown_.restore, kRestoreKey},
-                          Flag{now.realSize, shown_.realSize, kStrechKey}})
+    for (const Flag& f :
+         {Flag{now.proportional, shown_.proportional, kProportionalKey}, Flag{now.center, shown_.center, kCenterKey},
+          Flag{now.incremental, shown_.incremental, kIncrementalDisplayKey},
+          Flag{now.stayOnTop, shown_.stayOnTop, kStayOnTopKey}, Flag{now.desktop, shown_.desktop, kDesktopKey},
+          Flag{now.restore, shown_.restore, kRestoreKey}, Flag{now.realSize, shown_.realSize, kStrechKey}})
         if (store(f.current, f.shown)) update.WriteBool(kImageSection, f.key, f.current);
     // The flags are stored even when the interval is not a number.
     std::optional<int> interval;

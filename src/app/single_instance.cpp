@@ -47,17 +47,16 @@ std::wstring NormalisedPath(const std::string& settingsPath) {
         path = L"\\\\" + path.substr(8);
     else if (StartsWith(path, L"\\\\?\\"))
         path = path.substr(4);
-    path = Rewritten(path, [](const wchar_t* in, wchar_t* out, DWORD size) {
-        return GetFullPathNameW(in, size, out, nullptr);
-    });
+    path = Rewritten(
+        path, [](const wchar_t* in, wchar_t* out, DWORD size) { return GetFullPathNameW(in, size, out, nullptr); });
     // The folder exists (the program was started from it) while the file may not,
     // so the short names are expanded on the folder alone.
     const std::size_t slash = path.find_last_of(L'\\');
     if (slash != std::wstring::npos) {
         const std::wstring folder = path.substr(0, slash + 1);
-        path = Rewritten(folder, [](const wchar_t* in, wchar_t* out, DWORD size) {
-                   return GetLongPathNameW(in, out, size);
-               }) + path.substr(slash + 1);
+        path = Rewritten(folder,
+                         [](const wchar_t* in, wchar_t* out, DWORD size) { return GetLongPathNameW(in, out, size); }) +
+               path.substr(slash + 1);
     }
     // The file system matches names without regard to case, Cyrillic letters too.
     if (!path.empty()) CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
@@ -137,8 +136,8 @@ void SingleInstance::CreateRequestWindow(const std::wstring& key) {
     wc.lpfnWndProc = &SingleInstance::RequestProc;
     wc.lpszClassName = kRequestClass;
     RegisterClassExW(&wc);  // fails harmlessly when registered already
-    requestWindow_ = CreateWindowExW(0, kRequestClass, key.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     wc.hInstance, nullptr);
+    requestWindow_ =
+        CreateWindowExW(0, kRequestClass, key.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     if (requestWindow_) SetWindowLongPtrW(requestWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -31,10 +31,9 @@ bool NotificationsUnwelcome() {
     case QUNS_BUSY:                     // a full-screen program
     case QUNS_RUNNING_D3D_FULL_SCREEN:  // a full-screen game
     case QUNS_PRESENTATION_MODE:
-    case QUNS_QUIET_TIME:               // "do not disturb"
+    case QUNS_QUIET_TIME:  // "do not disturb"
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -163,8 +163,7 @@ private:
 class WindowDc {
 public:
     explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
-    WindowDc(WindowDc&& other) noexcept
-        : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+    WindowDc(WindowDc&& other) noexcept : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
     WindowDc& operator=(WindowDc&&) = delete;
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
@@ -201,8 +200,7 @@ private:
 template <class Action>
 class ScopeExit {
 public:
-    explicit ScopeExit(Action action) noexcept(noexcept(Action(std::move(action))))
-        : action_(std::move(action)) {}
+    explicit ScopeExit(Action action) noexcept(noexcept(Action(std::move(action)))) : action_(std::move(action)) {}
     ScopeExit(ScopeExit&& other) noexcept(noexcept(Action(std::move(other.action_))))
         : action_(std::move(other.action_)), active_(std::exchange(other.active_, false)) {}
     ScopeExit& operator=(ScopeExit&&) = delete;

@@ -27,8 +27,9 @@ std::string AskGrowing(const TextQuery& query, DWORD initialCapacity) {
 }
 
 std::string ModuleFileName(HMODULE module, DWORD initialCapacity) {
-    return AskGrowing([module](wchar_t* buffer, DWORD capacity) { return GetModuleFileNameW(module, buffer, capacity); },
-                      initialCapacity);
+    return AskGrowing(
+        [module](wchar_t* buffer, DWORD capacity) { return GetModuleFileNameW(module, buffer, capacity); },
+        initialCapacity);
 }
 
 std::string ExecutableFolder() {

@@ -21,8 +21,8 @@ std::wstring WidenAnsi(std::string_view bytes) { return ToWide(CP_ACP, bytes); }
 
 std::string Narrow(std::wstring_view text) {
     if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
     return narrow;
@@ -34,8 +34,8 @@ bool FitsAnsiCodePage(std::wstring_view text) {
     // the system would write a look-alike ("é" as "e"), and a pair of surrogates
     // never fits.
     BOOL usedDefault = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, &usedDefault);
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                                      0, nullptr, &usedDefault);
     if (n <= 0 || usedDefault) return false;
     // A round trip settles it whatever mappings the system's tables hold.
     std::string bytes(static_cast<size_t>(n), '\0');

@@ -58,9 +58,9 @@ std::unique_ptr<Bitmap> Bitmap::FromImage(BmpImage image) {
     header.biXPelsPerMeter = image.xPelsPerMeter;
     header.biYPelsPerMeter = image.yPelsPerMeter;
     Dib dib;
-    dib.info = DibInfoBytes(header,
-                            image.bitFields ? std::span<const std::uint32_t>(image.masks) : std::span<const std::uint32_t>(),
-                            ColourTable(std::span<const BmpColour>(image.colours)));
+    dib.info = DibInfoBytes(
+        header, image.bitFields ? std::span<const std::uint32_t>(image.masks) : std::span<const std::uint32_t>(),
+        ColourTable(std::span<const BmpColour>(image.colours)));
     dib.bits = std::move(image.pixels);
     return std::make_unique<Bitmap>(std::move(dib));
 }

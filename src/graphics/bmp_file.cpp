@@ -46,7 +46,8 @@ public:
     explicit BmpFileWriter(const std::string& path) : path_(path), temp_(path + kTemporarySuffix) {
         // A folder of that name, or a read-only file, cannot be replaced.
         const DWORD attributes = GetFileAttributesW(base::WidePath(path_).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
             throw base::FileCreateError(path_);
         file_.Reset(CreateFileW(base::WidePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -91,7 +92,7 @@ private:
 // Writes the headers of a BMP file of width x height pixels: 24 bits per pixel, or 8
 // with the colour table when there is one. Returns where the pixels start.
 std::uint64_t WriteBmpHeaders(BmpFileWriter& writer, std::uint32_t width, std::uint32_t height,
-                                std::span<const JpegColour> palette = {}) {
+                              std::span<const JpegColour> palette = {}) {
     const BITMAPINFOHEADER header = base::DibHeader(width, height, palette.empty() ? 24 : 8, BI_RGB, palette.size());
     const std::vector<std::uint8_t> headers = EncodeBmpHeaders(DibInfoBytes(header, {}, ColourTable(palette)));
     writer.WriteAt(0, headers.data(), headers.size());
@@ -152,8 +153,7 @@ public:
         if (turn_.transpose) {
             whole_ = PixelMemory::Take(static_cast<std::size_t>(stride_ * layout.height));  // every pixel is decoded
         } else {
-            stripRows_ =
-                static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
+            stripRows_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / stride_, 1, layout.height));
             strip_.assign(static_cast<std::size_t>(stripRows_ * stride_), 0);  // the padding stays zero
         }
         writer_.emplace(path_);
@@ -185,7 +185,8 @@ public:
 
     void Commit() {
         if (turn_.transpose)
-            WriteTurnedRows(*writer_, pixelsAt_, whole_.Data(), stride_, {layout_.width, layout_.height}, bytes_, turn_);
+            WriteTurnedRows(*writer_, pixelsAt_, whole_.Data(), stride_, {layout_.width, layout_.height}, bytes_,
+                            turn_);
         writer_->Commit();
     }
 
@@ -210,7 +211,6 @@ private:
     std::optional<BmpFileWriter> writer_;
 };
 
-
 // Shrinks a picture of 24-bit rows (blue, green, red) fed one at a time, in either
 // order, into a smaller one whose rows come out in the same order. Each output
 // pixel is the average of the source pixels under it, weighted by the part of each
@@ -224,9 +224,16 @@ public:
     using RowOut = std::function<void(std::uint32_t row, const std::uint8_t* pixels)>;
 
     AreaAverager(PixelSize source, PixelSize out, RowOut rowOut)
-        : sourceWidth_(source.width), sourceHeight_(source.height), width_(out.width), height_(out.height),
-          rowOut_(std::move(rowOut)), firstColumn_(source.width), firstShare_(source.width),
-          across_(std::size_t{3} * out.width), current_(across_.size()), next_(across_.size()),
+        : sourceWidth_(source.width),
+          sourceHeight_(source.height),
+          width_(out.width),
+          height_(out.height),
+          rowOut_(std::move(rowOut)),
+          firstColumn_(source.width),
+          firstShare_(source.width),
+          across_(std::size_t{3} * out.width),
+          current_(across_.size()),
+          next_(across_.size()),
           row_(across_.size()) {
         for (std::uint32_t x = 0; x < sourceWidth_; ++x) {
             const std::uint64_t start = std::uint64_t{x} * width_;
@@ -285,20 +292,23 @@ private:
 class ReducedBmpFile {
 public:
     ReducedBmpFile(const std::string& path, PixelSize source, PixelSize out, bool fedTopDown, PixelTurn turn = {})
-        : out_(out), turn_(turn), stride_(std::size_t{3} * out.width),
+        : out_(out),
+          turn_(turn),
+          stride_(std::size_t{3} * out.width),
           pixels_(static_cast<std::size_t>(stride_ * out.height), 0),
-          averager_(source, out, [this, fedTopDown](std::uint32_t row, const std::uint8_t* pixels) {
-              const std::uint32_t top = fedTopDown ? row : out_.height - 1 - row;
-              std::memcpy(pixels_.data() + top * stride_, pixels, static_cast<std::size_t>(stride_));
-          }),
+          averager_(source, out,
+                    [this, fedTopDown](std::uint32_t row, const std::uint8_t* pixels) {
+                        const std::uint32_t top = fedTopDown ? row : out_.height - 1 - row;
+                        std::memcpy(pixels_.data() + top * stride_, pixels, static_cast<std::size_t>(stride_));
+                    }),
           writer_(path) {}
 
     void AddRow(const std::uint8_t* pixels) { averager_.AddRow(pixels); }
 
     void Commit() {
         const TurnedSize shown = ShownSize(turn_, out_.width, out_.height);
-        const std::uint64_t pixelsAt = WriteBmpHeaders(writer_, static_cast<std::uint32_t>(shown.width),
-                                                       static_cast<std::uint32_t>(shown.height));
+        const std::uint64_t pixelsAt =
+            WriteBmpHeaders(writer_, static_cast<std::uint32_t>(shown.width), static_cast<std::uint32_t>(shown.height));
         WriteTurnedRows(writer_, pixelsAt, pixels_.data(), stride_, out_, 3, turn_);
         writer_.Commit();
     }
@@ -365,7 +375,9 @@ private:
 class BgrRows {
 public:
     explicit BgrRows(const Bitmap& bitmap)
-        : dib_(bitmap.GetDib()), bits_(bitmap.BitsPerPixel()), table_(bitmap.ColorTable()),
+        : dib_(bitmap.GetDib()),
+          bits_(bitmap.BitsPerPixel()),
+          table_(bitmap.ColorTable()),
           stride_(base::DibRowStride(static_cast<std::uint64_t>(bitmap.Width()), static_cast<unsigned>(bits_))),
           row_(std::size_t{3} * static_cast<std::uint32_t>(bitmap.Width())) {
         std::array<DWORD, 3> masks = bitmap.BitMasks();
@@ -424,8 +436,7 @@ private:
 void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     PictureFile file = PictureFile::Open(picturePath);
     JpegHeader header;
-    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(), header))
-        throw JpegError(code);
+    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(), header)) throw JpegError(code);
     // The picture as it is shown, turned by its orientation, is what the screen takes.
     const PixelTurn turn = TurnOf(header.orientation);
     const TurnedSize shown = ShownSize(turn, header.width, header.height);
@@ -499,7 +510,8 @@ void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std:
 
 void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
     BgrRows rows(bitmap);
-    ConvertDib(bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest);
+    ConvertDib(
+        bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest);
 }
 
 // Composed over black, as the screen shows a picture's transparent parts; its rows
@@ -509,24 +521,18 @@ void ConvertSystemPicture(const std::string& picturePath, const std::string& bmp
     const std::unique_ptr<SystemPicture> picture = LoadSystemPicture(picturePath, RGB(0, 0, 0));
     const DibView dib = picture->GetDib();
     const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(picture->Width()), 24);
-    ConvertDib(dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest);
+    ConvertDib(
+        dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest);
 }
 
 }  // namespace
 
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
     switch (PictureKindOf(picturePath)) {
-        case PictureKind::Bitmap:
-            ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest);
-            return;
-        case PictureKind::System:
-            ConvertSystemPicture(picturePath, bmpPath, largest);
-            return;
-        case PictureKind::Jpeg:
-            ConvertJpeg(picturePath, bmpPath, largest);
-            return;
-        case PictureKind::None:
-            break;
+    case PictureKind::Bitmap: ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest); return;
+    case PictureKind::System: ConvertSystemPicture(picturePath, bmpPath, largest); return;
+    case PictureKind::Jpeg: ConvertJpeg(picturePath, bmpPath, largest); return;
+    case PictureKind::None: break;
     }
     throw UnknownExtensionError(picturePath);
 }

@@ -169,9 +169,7 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
 
 void ThrowInvalidBitmap() { throw InvalidPictureError(kInvalidBitmapMessage); }
 
-bool BmpDepthSupported(unsigned bpp) {
-    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-}
+bool BmpDepthSupported(unsigned bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 namespace {
 
@@ -225,17 +223,16 @@ BmpImage ReadBmp(BmpSource& source, const PixelBudget& budget) {
     if (height > INT32_MAX) ThrowInvalidBitmap();
 
     switch (h.compression) {
-        case kBmpRgb:
-            break;
-        case kBmpRle8:
-        case kBmpRle4:
-            if (topDown || h.bpp != (h.compression == kBmpRle8 ? 8u : 4u)) ThrowInvalidBitmap();
-            break;
-        case kBmpBitFields:
-            if ((h.bpp != 16 && h.bpp != 32) || !UsableMasks(h.masks, h.bpp)) ThrowInvalidBitmap();
-            break;
-        default:  // JPEG, PNG and whatever else
-            ThrowInvalidBitmap();
+    case kBmpRgb: break;
+    case kBmpRle8:
+    case kBmpRle4:
+        if (topDown || h.bpp != (h.compression == kBmpRle8 ? 8u : 4u)) ThrowInvalidBitmap();
+        break;
+    case kBmpBitFields:
+        if ((h.bpp != 16 && h.bpp != 32) || !UsableMasks(h.masks, h.bpp)) ThrowInvalidBitmap();
+        break;
+    default:  // JPEG, PNG and whatever else
+        ThrowInvalidBitmap();
     }
 
     // Colour table: right after the header (and the masks a 40-byte header is

@@ -49,7 +49,7 @@ struct DibLayout {
     bool bottomUp = true;
     unsigned bitsPerPixel = 0;
     bool bitFields = false;
-    std::uint64_t stride = 0;  // bytes of one row, padded to 4
+    std::uint64_t stride = 0;   // bytes of one row, padded to 4
     std::uint64_t masksAt = 0;  // red, green, blue: 12 bytes, for bit fields
     std::uint64_t tableAt = 0;
     // The colour table's entries as the header names them (biClrUsed, or 2^bits for

@@ -87,7 +87,8 @@ int OrientationEntry(const TiffData& tiff, std::uint64_t entries, std::uint16_t 
 }  // namespace
 
 bool IsExifSegment(std::span<const std::uint8_t> app1) noexcept {
-    return app1.size() >= sizeof kExifIdentifier && std::memcmp(app1.data(), kExifIdentifier, sizeof kExifIdentifier) == 0;
+    return app1.size() >= sizeof kExifIdentifier &&
+           std::memcmp(app1.data(), kExifIdentifier, sizeof kExifIdentifier) == 0;
 }
 
 int ReadExifOrientation(std::span<const std::uint8_t> app1) noexcept {
@@ -123,15 +124,15 @@ int ReadExifOrientation(std::span<const std::uint8_t> app1) noexcept {
 
 PixelTurn TurnOf(int orientation) noexcept {
     switch (orientation) {
-        // The value says which side of the scene the stored first row and first column are.
-        case 2: return {false, true, false};  // row: top, column: right (mirrored)
-        case 3: return {false, true, true};   // row: bottom, column: right (upside down)
-        case 4: return {false, false, true};  // row: bottom, column: left (mirrored)
-        case 5: return {true, false, false};  // row: left, column: top (mirrored)
-        case 6: return {true, false, true};   // row: right, column: top (a phone held upright)
-        case 7: return {true, true, true};    // row: right, column: bottom (mirrored)
-        case 8: return {true, true, false};   // row: left, column: bottom
-        default: return {};
+    // The value says which side of the scene the stored first row and first column are.
+    case 2: return {false, true, false};  // row: top, column: right (mirrored)
+    case 3: return {false, true, true};   // row: bottom, column: right (upside down)
+    case 4: return {false, false, true};  // row: bottom, column: left (mirrored)
+    case 5: return {true, false, false};  // row: left, column: top (mirrored)
+    case 6: return {true, false, true};   // row: right, column: top (a phone held upright)
+    case 7: return {true, true, true};    // row: right, column: bottom (mirrored)
+    case 8: return {true, true, false};   // row: left, column: bottom
+    default: return {};
     }
 }
 

@@ -27,10 +27,10 @@ namespace graphics {
 namespace {
 
 constexpr std::uint32_t kReportInterval = 500;  // ms of clock() between progress reports
-constexpr std::uint32_t kRedrawRows = 4;         // rows since the last report that make a redraw
-constexpr std::uint32_t kRowsPerRead = 16;       // scanlines asked of libjpeg per call
+constexpr std::uint32_t kRedrawRows = 4;        // rows since the last report that make a redraw
+constexpr std::uint32_t kRowsPerRead = 16;      // scanlines asked of libjpeg per call
 constexpr std::size_t kPullBufferSize = 64 * 1024;
-constexpr int kScales[] = {1, 2, 4, 8};          // libjpeg's reduced scales, largest first
+constexpr int kScales[] = {1, 2, 4, 8};  // libjpeg's reduced scales, largest first
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -45,7 +45,8 @@ void ExitToGuard(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManage
 // Warnings (corrupt data that libjpeg works around, a cut file) and trace messages
 // are not shown anywhere; running out of data is noted.
 void NoteMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) reinterpret_cast<ErrorManager*>(cinfo->err)->ranOut = true;
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->ranOut = true;
 }
 void IgnoreOutput(j_common_ptr) {}
 
@@ -110,7 +111,8 @@ std::uint64_t ScanBlocks(const jpeg_decompress_struct& c, const jpeg_component_i
     if (count == 1) return std::uint64_t{components[0]->width_in_blocks} * components[0]->height_in_blocks;
     const std::uint64_t mcuWidth = static_cast<std::uint64_t>(c.max_h_samp_factor) * DCTSIZE;
     const std::uint64_t mcuHeight = static_cast<std::uint64_t>(c.max_v_samp_factor) * DCTSIZE;
-    const std::uint64_t mcus = (c.image_width + mcuWidth - 1) / mcuWidth * ((c.image_height + mcuHeight - 1) / mcuHeight);
+    const std::uint64_t mcus =
+        (c.image_width + mcuWidth - 1) / mcuWidth * ((c.image_height + mcuHeight - 1) / mcuHeight);
     std::uint64_t blocksPerMcu = 0;
     for (int i = 0; i < count; ++i)
         blocksPerMcu += static_cast<std::uint64_t>(components[i]->h_samp_factor) *
@@ -230,16 +232,16 @@ private:
     // The rows are decoded from the data as they are read: a single scan, not read
     // whole beforehand (by the two-pass quantiser's first pass).
     bool rowsReadData_ = false;
-    int countedScan_ = 0;            // the last scan whose blocks are in scanBlocks_
-    std::uint64_t scanBlocks_ = 0;   // blocks the scans so far decode
+    int countedScan_ = 0;           // the last scan whose blocks are in scanBlocks_
+    std::uint64_t scanBlocks_ = 0;  // blocks the scans so far decode
 
     // Set while decoding rows.
     JpegRowSink* sink_ = nullptr;
     JpegRowSpace space_{};
-    std::uint32_t spaceRow_ = 0;   // the row space_.first is for
-    std::uint32_t spaceLeft_ = 0;  // rows of space_ not yet filled
-    std::uint32_t rows_ = 0;       // rows delivered
-    std::uint32_t endSeenAt_ = 0;  // rows delivered when the data was seen to have run out
+    std::uint32_t spaceRow_ = 0;             // the row space_.first is for
+    std::uint32_t spaceLeft_ = 0;            // rows of space_ not yet filled
+    std::uint32_t rows_ = 0;                 // rows delivered
+    std::uint32_t endSeenAt_ = 0;            // rows delivered when the data was seen to have run out
     const std::uint8_t* fillRow_ = nullptr;  // the row that stands for the rest
 
     // Progress reports.
@@ -386,8 +388,8 @@ void JpegDecoderRun::ReadRowsStep(JpegDecoderRun& d) {
 }
 
 void JpegDecoderRun::FillRest() {
-    const std::size_t bytes = static_cast<std::size_t>(cinfo_.output_width) *
-                              static_cast<std::size_t>(cinfo_.output_components);
+    const std::size_t bytes =
+        static_cast<std::size_t>(cinfo_.output_width) * static_cast<std::size_t>(cinfo_.output_components);
     const std::vector<std::uint8_t> last(fillRow_, fillRow_ + bytes);
     if (sink_->Repeat(rows_, last)) return;
     while (rows_ < cinfo_.output_height) {
@@ -486,9 +488,9 @@ std::uint64_t JpegDecoderRun::BlockLimit() const {
 
 int JpegDecoderRun::PercentDone() const {
     if (progress_.total_passes <= 0) return 0;
-    const double pass = progress_.pass_limit > 0 ? static_cast<double>(progress_.pass_counter) /
-                                                       static_cast<double>(progress_.pass_limit)
-                                                 : 0.0;
+    const double pass = progress_.pass_limit > 0
+                            ? static_cast<double>(progress_.pass_counter) / static_cast<double>(progress_.pass_limit)
+                            : 0.0;
     return static_cast<int>(100.0 * (progress_.completed_passes + pass) / progress_.total_passes);
 }
 

@@ -64,8 +64,8 @@ struct JpegDecodeOptions {
 struct JpegHeader {
     std::uint32_t width = 0;  // full size
     std::uint32_t height = 0;
-    int components = 0;       // colour components in the file
-    bool greyscale = false;   // one component, read by libjpeg as greyscale
+    int components = 0;      // colour components in the file
+    bool greyscale = false;  // one component, read by libjpeg as greyscale
     // The scale DecodeJpeg will decode at with the same options: 1, 2, 4 or 8 (as in
     // 1/2, 1/4, 1/8), the largest whose pixels fit the budget; 0 when the picture
     // does not fit even at 1/8.
@@ -96,7 +96,7 @@ struct JpegColour {
 
 // The rows DecodeJpeg delivers.
 struct JpegLayout {
-    std::uint32_t width = 0;   // at the chosen scale
+    std::uint32_t width = 0;  // at the chosen scale
     std::uint32_t height = 0;
     int scaleDenominator = 1;  // 1, 2, 4 or 8
     // 24: blue, green, red bytes; 8: one index into the colour table per pixel.

@@ -112,7 +112,7 @@ private:
     PictureFile file_;
     JpegHeader header_;
     int scale_;
-    int leastScale_ = 1;  // what the next decode is asked for at least
+    int leastScale_ = 1;              // what the next decode is asked for at least
     std::vector<std::uint8_t> info_;  // BITMAPINFOHEADER and colour table
     PixelMemory bits_;
     std::uint64_t dibStride_ = 0;

@@ -30,7 +30,7 @@ struct SourceDib {
     std::uint64_t stride = 0;
     const std::uint8_t* bits = nullptr;
     std::array<std::uint32_t, 3> masks{};  // red, green, blue, for bit fields
-    const RGBQUAD* table = nullptr;  // at 8 bits per pixel or fewer
+    const RGBQUAD* table = nullptr;        // at 8 bits per pixel or fewer
     std::uint32_t tableEntries = 0;
     const std::uint8_t* repeatRow = nullptr;  // the rows from repeatFrom on, from the top
     std::uint64_t repeatFrom = UINT64_MAX;
@@ -81,35 +81,35 @@ void SampleRow(const SourceDib& src, const std::uint8_t* row, const std::vector<
                std::uint8_t* out) {
     const std::size_t n = column.size();
     switch (src.bitsPerPixel) {
-        case 1:
-            for (std::size_t x = 0; x < n; ++x) {
-                const std::uint32_t sx = column[x];
-                out[x] = static_cast<std::uint8_t>((row[sx >> 3] >> (7 - (sx & 7))) & 1);
-            }
-            break;
-        case 4:
-            for (std::size_t x = 0; x < n; ++x) {
-                const std::uint32_t sx = column[x];
-                out[x] = static_cast<std::uint8_t>(sx & 1 ? row[sx >> 1] & 0x0F : row[sx >> 1] >> 4);
-            }
-            break;
-        case 8:
-            for (std::size_t x = 0; x < n; ++x) out[x] = row[column[x]];
-            break;
-        case 16:
-            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, row + 2 * std::size_t{column[x]}, 2);
-            break;
-        case 24: {
-            for (std::size_t x = 0; x < n; ++x) {
-                const std::uint8_t* p = row + 3 * std::size_t{column[x]};
-                const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-                std::memcpy(out + 4 * x, &pixel, 4);
-            }
-            break;
+    case 1:
+        for (std::size_t x = 0; x < n; ++x) {
+            const std::uint32_t sx = column[x];
+            out[x] = static_cast<std::uint8_t>((row[sx >> 3] >> (7 - (sx & 7))) & 1);
         }
-        case 32:
-            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, row + 4 * std::size_t{column[x]}, 4);
-            break;
+        break;
+    case 4:
+        for (std::size_t x = 0; x < n; ++x) {
+            const std::uint32_t sx = column[x];
+            out[x] = static_cast<std::uint8_t>(sx & 1 ? row[sx >> 1] & 0x0F : row[sx >> 1] >> 4);
+        }
+        break;
+    case 8:
+        for (std::size_t x = 0; x < n; ++x) out[x] = row[column[x]];
+        break;
+    case 16:
+        for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, row + 2 * std::size_t{column[x]}, 2);
+        break;
+    case 24: {
+        for (std::size_t x = 0; x < n; ++x) {
+            const std::uint8_t* p = row + 3 * std::size_t{column[x]};
+            const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+            std::memcpy(out + 4 * x, &pixel, 4);
+        }
+        break;
+    }
+    case 32:
+        for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, row + 4 * std::size_t{column[x]}, 4);
+        break;
     }
 }
 
@@ -121,29 +121,29 @@ void SampleColumn(const SourceDib& src, const std::vector<const std::uint8_t*>& 
     const std::size_t bit = static_cast<std::size_t>(column * src.bitsPerPixel);
     const std::size_t at = bit / 8;
     switch (src.bitsPerPixel) {
-        case 1:
-        case 4: {
-            const unsigned shift = 8 - src.bitsPerPixel - static_cast<unsigned>(bit % 8);
-            const unsigned mask = (1u << src.bitsPerPixel) - 1;
-            for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((rows[x][at] >> shift) & mask);
-            break;
+    case 1:
+    case 4: {
+        const unsigned shift = 8 - src.bitsPerPixel - static_cast<unsigned>(bit % 8);
+        const unsigned mask = (1u << src.bitsPerPixel) - 1;
+        for (std::size_t x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((rows[x][at] >> shift) & mask);
+        break;
+    }
+    case 8:
+        for (std::size_t x = 0; x < n; ++x) out[x] = rows[x][at];
+        break;
+    case 16:
+        for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, rows[x] + at, 2);
+        break;
+    case 24:
+        for (std::size_t x = 0; x < n; ++x) {
+            const std::uint8_t* p = rows[x] + at;
+            const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+            std::memcpy(out + 4 * x, &pixel, 4);
         }
-        case 8:
-            for (std::size_t x = 0; x < n; ++x) out[x] = rows[x][at];
-            break;
-        case 16:
-            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 2 * x, rows[x] + at, 2);
-            break;
-        case 24:
-            for (std::size_t x = 0; x < n; ++x) {
-                const std::uint8_t* p = rows[x] + at;
-                const std::uint32_t pixel = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-                std::memcpy(out + 4 * x, &pixel, 4);
-            }
-            break;
-        case 32:
-            for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, rows[x] + at, 4);
-            break;
+        break;
+    case 32:
+        for (std::size_t x = 0; x < n; ++x) std::memcpy(out + 4 * x, rows[x] + at, 4);
+        break;
     }
 }
 
@@ -173,30 +173,30 @@ public:
     // Blue, green, red of the pixel at `column` of a stored row.
     void Bgr(const std::uint8_t* row, std::uint64_t column, std::uint32_t out[3]) const {
         switch (src_.bitsPerPixel) {
-            case 24: {
-                const std::uint8_t* p = row + 3 * column;
-                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        case 24: {
+            const std::uint8_t* p = row + 3 * column;
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+            return;
+        }
+        case 32:
+        case 16: {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, row + column * (src_.bitsPerPixel / 8), src_.bitsPerPixel / 8);
+            for (int c = 0; c < 3; ++c) out[2 - c] = Channel(pixel, c);
+            return;
+        }
+        default: {
+            const unsigned bits = src_.bitsPerPixel;
+            const std::uint64_t bit = column * bits;
+            const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            if (index >= src_.tableEntries) {
+                out[0] = out[1] = out[2] = 0;
                 return;
             }
-            case 32:
-            case 16: {
-                std::uint32_t pixel = 0;
-                std::memcpy(&pixel, row + column * (src_.bitsPerPixel / 8), src_.bitsPerPixel / 8);
-                for (int c = 0; c < 3; ++c) out[2 - c] = Channel(pixel, c);
-                return;
-            }
-            default: {
-                const unsigned bits = src_.bitsPerPixel;
-                const std::uint64_t bit = column * bits;
-                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index >= src_.tableEntries) {
-                    out[0] = out[1] = out[2] = 0;
-                    return;
-                }
-                const RGBQUAD& entry = src_.table[index];
-                out[0] = entry.rgbBlue, out[1] = entry.rgbGreen, out[2] = entry.rgbRed;
-                return;
-            }
+            const RGBQUAD& entry = src_.table[index];
+            out[0] = entry.rgbBlue, out[1] = entry.rgbGreen, out[2] = entry.rgbRed;
+            return;
+        }
         }
     }
 
@@ -222,7 +222,7 @@ struct Taps {
     std::vector<std::uint32_t> start;   // per target pixel, its first tap; one more at the end
     std::vector<std::uint32_t> source;  // per tap
     std::vector<std::uint64_t> weight;
-    std::uint64_t total = 1;            // the weights of one target pixel together
+    std::uint64_t total = 1;  // the weights of one target pixel together
 };
 
 Taps MakeTaps(std::uint64_t first, std::uint64_t count, std::uint64_t source, std::uint64_t target) {
@@ -365,7 +365,8 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     } else if (!turn.transpose) {
         std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
         for (std::uint64_t x = 0; x < outWidth; ++x)
-            column[x] = static_cast<std::uint32_t>(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).column);
+            column[x] =
+                static_cast<std::uint32_t>(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).column);
         for (std::uint64_t y = 0; y < outHeight; ++y) {
             const std::uint64_t row = StoredPixelOf(turn, src.width, src.height, 0, shownRow(y)).row;
             SampleRow(src, storedRow(row), column, out.data() + outStride * y);
@@ -385,9 +386,9 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const BITMAPINFOHEADER header = base::DibHeader(static_cast<std::int64_t>(outWidth),
                                                     -static_cast<std::int64_t>(outHeight),  // top-down
                                                     outBits, src.bitFields ? BI_BITFIELDS : BI_RGB, src.tableEntries);
-    const std::vector<std::uint8_t> infoBytes =
-        DibInfoBytes(header, src.bitFields ? std::span<const std::uint32_t>(src.masks) : std::span<const std::uint32_t>(),
-                     std::span<const RGBQUAD>(src.table, src.tableEntries));
+    const std::vector<std::uint8_t> infoBytes = DibInfoBytes(
+        header, src.bitFields ? std::span<const std::uint32_t>(src.masks) : std::span<const std::uint32_t>(),
+        std::span<const RGBQUAD>(src.table, src.tableEntries));
     const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBytes.data());
     const int x = static_cast<int>(left), y = static_cast<int>(top);
     const int w = static_cast<int>(outWidth), h = static_cast<int>(outHeight);
@@ -406,7 +407,6 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h), out.data(),
                       info, DIB_RGB_COLORS);
 }
-
 
 void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
     const long long width = static_cast<long long>(dest.right) - dest.left;

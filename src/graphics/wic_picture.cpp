@@ -65,7 +65,8 @@ std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWI
             for (UINT x = 0; x < size.width; ++x, in += 4, out += 3) {
                 const std::uint32_t uncovered = 255 - in[3];
                 for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<BYTE>(std::min<std::uint32_t>(255, in[c] + (under[c] * uncovered + 127) / 255));
+                    out[c] =
+                        static_cast<BYTE>(std::min<std::uint32_t>(255, in[c] + (under[c] * uncovered + 127) / 255));
             }
             std::memset(out, 0, static_cast<std::size_t>(dibStride - 3 * std::uint64_t{size.width}));
         }

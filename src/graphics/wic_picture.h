@@ -60,6 +60,6 @@ private:
 // refused, for no decoder, and for any failure of the codec. The program always
 // decodes within its own budget; tests pass a smaller one.
 std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
-                                          const PixelBudget& budget = kPixelBudget);
+                                                 const PixelBudget& budget = kPixelBudget);
 
 }  // namespace graphics

@@ -52,8 +52,8 @@ void MoveAutostartToUser(const AutostartRoots& roots) {
     EnterAutostart(roots);
     const std::string path = base::ModuleFileName();
     base::RegistryKey key;
-    if (RegOpenKeyExW(roots.machine, base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                      key.Receive()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(roots.machine, base::Widen(kRunKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
         return;
     const std::optional<base::RegistryText> value = base::ReadRegistryText(key.Get(), kAutostartValue);
     if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return;

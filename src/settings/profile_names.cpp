@@ -33,9 +33,9 @@ std::vector<std::string> ReadNames(const std::string& path, const std::string* s
     DWORD length = 0;
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        length = section ? GetPrivateProfileStringW(wideSection.c_str(), nullptr, L"", buffer.data(), size,
-                                                    widePath.c_str())
-                         : GetPrivateProfileSectionNamesW(buffer.data(), size, widePath.c_str());
+        length =
+            section ? GetPrivateProfileStringW(wideSection.c_str(), nullptr, L"", buffer.data(), size, widePath.c_str())
+                    : GetPrivateProfileSectionNamesW(buffer.data(), size, widePath.c_str());
         if (length + 2 < size || size >= (1u << 24)) break;
         buffer.resize(static_cast<std::size_t>(size) * 2);
     }

@@ -24,8 +24,7 @@ std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     base::ComScope com;
     const std::wstring wideInitial = base::Widen(initial);
     DWORD attributes = GetFileAttributesW(base::WidePath(initial).c_str());
-    bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
-                  (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     const std::wstring title = base::Widen("Укажите путь к папке");
     wchar_t display[MAX_PATH] = {};
     BROWSEINFOW info{};
@@ -45,8 +44,7 @@ std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     // Room for the longest path the system knows: a folder chosen deep in a tree is
     // taken whole, not refused.
     std::vector<wchar_t> path(32768, L'\0');
-    if (!SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
-        return std::nullopt;
+    if (!SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) return std::nullopt;
     return base::Narrow(path.data());
 }
 }  // namespace

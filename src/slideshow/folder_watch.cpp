@@ -284,7 +284,8 @@ void FolderWatch::Work(bool walkFirst) {
         std::size_t burst = 0;
         for (;;) {
             const HANDLE waits[2] = {stop_.Get(), done.Get()};
-            const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
+            const DWORD woke =
+                WaitForMultipleObjects(2, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
             if (woke == WAIT_TIMEOUT) {
                 // Settled: a large burst is checked by a whole walk.
                 if (burst >= tuning_.settleWalkAfter) walkWhole();

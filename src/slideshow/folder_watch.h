@@ -25,9 +25,9 @@ namespace slideshow {
 // notification said happened.
 struct FolderChange {
     enum class Kind {
-        Listed,    // path is a picture, as the walk would list it
-        Gone,      // nothing is at path: neither it nor anything below it stays listed
-        Rewalked,  // the folder walked whole again (overflowed or settled notifications): walked is the list
+        Listed,      // path is a picture, as the walk would list it
+        Gone,        // nothing is at path: neither it nor anything below it stays listed
+        Rewalked,    // the folder walked whole again (overflowed or settled notifications): walked is the list
         FolderGone,  // the watched folder itself has gone: the list is empty until it is back
     };
     Kind kind = Kind::Listed;

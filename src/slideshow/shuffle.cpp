@@ -12,7 +12,8 @@ std::vector<int> ShuffledOrder(int count, std::uint32_t seed) {
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     Reseed(seed);
-    for (int i = count - 1; i > 0; --i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(RandomBelow(i + 1))]);
+    for (int i = count - 1; i > 0; --i)
+        std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(RandomBelow(i + 1))]);
     return order;
 }
 

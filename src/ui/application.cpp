@@ -130,7 +130,9 @@ void Application::HandleException() noexcept {
     }
 }
 
-ModalScope::ModalScope() { EnumThreadWindows(GetCurrentThreadId(), &ModalScope::Disable, reinterpret_cast<LPARAM>(this)); }
+ModalScope::ModalScope() {
+    EnumThreadWindows(GetCurrentThreadId(), &ModalScope::Disable, reinterpret_cast<LPARAM>(this));
+}
 
 BOOL CALLBACK ModalScope::Disable(HWND window, LPARAM scope) {
     // EnableWindow answers whether the window was disabled before.
@@ -163,8 +165,7 @@ void Application::ShowException(const std::string& message) noexcept {
             errorBox_(text, title_);
         else
             MessageBoxW(handle_, base::Widen(text).c_str(), base::Widen(title_).c_str(), MB_OK | MB_ICONERROR);
-    } catch (...) {
-    }
+    } catch (...) {}
     inErrorBox_ = false;
 }
 

@@ -56,8 +56,7 @@ void ControlHost::RescaleChildren() const {
 }
 
 bool ControlHost::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    if (msg != WM_COMMAND && msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLOREDIT)
-        return false;
+    if (msg != WM_COMMAND && msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLOREDIT) return false;
     ChildControl* control = ChildControl::FromHandle(reinterpret_cast<HWND>(lp));
     if (!control) return false;
     if (msg == WM_COMMAND) {
@@ -139,8 +138,7 @@ Bounds ChildControl::GetBounds() const {
 int ChildControl::Scaled(int designed) const { return ScaleToDpi(designed, host_.Dpi()); }
 
 void ChildControl::Place(const Bounds& pixels) {
-    SetWindowPos(handle_, nullptr, pixels.left, pixels.top, pixels.width, pixels.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, pixels.left, pixels.top, pixels.width, pixels.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ChildControl::SetBounds(const Bounds& designed) {

@@ -106,8 +106,7 @@ const FormFonts& FormFontsAt(int dpi) {
     FormFonts& fonts = FontCache()[dpi];
     if (!fonts.regular) {
         const std::wstring face = DefaultFontFace(dpi);
-        const int height =
-            face == kDesignedFace ? ScaleToDpi(kDesignedHeight, dpi) : FittedHeight(face.c_str(), dpi);
+        const int height = face == kDesignedFace ? ScaleToDpi(kDesignedHeight, dpi) : FittedHeight(face.c_str(), dpi);
         fonts.regular = CreateFormFont(face.c_str(), height, false);
         fonts.underlined = CreateFormFont(face.c_str(), height, true);
     }
@@ -119,12 +118,9 @@ const FormFonts& FormFontsAt(int dpi) {
 int CaptionRoom(CaptionPlace place, int designedWidth, int dpi) {
     const int width = ScaleToDpi(designedWidth, dpi);
     switch (place) {
-    case CaptionPlace::AfterCheckGlyph:
-        return width - ScaleToDpi(kCheckGlyph, dpi) - ScaleToDpi(kCheckGap, dpi);
-    case CaptionPlace::InButton:
-        return width - 2 * ScaleToDpi(kButtonEdge, dpi);
-    case CaptionPlace::SizedToText:
-        return width;
+    case CaptionPlace::AfterCheckGlyph: return width - ScaleToDpi(kCheckGlyph, dpi) - ScaleToDpi(kCheckGap, dpi);
+    case CaptionPlace::InButton: return width - 2 * ScaleToDpi(kButtonEdge, dpi);
+    case CaptionPlace::SizedToText: return width;
     }
     return width;
 }

@@ -193,9 +193,7 @@ void Form::SetWindowState(WindowState state) {
             SetWindowPlacement(h, &wp);
         }
         break;
-    case WindowState::Minimized:
-        ShowWindow(h, visible ? SW_SHOWMINNOACTIVE : SW_HIDE);
-        break;
+    case WindowState::Minimized: ShowWindow(h, visible ? SW_SHOWMINNOACTIVE : SW_HIDE); break;
     case WindowState::Normal:
         if (IsZoomed(h) || IsIconic(h)) ShowWindow(h, visible ? SW_SHOWNORMAL : SW_HIDE);
         if (!visible) SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~WS_MAXIMIZE);

@@ -2,8 +2,7 @@
 
 namespace ui {
 
-ImageList::ImageList(int width, int height)
-    : list_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1)) {}
+ImageList::ImageList(int width, int height) : list_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1)) {}
 
 void ImageList::AddIcon(HICON icon) {
     if (icon) ImageList_ReplaceIcon(list_.Get(), -1, icon);

@@ -184,7 +184,8 @@ graphics::PixelSize LargestMonitor() {
         [](HMONITOR, HDC, LPRECT area, LPARAM data) -> BOOL {
             auto& size = *reinterpret_cast<graphics::PixelSize*>(data);
             size.width = std::max(size.width, static_cast<std::uint32_t>(std::max<LONG>(0, area->right - area->left)));
-            size.height = std::max(size.height, static_cast<std::uint32_t>(std::max<LONG>(0, area->bottom - area->top)));
+            size.height =
+                std::max(size.height, static_cast<std::uint32_t>(std::max<LONG>(0, area->bottom - area->top)));
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&largest));
@@ -215,8 +216,12 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
         realSize ? std::nullopt : std::optional<graphics::PixelSize>(LargestMonitor());
     std::optional<ConversionSource> source;
     if (const std::optional<FileStamp> stamp = StampOf(picturePath))
-        source = ConversionSource{picturePath, *stamp, realSize, graphics::ScreenBitsPerPixel(),
-                                  largest ? largest->width : 0, largest ? largest->height : 0};
+        source = ConversionSource{picturePath,
+                                  *stamp,
+                                  realSize,
+                                  graphics::ScreenBitsPerPixel(),
+                                  largest ? largest->width : 0,
+                                  largest ? largest->height : 0};
     std::optional<Conversion>& last = LastConversion();
     if (source && last && last->source == *source && StampOf(last->target) == last->targetStamp) {
         SetSystemWallpaper(last->target);
@@ -236,7 +241,8 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
         if (target.empty() || !ConvertIntoUserFolder(picturePath, target, largest))
             throw base::FileCreateError(systemFile);
     }
-    if (const std::optional<FileStamp> made = StampOf(target); source && made) last = Conversion{*source, target, *made};
+    if (const std::optional<FileStamp> made = StampOf(target); source && made)
+        last = Conversion{*source, target, *made};
     SetSystemWallpaper(target);
     return target;
 }

@@ -92,7 +92,10 @@ TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
 TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
     EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
     EXPECT_FALSE(Changed([&] { SendMessageW(form_->Handle(), WM_CONTEXTMENU, 0, -1); }));
-    EXPECT_FALSE(Changed([&] { SendMouse(WM_LBUTTONDOWN, 150, 150, MK_LBUTTON); SendMouse(WM_LBUTTONUP, 150, 150); }));
+    EXPECT_FALSE(Changed([&] {
+        SendMouse(WM_LBUTTONDOWN, 150, 150, MK_LBUTTON);
+        SendMouse(WM_LBUTTONUP, 150, 150);
+    }));
 }
 
 // Over a button or the pause label, clicks do not reach the picture.
@@ -256,8 +259,8 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     other.Show();
     const std::map<HWND, bool> before = ThreadWindows();
     ASSERT_TRUE(Main().settingsWindow_->Visible());
-    std::vector<HWND> program{app.Handle(),          form_->Handle(),           Main().settingsWindow_->Handle(),
-                              other.Handle(),        Main().trayIcon_.Handle(), Main().slideTimer_.Handle()};
+    std::vector<HWND> program{app.Handle(),   form_->Handle(),           Main().settingsWindow_->Handle(),
+                              other.Handle(), Main().trayIcon_.Handle(), Main().slideTimer_.Handle()};
     for (HWND w : program) {
         ASSERT_TRUE(before.count(w));
         ASSERT_TRUE(before.at(w));
@@ -267,7 +270,8 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     Main().pictures_.Clear();
     Main().pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
     Main().countdown_ = 1;
-    SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // a change that fails, as a tick comes
+    SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
+                 0);  // a change that fails, as a tick comes
     InstallErrorBoxRecorder();
     ASSERT_FALSE(during.empty()) << "no box";
     for (HWND w : program) EXPECT_FALSE(during.at(w)) << w;

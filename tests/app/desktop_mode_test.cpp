@@ -55,7 +55,8 @@ protected:
     std::string ListedPicture() const { return pictureDir_.Path() + "\\\\закат.jpg"; }
 
     void ExpectStyle(char digit) {
-        EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), (RegistryValue{REG_SZ, Bytes{static_cast<std::uint8_t>(digit), 0}}));
+        EXPECT_EQ(ReadDesktopValue("WallpaperStyle"),
+                  (RegistryValue{REG_SZ, Bytes{static_cast<std::uint8_t>(digit), 0}}));
     }
     void ExpectDesktopUntouched() {
         EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
@@ -219,7 +220,8 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
         std::function<void()> prepare;
         std::string message;
     } cases[] = {
-        {"missing file", pictureDir_.Path() + "\\нет.jpg", [] {}, "Cannot open file " + pictureDir_.Path() + "\\нет.jpg."},
+        {"missing file", pictureDir_.Path() + "\\нет.jpg", [] {},
+         "Cannot open file " + pictureDir_.Path() + "\\нет.jpg."},
         {"held for writing by another process", held, [] {}, "Cannot open file " + held + "."},
         {"a .jpg that is not a JPEG", pictureDir_.AddFile("text.jpg", std::string("hello")), [] {},
          "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
@@ -239,7 +241,8 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
             Parts(f).folderButton_.SetHint("kept hint");
             Parts(f).intervalSeconds_ = 5;
             Parts(f).countdown_ = 1;
-            SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // through the guard, as a tick comes
+            SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
+                         0);  // through the guard, as a tick comes
 
             EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{c.message});
             EXPECT_EQ(Parts(f).countdown_, 5);
@@ -259,8 +262,8 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
     struct Case {
         const char* what;
         const char* restore;
-        bool storedPath;      // "Wallpaper" holds the former path at start-up
-        bool desktopUsed;     // a change in desktop mode before the exit
+        bool storedPath;   // "Wallpaper" holds the former path at start-up
+        bool desktopUsed;  // a change in desktop mode before the exit
         bool restored;
     } cases[] = {
         {"restore 1, desktop mode used", "1", true, true, true},

@@ -200,7 +200,8 @@ std::wstring FamilyOf(HFONT font) {
         std::vector<char> buffer(size);
         auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
         if (GetOutlineTextMetricsW(dc, size, metrics))
-            family = reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName));
+            family = reinterpret_cast<const wchar_t*>(buffer.data() +
+                                                      reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName));
     }
     return family;
 }
@@ -219,15 +220,11 @@ int CaptionOverhead(HWND control, int dpi) {
     if (lstrcmpiW(className, L"Button") != 0) return -1;
     switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX:
-        return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
+    case BS_AUTOCHECKBOX: return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
     case BS_PUSHBUTTON:
-    case BS_DEFPUSHBUTTON:
-        return 2 * ui::ScaleToDpi(3, dpi);
-    case BS_GROUPBOX:
-        return 2 * ui::ScaleToDpi(8, dpi);
-    default:
-        return -1;
+    case BS_DEFPUSHBUTTON: return 2 * ui::ScaleToDpi(3, dpi);
+    case BS_GROUPBOX: return 2 * ui::ScaleToDpi(8, dpi);
+    default: return -1;
     }
 }
 
@@ -238,8 +235,8 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     const int dpi = Parts(f).settingsWindow_->Dpi();
     const std::wstring family = FamilyOf(ui::DefaultFont(dpi));
     if (family != L"MS Sans Serif" && family != L"Tahoma")
-        GTEST_SKIP() << "neither MS Sans Serif nor Tahoma is installed (the system gives "
-                     << base::Narrow(family) << "): tools/setup.sh installs Wine's fonts";
+        GTEST_SKIP() << "neither MS Sans Serif nor Tahoma is installed (the system gives " << base::Narrow(family)
+                     << "): tools/setup.sh installs Wine's fonts";
     // The designed height, or a little less where the face in use is wider than the
     // designed one.
     LOGFONTW font{};
@@ -263,8 +260,7 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
             const int length = GetWindowTextW(control, text, 256);
             if (overhead < 0 || length == 0) continue;
             base::WindowDc dc(control);
-            const base::SelectedObject font(dc.Get(),
-                                            reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            const base::SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             SIZE extent{};
             GetTextExtentPoint32W(dc.Get(), text, length, &extent);
             RECT client;

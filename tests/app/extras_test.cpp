@@ -83,8 +83,9 @@ TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     IntersectRect(&inside, &moreRect, &group);
     EXPECT_TRUE(EqualRect(&inside, &moreRect));
     for (ui::ChildControl* c : std::vector<ui::ChildControl*>{
-             &Parts(s).proportionalBox_, &Parts(s).centerBox_, &Parts(s).incrementalBox_, &Parts(s).pictureBevel_, &Parts(s).desktopBox_, &Parts(s).restoreBox_,
-             &Parts(s).realSizeBox_, &Parts(s).wallpaperBevel_, &Parts(s).intervalEdit_, &Parts(s).homeLink_, &Parts(s).blogLink_, &Parts(s).stayOnTopBox_,
+             &Parts(s).proportionalBox_, &Parts(s).centerBox_, &Parts(s).incrementalBox_, &Parts(s).pictureBevel_,
+             &Parts(s).desktopBox_, &Parts(s).restoreBox_, &Parts(s).realSizeBox_, &Parts(s).wallpaperBevel_,
+             &Parts(s).intervalEdit_, &Parts(s).homeLink_, &Parts(s).blogLink_, &Parts(s).stayOnTopBox_,
              &Parts(s).autostartBox_, &Parts(s).applyButton_}) {
         ui::Bounds b = c->GetBounds();
         RECT r{b.left, b.top, b.left + b.width, b.top + b.height}, overlap;
@@ -100,8 +101,10 @@ TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     ASSERT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
     EXPECT_NE(GetWindowLongPtrW(Main().optionsWindow_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     // Centred over the main window, as the settings window is.
-    EXPECT_EQ(Main().optionsWindow_->Left(), std::max(0, form_->Left() + (form_->Width() - Main().optionsWindow_->Width()) / 2));
-    EXPECT_EQ(Main().optionsWindow_->Top(), std::max(0, form_->Top() + (form_->Height() - Main().optionsWindow_->Height()) / 2));
+    EXPECT_EQ(Main().optionsWindow_->Left(),
+              std::max(0, form_->Left() + (form_->Width() - Main().optionsWindow_->Width()) / 2));
+    EXPECT_EQ(Main().optionsWindow_->Top(),
+              std::max(0, form_->Top() + (form_->Height() - Main().optionsWindow_->Height()) / 2));
     EXPECT_FALSE(Options().noRepeatsBox_.Checked());
     EXPECT_EQ(Options().noRepeatsBox_.Text(), "Без повторов");
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -460,8 +463,9 @@ TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
     for (int i = 0; i < 2500; ++i) pictureDir_.AddFile("loose\\picture_" + std::to_string(i) + ".jpg", "x");
     ASSERT_TRUE(MoveFileW(base::Widen(elsewhere.Path() + "\\batch").c_str(),
                           base::Widen(pictureDir_.Path() + "\\batch").c_str()));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 5007 && form_->Caption() == "Картинки [5007]"; }))
-        << Main().pictures_.Count();
+    EXPECT_TRUE(PumpMessagesUntil([&] {
+        return Main().pictures_.Count() == 5007 && form_->Caption() == "Картинки [5007]";
+    })) << Main().pictures_.Count();
     PumpMessagesFor(500);
     EXPECT_EQ(Main().pictures_.Count(), 5007);
     std::set<std::string> unique;

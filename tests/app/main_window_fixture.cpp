@@ -12,18 +12,12 @@ namespace testing_support {
 
 std::vector<SettingLine> FullSettings(const std::string& folder) {
     return {
-        {"Путь", "путь", folder},
-        {"WindowPosition", "Left", "100"},
-        {"WindowPosition", "Top", "80"},
-        {"WindowSize", "Height", "200"},
-        {"WindowSize", "Width", "300"},
-        {"Image", "Proportional", "1"},
-        {"Image", "Center", "2"},
-        {"Image", "IncrementalDisplay", "1"},
-        {"Image", "StayOnTop", "1"},
-        {"Image", "Interval", "7"},
-        {"Image", "desktop", "0"},
-        {"Image", "restore", "0"},
+        {"Путь", "путь", folder},        {"WindowPosition", "Left", "100"},
+        {"WindowPosition", "Top", "80"}, {"WindowSize", "Height", "200"},
+        {"WindowSize", "Width", "300"},  {"Image", "Proportional", "1"},
+        {"Image", "Center", "2"},        {"Image", "IncrementalDisplay", "1"},
+        {"Image", "StayOnTop", "1"},     {"Image", "Interval", "7"},
+        {"Image", "desktop", "0"},       {"Image", "restore", "0"},
         {"Image", "strech", "1"},
     };
 }
@@ -46,8 +40,7 @@ MainWindowTest::~MainWindowTest() {
     graphics::SetSmoothScaling(false);
     ui::Application::Instance().ResetTerminated();
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     TakeErrorBoxes();
 }
 
@@ -76,15 +69,27 @@ void MainWindowTest::RemoveSettings() {
 }
 
 MainWindowParts MainWindowTest::Parts(MainWindow& w) {
-    return {w.pictureView_, w.pictures_, w.slideTimer_, w.folderButton_, w.settingsButton_, w.pauseButton_, w.pauseLabel_, w.trayImages_, w.trayMenu_, w.nextItem_, w.previousItem_, w.pauseItem_, w.openFolderItem_, w.excludeItem_, w.settingsItem_, w.exitItem_, w.trayIcon_, w.countdown_, w.intervalSeconds_, w.windowed_, w.restoreWallpaper_, w.desktopMode_, w.realSize_, w.savedWallpaper_, w.windowedGeometry_, w.pictureFolder_, w.currentPicture_, w.settingsWindow_, w.optionsWindow_, w.extras_, w.round_, w.history_, w.exclusions_};
+    return {w.pictureView_,      w.pictures_,      w.slideTimer_,      w.folderButton_,
+            w.settingsButton_,   w.pauseButton_,   w.pauseLabel_,      w.trayImages_,
+            w.trayMenu_,         w.nextItem_,      w.previousItem_,    w.pauseItem_,
+            w.openFolderItem_,   w.excludeItem_,   w.settingsItem_,    w.exitItem_,
+            w.trayIcon_,         w.countdown_,     w.intervalSeconds_, w.windowed_,
+            w.restoreWallpaper_, w.desktopMode_,   w.realSize_,        w.savedWallpaper_,
+            w.windowedGeometry_, w.pictureFolder_, w.currentPicture_,  w.settingsWindow_,
+            w.optionsWindow_,    w.extras_,        w.round_,           w.history_,
+            w.exclusions_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
-    return {w.imageGroup_, w.proportionalBox_, w.centerBox_, w.incrementalBox_, w.pictureBevel_, w.desktopBox_, w.restoreBox_, w.realSizeBox_, w.wallpaperBevel_, w.intervalEdit_, w.homeLink_, w.blogLink_, w.stayOnTopBox_, w.autostartBox_, w.applyButton_, w.moreButton_};
+    return {w.imageGroup_,   w.proportionalBox_, w.centerBox_,      w.incrementalBox_, w.pictureBevel_, w.desktopBox_,
+            w.restoreBox_,   w.realSizeBox_,     w.wallpaperBevel_, w.intervalEdit_,   w.homeLink_,     w.blogLink_,
+            w.stayOnTopBox_, w.autostartBox_,    w.applyButton_,    w.moreButton_};
 }
 
 OptionsWindowParts MainWindowTest::Parts(app::OptionsWindow& w) {
-    return {w.group_, w.noRepeatsBox_, w.hotkeysBox_, w.hotkeysTakenText_, w.hotkeysTakenNames_, w.watchFolderBox_, w.stayOutOfTheWayBox_, w.allFormatsBox_, w.smoothingBox_, w.excludedText_, w.returnAllButton_, w.applyButton_};
+    return {w.group_,           w.noRepeatsBox_,       w.hotkeysBox_,    w.hotkeysTakenText_, w.hotkeysTakenNames_,
+            w.watchFolderBox_,  w.stayOutOfTheWayBox_, w.allFormatsBox_, w.smoothingBox_,     w.excludedText_,
+            w.returnAllButton_, w.applyButton_};
 }
 
 MainWindow& MainWindowTest::Build() {

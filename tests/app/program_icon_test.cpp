@@ -62,8 +62,7 @@ TEST_F(ProgramIconTest, ApplicationWindowShowsTheProgramIconLargeAndSmall) {
         {"WM_GETICON ICON_SMALL", reinterpret_cast<HICON>(SendMessageW(application, WM_GETICON, ICON_SMALL, 0)),
          programSmall, small},
         {"class icon", reinterpret_cast<HICON>(GetClassLongPtrW(application, GCLP_HICON)), programLarge, large},
-        {"class small icon", reinterpret_cast<HICON>(GetClassLongPtrW(application, GCLP_HICONSM)), programSmall,
-         small},
+        {"class small icon", reinterpret_cast<HICON>(GetClassLongPtrW(application, GCLP_HICONSM)), programSmall, small},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -56,8 +56,8 @@ private:
 
 // ---- settings files --------------------------------------------------------------
 
-const char* const kFlagKeys[] = {"Proportional", "Center", "IncrementalDisplay", "StayOnTop",
-                                 "desktop",      "restore", "strech"};
+const char* const kFlagKeys[] = {"Proportional", "Center", "IncrementalDisplay", "StayOnTop", "desktop",
+                                 "restore",      "strech"};
 
 // The eight "Image" keys in the order Apply writes them, every flag with the same
 // text, then [autorun] on unless it is left out.
@@ -94,11 +94,11 @@ class SettingsWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Restart(FullSettings(pictureDir_.Path() + "\\"));
-        app::SetShellExecute([this](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                                    INT show) {
-            shellCalls_.push_back({owner, verb, file, parameters != nullptr, directory != nullptr, show});
-            return reinterpret_cast<HINSTANCE>(42);
-        });
+        app::SetShellExecute(
+            [this](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+                shellCalls_.push_back({owner, verb, file, parameters != nullptr, directory != nullptr, show});
+                return reinterpret_cast<HINSTANCE>(42);
+            });
     }
     void TearDown() override {
         Destroy();
@@ -140,8 +140,9 @@ protected:
     // The boxes that have a handler, by the name the tests give them.
     std::vector<std::pair<std::string, ui::CheckBox*>> HandledBoxes() {
         SettingsWindow& w = *window_;
-        return {{"proportional", &Parts(w).proportionalBox_}, {"center", &Parts(w).centerBox_},   {"incremental", &Parts(w).incrementalBox_},
-                {"stayOnTop", &Parts(w).stayOnTopBox_},       {"autostart", &Parts(w).autostartBox_}, {"desktop", &Parts(w).desktopBox_}};
+        return {{"proportional", &Parts(w).proportionalBox_}, {"center", &Parts(w).centerBox_},
+                {"incremental", &Parts(w).incrementalBox_},   {"stayOnTop", &Parts(w).stayOnTopBox_},
+                {"autostart", &Parts(w).autostartBox_},       {"desktop", &Parts(w).desktopBox_}};
     }
     // From now on every handler run is noted in handlersRun_, then runs as before.
     void RecordHandlers() {
@@ -216,8 +217,14 @@ TEST_F(SettingsWindowTest, LayoutAsDesigned) {
     } rows[] = {
         {"proportional", &Parts(w).proportionalBox_, Check, {8, 16, 129, 17}, "Сохранять пропорции", true, false, 0},
         {"center", &Parts(w).centerBox_, Check, {8, 37, 97, 17}, "По центру", false, false, 5},
-        {"incremental", &Parts(w).incrementalBox_, Check, {8, 58, 233, 17}, "Загружать частями (больших  картинок)", true,
-         false, 1},
+        {"incremental",
+         &Parts(w).incrementalBox_,
+         Check,
+         {8, 58, 233, 17},
+         "Загружать частями (больших  картинок)",
+         true,
+         false,
+         1},
         {"picture bevel", &Parts(w).pictureBevel_, Bevel, {0, 80, 249, 1}, "", true, false, -1},
         {"desktop", &Parts(w).desktopBox_, Check, {8, 82, 201, 17}, "Как обои рабочего стола", true, false, 8},
         {"restore", &Parts(w).restoreBox_, Check, {8, 106, 201, 17}, "Восстановить обои после закрытия", true, true, 9},
@@ -320,11 +327,12 @@ TEST_F(SettingsWindowTest, TabVisitsTheControlsInTabOrder) {
         }
     }
     EXPECT_EQ(linkSelection, 0u);  // entered without selecting its text
-    EXPECT_EQ(visited, (std::vector<HWND>{Parts(w).incrementalBox_.Handle(), Parts(w).intervalEdit_.Handle(),
-                                          Parts(w).applyButton_.Handle(), Parts(w).autostartBox_.Handle(),
-                                          Parts(w).stayOnTopBox_.Handle(), Parts(w).homeLink_.Handle(), Parts(w).desktopBox_.Handle(),
-                                          Parts(w).restoreBox_.Handle(), Parts(w).blogLink_.Handle(), Parts(w).realSizeBox_.Handle(),
-                                          Parts(w).moreButton_.Handle(), Parts(w).proportionalBox_.Handle()}));
+    EXPECT_EQ(visited,
+              (std::vector<HWND>{
+                  Parts(w).incrementalBox_.Handle(), Parts(w).intervalEdit_.Handle(), Parts(w).applyButton_.Handle(),
+                  Parts(w).autostartBox_.Handle(), Parts(w).stayOnTopBox_.Handle(), Parts(w).homeLink_.Handle(),
+                  Parts(w).desktopBox_.Handle(), Parts(w).restoreBox_.Handle(), Parts(w).blogLink_.Handle(),
+                  Parts(w).realSizeBox_.Handle(), Parts(w).moreButton_.Handle(), Parts(w).proportionalBox_.Handle()}));
 }
 
 // Each show puts the window over the middle of the main window: halves toward zero,
@@ -490,8 +498,9 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_TRUE(w.Visible());
         EXPECT_EQ(TakeErrorBoxes(), c.boxes);
         EXPECT_EQ(handlersRun_, c.handlers);
-        Boxes seen{Parts(w).proportionalBox_.Checked(), Parts(w).centerBox_.Checked(), Parts(w).incrementalBox_.Checked(),
-                   Parts(w).stayOnTopBox_.Checked(),    Parts(w).autostartBox_.Checked(), Parts(w).desktopBox_.Checked(),
+        Boxes seen{Parts(w).proportionalBox_.Checked(), Parts(w).centerBox_.Checked(),
+                   Parts(w).incrementalBox_.Checked(),  Parts(w).stayOnTopBox_.Checked(),
+                   Parts(w).autostartBox_.Checked(),    Parts(w).desktopBox_.Checked(),
                    Parts(w).restoreBox_.Checked(),      Parts(w).realSizeBox_.Checked()};
         EXPECT_EQ(seen.proportional, c.checked.proportional);
         EXPECT_EQ(seen.center, c.checked.center);
@@ -505,7 +514,8 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_EQ(Parts(w).restoreBox_.Enabled(), c.wallpaperBoxesEnabled);
         EXPECT_EQ(Parts(w).realSizeBox_.Enabled(), c.wallpaperBoxesEnabled);
         EXPECT_EQ(Parts(w).intervalEdit_.Text(), c.interval);
-        EXPECT_TRUE(Parts(w).proportionalBox_.Enabled() && Parts(w).desktopBox_.Enabled() && Parts(w).autostartBox_.Enabled());
+        EXPECT_TRUE(Parts(w).proportionalBox_.Enabled() && Parts(w).desktopBox_.Enabled() &&
+                    Parts(w).autostartBox_.Enabled());
 
         // The handlers that ran put the stored options on the main window (it was
         // built from a file with proportions, centring ("2"), incremental drawing and
@@ -615,9 +625,9 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // Stored in canonical form; the edit keeps what was typed.
-    std::map<std::string, std::string> expected = {
-        {"Proportional", "1"}, {"Center", "1"}, {"IncrementalDisplay", "1"}, {"StayOnTop", "1"},
-        {"desktop", "1"},      {"restore", "0"}, {"strech", "1"},            {"Interval", "7"}};
+    std::map<std::string, std::string> expected = {{"Proportional", "1"}, {"Center", "1"},  {"IncrementalDisplay", "1"},
+                                                   {"StayOnTop", "1"},    {"desktop", "1"}, {"restore", "0"},
+                                                   {"strech", "1"},       {"Interval", "7"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(Stored("Image", key), value) << key;
     EXPECT_EQ(Parts(w).intervalEdit_.Text(), "007");
     EXPECT_TRUE(Main().desktopMode_);
@@ -701,7 +711,8 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
         SCOPED_TRACE(text);
         Type(Parts(w).intervalEdit_, text);
         Click(Parts(w).applyButton_);
-        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'" + std::string(text) + "' is not a valid integer value."});
+        EXPECT_EQ(TakeErrorBoxes(),
+                  std::vector<std::string>{"'" + std::string(text) + "' is not a valid integer value."});
         EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
         EXPECT_EQ(Stored("Image", "desktop"), "1");
         EXPECT_EQ(Stored("Image", "strech"), "1");
@@ -750,8 +761,10 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     bool incremental = Main().pictureView_.IncrementalDisplay();
     RemoveSettings();
     std::vector<bool> visibleAtBox;
-    ui::Application::Instance().SetErrorBox(
-        [&](const std::string& text, const std::string&) { visibleAtBox.push_back(w.Visible()); (void)text; });
+    ui::Application::Instance().SetErrorBox([&](const std::string& text, const std::string&) {
+        visibleAtBox.push_back(w.Visible());
+        (void)text;
+    });
     CloseSettings();
     InstallErrorBoxRecorder();
     EXPECT_EQ(visibleAtBox, std::vector<bool>{true});
@@ -873,9 +886,9 @@ TEST_F(SettingsWindowTest, AutostartBoxEntersAndRemovesTheProgramAtOnce) {
     EXPECT_EQ(AutostartEntry(HKEY_LOCAL_MACHINE), std::nullopt);
     char text[MAX_PATH * 4];
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, settings::kRunKey, settings::kAutostartValue, RRF_RT_ANY, &type, text,
-                           &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegGetValueA(HKEY_CURRENT_USER, settings::kRunKey, settings::kAutostartValue, RRF_RT_ANY, &type, text, &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, ExpectedEntry().bytes.size());
     EXPECT_EQ(Stored("autorun", "on"), "1");

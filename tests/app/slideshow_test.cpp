@@ -95,8 +95,8 @@ TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
 // without a box.
 TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
     const char* const names[] = {
-        "plain.jpg",           "Закат.bmp",        "café.jpg",        "日本\\写真.jpg",
-        "😀 smile.bmp",         "with blank\\a b.jpg", ".dot folder\\.x.bmp", "Ελλάδα\\ό.jpeg",
+        "plain.jpg",           "Закат.bmp",           "café.jpg",       "日本\\写真.jpg", "😀 smile.bmp",
+        "with blank\\a b.jpg", ".dot folder\\.x.bmp", "Ελλάδα\\ό.jpeg",
     };
     DesktopGuard desktop;
     for (const char* name : names) {
@@ -201,7 +201,8 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         graphics::Picture* before = Main().pictureView_.Picture();
         Main().intervalSeconds_ = 5;
         Main().countdown_ = 1;
-        SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // through the guard, as a tick comes
+        SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
+                     0);  // through the guard, as a tick comes
         lock.Reset();
         std::vector<std::string> boxes = TakeErrorBoxes();
         ASSERT_EQ(boxes.size(), 1u);

@@ -104,12 +104,18 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFile) {
 TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
     struct Case {
         const char* interval;
-        int expected;      // when it converts
-        const char* box;   // when it does not
+        int expected;     // when it converts
+        const char* box;  // when it does not
     } cases[] = {
-        {" 12", 12, nullptr},  {"+12", 12, nullptr}, {"$C", 12, nullptr}, {"0xC", 12, nullptr},
-        {"0", 0, nullptr},     {"-3", -3, nullptr},  {"12x", 0, "'12x' is not a valid integer value."},
-        {"-2147483648", INT_MIN, nullptr},             {"2147483647", INT_MAX, nullptr},
+        {" 12", 12, nullptr},
+        {"+12", 12, nullptr},
+        {"$C", 12, nullptr},
+        {"0xC", 12, nullptr},
+        {"0", 0, nullptr},
+        {"-3", -3, nullptr},
+        {"12x", 0, "'12x' is not a valid integer value."},
+        {"-2147483648", INT_MIN, nullptr},
+        {"2147483647", INT_MAX, nullptr},
         {"$80000000", INT_MIN, nullptr},
     };
     for (const Case& c : cases) {
@@ -347,8 +353,8 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     PostMessageW(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     f.ScanFolder(pictureDir_.Path() + "\\");
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(clicksInWalk, 1);  // the click ran inside the walk
-    EXPECT_EQ(browsed_, 0);      // and opened no browser
+    EXPECT_EQ(clicksInWalk, 1);                // the click ran inside the walk
+    EXPECT_EQ(browsed_, 0);                    // and opened no browser
     EXPECT_EQ(Parts(f).pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
 }
 
@@ -438,8 +444,7 @@ TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
 
         app.ResetTerminated();
         MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
         TearDown();
         Destroy();
     }

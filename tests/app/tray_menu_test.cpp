@@ -44,18 +44,21 @@ protected:
     // The menu as the right click on the icon opens it.
     std::vector<ShownItem> OpenMenu() {
         std::vector<ShownItem> shown;
-        const bool opened = WhileMenuOpen([&] { TrayAction(WM_RBUTTONUP); }, [&](HMENU menu) {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                wchar_t text[64] = L"";
-                MENUITEMINFOW info{};
-                info.cbSize = sizeof info;
-                info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-                info.dwTypeData = text;
-                info.cch = 64;
-                GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-                shown.push_back({base::Narrow(text), (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_CHECKED) != 0});
-            }
-        });
+        const bool opened =
+            WhileMenuOpen([&] { TrayAction(WM_RBUTTONUP); },
+                          [&](HMENU menu) {
+                              for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                                  wchar_t text[64] = L"";
+                                  MENUITEMINFOW info{};
+                                  info.cbSize = sizeof info;
+                                  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+                                  info.dwTypeData = text;
+                                  info.cch = 64;
+                                  GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+                                  shown.push_back({base::Narrow(text), (info.fType & MFT_SEPARATOR) != 0,
+                                                   (info.fState & MFS_CHECKED) != 0});
+                              }
+                          });
         EXPECT_TRUE(opened) << "no menu opened";
         return shown;
     }
@@ -65,10 +68,14 @@ protected:
 TEST_F(TrayMenuTest, ItemsInOrderWithTheSeparatorAndThePauseCheck) {
     auto menu = [](bool paused) {
         return std::vector<ShownItem>{
-            {"Следующая", false, false},  {"Предыдущая", false, false},
-            {"Пауза", false, paused},     {"Открыть папку с картинкой", false, false},
-            {"Не показывать эту картинку", false, false}, {"", true, false},
-            {"Настройки", false, false},  {"Выход", false, false},
+            {"Следующая", false, false},
+            {"Предыдущая", false, false},
+            {"Пауза", false, paused},
+            {"Открыть папку с картинкой", false, false},
+            {"Не показывать эту картинку", false, false},
+            {"", true, false},
+            {"Настройки", false, false},
+            {"Выход", false, false},
         };
     };
     // Running, as after a start (the fixture stops the timer behind the command's back).

@@ -11,7 +11,8 @@
 
 namespace {
 
-static_assert(!std::is_copy_constructible_v<base::FileHandle> && std::is_nothrow_move_constructible_v<base::FileHandle>);
+static_assert(!std::is_copy_constructible_v<base::FileHandle> &&
+              std::is_nothrow_move_constructible_v<base::FileHandle>);
 static_assert(!std::is_copy_constructible_v<base::WindowDc> && !std::is_copy_constructible_v<base::PaintDc>);
 
 // A file opened without sharing: a second open succeeds only once the first is closed.
@@ -95,8 +96,7 @@ TEST(Handles, ScopeExitRunsOnceUnlessDismissed) {
     try {
         base::ScopeExit count([&] { ++runs; });
         throw std::runtime_error("leaving");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(runs, 2);
     {
         base::ScopeExit count([&] { ++runs; });

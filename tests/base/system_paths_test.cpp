@@ -32,7 +32,8 @@ TEST(SystemPaths, WholeTextWhateverTheFirstBufferSize) {
     // size it needs and writes nothing.
     const std::vector<Query> queries = {
         {"this executable", [](wchar_t* b, DWORD n) { return GetModuleFileNameW(nullptr, b, n); }},
-        {"a system library", [](wchar_t* b, DWORD n) { return GetModuleFileNameW(GetModuleHandleA("kernel32.dll"), b, n); }},
+        {"a system library",
+         [](wchar_t* b, DWORD n) { return GetModuleFileNameW(GetModuleHandleA("kernel32.dll"), b, n); }},
         {"the Windows directory", [](wchar_t* b, DWORD n) { return GetWindowsDirectoryW(b, n); }},
     };
     for (const Query& q : queries) {
@@ -57,11 +58,21 @@ TEST(SystemPaths, NamedPaths) {
 
 TEST(SystemPaths, NoTextIsEmpty) {
     int asked = 0;
-    EXPECT_EQ(base::AskGrowing([&asked](wchar_t*, DWORD) { ++asked; return DWORD{0}; }), "");
+    EXPECT_EQ(base::AskGrowing([&asked](wchar_t*, DWORD) {
+                  ++asked;
+                  return DWORD{0};
+              }),
+              "");
     EXPECT_EQ(asked, 1);
     // A text that never fits is not asked for without end.
     asked = 0;
-    EXPECT_EQ(base::AskGrowing([&asked](wchar_t*, DWORD n) { ++asked; return n; }, 1), "");
+    EXPECT_EQ(base::AskGrowing(
+                  [&asked](wchar_t*, DWORD n) {
+                      ++asked;
+                      return n;
+                  },
+                  1),
+              "");
     EXPECT_LE(asked, 18);
 }
 

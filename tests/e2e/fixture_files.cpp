@@ -9,8 +9,7 @@
 
 namespace e2e {
 
-std::vector<IniValue> FullSettings(const std::string& folder, int left, int top, int clientWidth,
-                                   int clientHeight) {
+std::vector<IniValue> FullSettings(const std::string& folder, int left, int top, int clientWidth, int clientHeight) {
     return {
         {"Путь", "путь", folder},
         {"WindowPosition", "Left", std::to_string(left)},

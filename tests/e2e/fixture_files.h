@@ -25,8 +25,7 @@ struct IniValue {
 
 // Every key the program reads at start-up, in the order a settings file written by
 // the program holds them. `folder` is stored as given (callers add the final "\").
-std::vector<IniValue> FullSettings(const std::string& folder, int left, int top, int clientWidth,
-                                   int clientHeight);
+std::vector<IniValue> FullSettings(const std::string& folder, int left, int top, int clientWidth, int clientHeight);
 
 // The same list without one key, or with one key's value replaced.
 std::vector<IniValue> Without(std::vector<IniValue> values, const std::string& key);

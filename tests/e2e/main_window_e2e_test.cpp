@@ -24,8 +24,8 @@ struct Placement {
 };
 
 void PrintTo(const Placement& p, std::ostream* os) {
-    *os << "at " << p.left << "," << p.top << " outer " << p.width << "x" << p.height << " client "
-        << p.clientWidth << "x" << p.clientHeight;
+    *os << "at " << p.left << "," << p.top << " outer " << p.width << "x" << p.height << " client " << p.clientWidth
+        << "x" << p.clientHeight;
 }
 
 Placement PlacementOf(HWND window) {
@@ -74,8 +74,8 @@ TEST_F(ProgramStart, OpensAtStoredGeometryWithPictureCountAndSavesTheMovedWindow
     EXPECT_EQ(opened.clientHeight, 200);
 
     // The user moves and resizes the window; the exit must store where it is now.
-    ASSERT_TRUE(SetWindowPos(main, nullptr, 211, 133, opened.width + 57, opened.height + 31,
-                             SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(
+        SetWindowPos(main, nullptr, 211, 133, opened.width + 57, opened.height + 31, SWP_NOZORDER | SWP_NOACTIVATE));
     Placement moved = PlacementOf(main);
     ASSERT_EQ(moved.left, 211);
     ASSERT_EQ(moved.top, 133);
@@ -227,23 +227,22 @@ TEST_P(BrokenSettings, StartUpAppliesWhatWasReadBeforeTheFailingKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenSettings,
-    ::testing::Values(
-        SettingsCase{"LeftNotANumber", [](auto v) { return With(v, "Left", "12x"); },
-                     L"'12x' is not a valid integer value.", false, "Картинки"},
-        SettingsCase{"NoProportional", [](auto v) { return Without(v, "Proportional"); },
-                     L"'' is not a valid integer value.", true, "Картинки"},
-        SettingsCase{"NoRestore", [](auto v) { return Without(v, "restore"); },
-                     L"'' is not a valid integer value.", true, "Картинки"},
-        SettingsCase{"NumbersWithBlanksSignsAndHex",
-                     [](auto v) {
-                         v = With(v, "Left", "$96");  // 150
-                         v = With(v, "Top", " +120");
-                         v = With(v, "Width", "0x140");  // 320
-                         return With(v, "Height", "210");
-                     },
-                     std::nullopt, true, "Картинки [3]"},
-        SettingsCase{"FolderGone", [](auto v) { return With(v, "путь", "C:\\нет такой папки\\"); },
-                     std::nullopt, true, "Картинки [0]"}),
+    ::testing::Values(SettingsCase{"LeftNotANumber", [](auto v) { return With(v, "Left", "12x"); },
+                                   L"'12x' is not a valid integer value.", false, "Картинки"},
+                      SettingsCase{"NoProportional", [](auto v) { return Without(v, "Proportional"); },
+                                   L"'' is not a valid integer value.", true, "Картинки"},
+                      SettingsCase{"NoRestore", [](auto v) { return Without(v, "restore"); },
+                                   L"'' is not a valid integer value.", true, "Картинки"},
+                      SettingsCase{"NumbersWithBlanksSignsAndHex",
+                                   [](auto v) {
+                                       v = With(v, "Left", "$96");  // 150
+                                       v = With(v, "Top", " +120");
+                                       v = With(v, "Width", "0x140");  // 320
+                                       return With(v, "Height", "210");
+                                   },
+                                   std::nullopt, true, "Картинки [3]"},
+                      SettingsCase{"FolderGone", [](auto v) { return With(v, "путь", "C:\\нет такой папки\\"); },
+                                   std::nullopt, true, "Картинки [0]"}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 // What the launcher asks for: maximized opens the tool window maximized with its

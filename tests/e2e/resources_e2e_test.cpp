@@ -126,12 +126,9 @@ TEST(ProgramResources, VersionInformationCarriesTheRepositoryVersion) {
         const char* name;
         std::string expected;
     } values[] = {
-        {"FileVersion", ZORVANE_VERSION},
-        {"ProductVersion", ZORVANE_VERSION},
-        {"ProductName", "Zorvane"},
-        {"FileDescription", "Zorvane — слайд-шоу картинок"},
-        {"LegalCopyright", "© 2026 Zorvane"},
-        {"OriginalFilename", "zorvane.exe"},
+        {"FileVersion", ZORVANE_VERSION},     {"ProductVersion", ZORVANE_VERSION},
+        {"ProductName", "Zorvane"},           {"FileDescription", "Zorvane — слайд-шоу картинок"},
+        {"LegalCopyright", "© 2026 Zorvane"}, {"OriginalFilename", "zorvane.exe"},
         {"InternalName", "zorvane"},
     };
     for (const auto& v : values) EXPECT_EQ(info.Value(v.name), v.expected) << v.name;
@@ -143,8 +140,9 @@ TEST(ProgramResources, VersionInformationCarriesTheRepositoryVersion) {
 std::set<std::pair<int, int>> IconDirectory(const std::string& group) {
     std::set<std::pair<int, int>> entries;
     if (group.size() < 6) return entries;
-    auto word = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(group[at]) |
-                                                         static_cast<unsigned char>(group[at + 1]) << 8); };
+    auto word = [&](size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(group[at]) | static_cast<unsigned char>(group[at + 1]) << 8);
+    };
     int count = word(4);
     for (int i = 0; i < count && 6 + 14 * (i + 1) <= static_cast<int>(group.size()); ++i) {
         size_t at = 6 + 14 * static_cast<size_t>(i);
@@ -188,8 +186,7 @@ TEST(ProgramResources, IconHoldsAnImageForEachSizeTheProgramAsksFor) {
     std::string group = exe.Bytes(MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
     ASSERT_FALSE(group.empty()) << "no icon group with the program icon's id";
     // 20 and 24 pixels: the tray icon at 120 and 144 DPI.
-    EXPECT_EQ(IconDirectory(group),
-              (std::set<std::pair<int, int>>{{16, 32}, {20, 32}, {24, 32}, {32, 32}, {48, 32}}));
+    EXPECT_EQ(IconDirectory(group), (std::set<std::pair<int, int>>{{16, 32}, {20, 32}, {24, 32}, {32, 32}, {48, 32}}));
 
     for (int size : {16, 20, 24, 32, 48}) {
         SCOPED_TRACE("icon at " + std::to_string(size) + " pixels");
@@ -276,7 +273,8 @@ TEST(ProgramResources, LoaderReadsAsInvokerAndWindowsSevenToElevenFromTheManifes
     ASSERT_TRUE(context.Valid()) << "the loader rejects the manifest, error " << GetLastError();
 
     std::vector<unsigned char> buffer;
-    ASSERT_TRUE(context.Query<ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION>(RunlevelInformationInActivationContext, buffer));
+    ASSERT_TRUE(
+        context.Query<ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION>(RunlevelInformationInActivationContext, buffer));
     const auto* runLevel = reinterpret_cast<const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION*>(buffer.data());
     EXPECT_EQ(runLevel->RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
     EXPECT_EQ(runLevel->UiAccess, 0u);
@@ -327,7 +325,8 @@ TEST(ProgramResources, RunningProgramLoadsCommonControlsSix) {
         if (lower.size() >= 12 && lower.compare(lower.size() - 12, 12, L"comctl32.dll") == 0) controls.push_back(lower);
     }
     ASSERT_EQ(controls.size(), 1u) << "comctl32.dll copies loaded";
-    EXPECT_NE(controls[0].find(L"\\winsxs\\"), std::wstring::npos) << std::string(controls[0].begin(), controls[0].end());
+    EXPECT_NE(controls[0].find(L"\\winsxs\\"), std::wstring::npos)
+        << std::string(controls[0].begin(), controls[0].end());
     EXPECT_NE(controls[0].find(L"common-controls"), std::wstring::npos);
     EXPECT_NE(controls[0].find(L"_6.0."), std::wstring::npos);
 }

@@ -36,9 +36,7 @@ RunningProgram::RunningProgram(const std::string& folder, int showCommand, Progr
     processId_ = pi.dwProcessId;
 }
 
-RunningProgram::~RunningProgram() {
-    Kill();
-}
+RunningProgram::~RunningProgram() { Kill(); }
 
 bool RunningProgram::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
@@ -236,10 +234,10 @@ BoxIcon IconOf(HWND box) {
     const struct {
         BoxIcon icon;
         WORD id;
-    } candidates[] = {{BoxIcon::Error, 32513},  // IDI_HAND
-                      {BoxIcon::Warning, 32515},  // IDI_EXCLAMATION
+    } candidates[] = {{BoxIcon::Error, 32513},        // IDI_HAND
+                      {BoxIcon::Warning, 32515},      // IDI_EXCLAMATION
                       {BoxIcon::Information, 32516},  // IDI_ASTERISK
-                      {BoxIcon::Question, 32514}};  // IDI_QUESTION
+                      {BoxIcon::Question, 32514}};    // IDI_QUESTION
     BoxIcon best = BoxIcon::Other;
     int fewest = w * h / 20 + 1;  // more than 5 % of the pixels off: not this icon
     for (const auto& c : candidates) {

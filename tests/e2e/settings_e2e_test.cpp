@@ -140,7 +140,6 @@ protected:
         return window;
     }
 
-
     TempDir dir_;
     std::string pictures_ = dir_.AddDir("Картинки");
 };
@@ -263,13 +262,13 @@ TEST_F(SettingsWindowOfTheProgram, AutostartEntryIsTheQuotedPathOfTheRunningProg
         EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); })) << "no entry after the click";
         EXPECT_EQ(UserEntry(), expectedEntry(first));
         // The file follows the registry at once, in a save of its own.
-        EXPECT_TRUE(program.WaitUntil(
-            [&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "1"; }));
+        EXPECT_TRUE(
+            program.WaitUntil([&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "1"; }));
 
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return !UserEntry().has_value(); })) << "the entry stayed";
-        EXPECT_TRUE(program.WaitUntil(
-            [&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "0"; }));
+        EXPECT_TRUE(
+            program.WaitUntil([&] { return ReadProfileString(first + "\\settings.ini", "autorun", "on") == "0"; }));
 
         ClickControl(autostart);
         EXPECT_TRUE(program.WaitUntil([&] { return UserEntry().has_value(); }));

@@ -65,7 +65,6 @@ protected:
         EXPECT_EQ(ReadFileBytes(SettingsPath()), before) << "the second start changed settings.ini";
     }
 
-
     TempDir dir_;
     std::string folder_;
     std::wstring pictureCaption_;
@@ -195,8 +194,8 @@ TEST_F(OneProgramPerSettingsFile, SecondStartWhileTheFirstIsStartingIsAnsweredAf
     HWND main = first.WaitForMainWindow();
     ASSERT_NE(main, nullptr) << "the request was not answered after the start-up";
     EXPECT_TRUE(first.WaitUntil([&] { return GetForegroundWindow() == main; }))
-        << "in front: " << base::Narrow(ClassOf(GetForegroundWindow())) << " \"" << base::Narrow(WindowText(GetForegroundWindow()))
-        << "\" visible " << IsWindowVisible(main);
+        << "in front: " << base::Narrow(ClassOf(GetForegroundWindow())) << " \""
+        << base::Narrow(WindowText(GetForegroundWindow())) << "\" visible " << IsWindowVisible(main);
     EXPECT_EQ(first.TrayIconWindows().size(), 1u);
     CloseAndExpectCleanExit(first, main);
 }

@@ -64,8 +64,8 @@ TEST_F(TrayIcon, ClickShowsARandomPictureOfTheListWithItsPathInTheCaption) {
     // Presses, other buttons and moves over the icon do nothing.
     for (UINT action : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE}) {
         DWORD_PTR result = 0;
-        ASSERT_TRUE(SendMessageTimeoutW(tray, kTrayCallback, kTrayIconId, action, SMTO_ABORTIFHUNG, kWaitTimeoutMs,
-                                        &result))
+        ASSERT_TRUE(
+            SendMessageTimeoutW(tray, kTrayCallback, kTrayIconId, action, SMTO_ABORTIFHUNG, kWaitTimeoutMs, &result))
             << "action " << action;
         EXPECT_EQ(WindowText(main), startCaption) << "action " << action;
     }

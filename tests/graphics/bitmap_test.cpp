@@ -643,10 +643,19 @@ TEST(BitmapHeaderFirst, ReadsTheHeadThenExactlyThePixelBytes) {
         {"a file shorter than the head", info24, info24.size(), {{0, info24.size()}, {54, 36 * 3}}, true},
         {"rows one byte short", info24, info24.size() - 1, {{0, info24.size() - 1}}, false},
         {"a compression the reader does not take",
-         Changed(info24, [](Bytes& f) { Set32(f, kCompression, 4); }), gigabyte, {{0, head}}, false},
+         Changed(info24, [](Bytes& f) { Set32(f, kCompression, 4); }),
+         gigabyte,
+         {{0, head}},
+         false},
         {"a picture beyond the budget",
-         Changed(info24, [](Bytes& f) { Set32(f, kWidth, 20000); Set32(f, kHeight, 20000); }), gigabyte,
-         {{0, head}}, false},
+         Changed(info24,
+                 [](Bytes& f) {
+                     Set32(f, kWidth, 20000);
+                     Set32(f, kHeight, 20000);
+                 }),
+         gigabyte,
+         {{0, head}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,29 +31,28 @@ using testing_support::Rgb;
 using Bytes = std::vector<std::uint8_t>;
 
 // The 3 x 2 colour picture and a greyscale one, stored at quality 100.
-const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}}, {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
+const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}},
+                        {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
 const int kGrey[2][3] = {{10, 70, 130}, {160, 200, 245}};
 
 Bytes Colour3x2() {
-    return testing_support::EncodeJpeg(
-        3, 2, 3,
-        [](int y, unsigned char* row) {
-            for (int x = 0; x < 3; ++x) {
-                row[3 * x] = static_cast<unsigned char>(k3x2[y][x].r);
-                row[3 * x + 1] = static_cast<unsigned char>(k3x2[y][x].g);
-                row[3 * x + 2] = static_cast<unsigned char>(k3x2[y][x].b);
-            }
-        },
-        {100, false, true, {}});
+    return testing_support::EncodeJpeg(3, 2, 3,
+                                       [](int y, unsigned char* row) {
+                                           for (int x = 0; x < 3; ++x) {
+                                               row[3 * x] = static_cast<unsigned char>(k3x2[y][x].r);
+                                               row[3 * x + 1] = static_cast<unsigned char>(k3x2[y][x].g);
+                                               row[3 * x + 2] = static_cast<unsigned char>(k3x2[y][x].b);
+                                           }
+                                       },
+                                       {100, false, true, {}});
 }
 
 Bytes Grey3x2() {
-    return testing_support::EncodeJpeg(
-        3, 2, 1,
-        [](int y, unsigned char* row) {
-            for (int x = 0; x < 3; ++x) row[x] = static_cast<unsigned char>(kGrey[y][x]);
-        },
-        {100, false, true, {}});
+    return testing_support::EncodeJpeg(3, 2, 1,
+                                       [](int y, unsigned char* row) {
+                                           for (int x = 0; x < 3; ++x) row[x] = static_cast<unsigned char>(kGrey[y][x]);
+                                       },
+                                       {100, false, true, {}});
 }
 
 // A wide picture whose rows all differ, for the strips of rows a large file is
@@ -61,16 +60,15 @@ Bytes Grey3x2() {
 constexpr int kTallWidth = 1001;   // rows of 3003 bytes and 1 byte of padding
 constexpr int kTallHeight = 1500;  // more than one strip
 Bytes Tall() {
-    return testing_support::EncodeJpeg(
-        kTallWidth, kTallHeight, 3,
-        [](int y, unsigned char* row) {
-            for (int x = 0; x < kTallWidth; ++x) {
-                row[3 * x] = static_cast<unsigned char>(y / 8 * 4);
-                row[3 * x + 1] = static_cast<unsigned char>(x / 8 * 2);
-                row[3 * x + 2] = 90;
-            }
-        },
-        {95, false, true, {}});
+    return testing_support::EncodeJpeg(kTallWidth, kTallHeight, 3,
+                                       [](int y, unsigned char* row) {
+                                           for (int x = 0; x < kTallWidth; ++x) {
+                                               row[3 * x] = static_cast<unsigned char>(y / 8 * 4);
+                                               row[3 * x + 1] = static_cast<unsigned char>(x / 8 * 2);
+                                               row[3 * x + 2] = 90;
+                                           }
+                                       },
+                                       {95, false, true, {}});
 }
 
 class BmpFileTest : public testing::Test {
@@ -135,8 +133,8 @@ TEST_F(BmpFileTest, ColourJpegThreeByTwoIsA78ByteFile) {
     EXPECT_EQ(24u, Get32(file, 34));  // size of the pixel data
     EXPECT_EQ(0u, Get32(file, 38));   // pixels per metre
     EXPECT_EQ(0u, Get32(file, 42));
-    EXPECT_EQ(0u, Get32(file, 46));   // colours used: no table
-    EXPECT_EQ(0u, Get32(file, 50));   // colours important
+    EXPECT_EQ(0u, Get32(file, 46));  // colours used: no table
+    EXPECT_EQ(0u, Get32(file, 50));  // colours important
     for (int fileRow = 0; fileRow < 2; ++fileRow) {
         const int y = 1 - fileRow;  // the bottom row first
         const std::size_t row = 54 + 12 * static_cast<std::size_t>(fileRow);
@@ -191,7 +189,8 @@ TEST_F(BmpFileTest, GreyscaleAndPaletteScreenJpegsAre8BitWithAtMost236Colours) {
         for (int fileRow = 0; fileRow < 2; ++fileRow) {
             const int y = 1 - fileRow;
             for (int x = 0; x < 3; ++x) {
-                const std::uint8_t index = file[pixels + 4 * static_cast<std::size_t>(fileRow) + static_cast<std::size_t>(x)];
+                const std::uint8_t index =
+                    file[pixels + 4 * static_cast<std::size_t>(fileRow) + static_cast<std::size_t>(x)];
                 ASSERT_LT(index, colours);
                 const std::uint8_t* entry = &file[54 + 4 * std::size_t{index}];
                 const Rgb expected = c.greys ? Rgb{kGrey[y][x], kGrey[y][x], kGrey[y][x]} : k3x2[y][x];
@@ -329,15 +328,19 @@ TEST_F(BmpFileTest, ACheckerLargerThanTheLargestSizeIsAveragedToGrey) {
             for (int x = 0; x < width; ++x) image.pixels.push_back((x + y) % 2 ? 0xFFFFFF : 0x000000);
         return image;
     };
-    const Bytes jpegChecker = testing_support::EncodeJpeg(
-        64, 48, 3,
-        [](int y, unsigned char* row) {
-            for (int x = 0; x < 64; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x + y) % 2 ? 255 : 0;
-        },
-        {100, false, true, {}});
-    const Bytes greyChecker = testing_support::EncodeJpeg(
-        64, 48, 1, [](int y, unsigned char* row) { for (int x = 0; x < 64; ++x) row[x] = (x + y) % 2 ? 255 : 0; },
-        {100, false, true, {}});
+    const Bytes jpegChecker = testing_support::EncodeJpeg(64, 48, 3,
+                                                          [](int y, unsigned char* row) {
+                                                              for (int x = 0; x < 64; ++x)
+                                                                  row[3 * x] = row[3 * x + 1] = row[3 * x + 2] =
+                                                                      (x + y) % 2 ? 255 : 0;
+                                                          },
+                                                          {100, false, true, {}});
+    const Bytes greyChecker = testing_support::EncodeJpeg(64, 48, 1,
+                                                          [](int y, unsigned char* row) {
+                                                              for (int x = 0; x < 64; ++x)
+                                                                  row[x] = (x + y) % 2 ? 255 : 0;
+                                                          },
+                                                          {100, false, true, {}});
     struct Case {
         const char* name;
         std::string picture;
@@ -346,20 +349,42 @@ TEST_F(BmpFileTest, ACheckerLargerThanTheLargestSizeIsAveragedToGrey) {
         int tolerance;  // a JPEG's checker is not exactly black and white
     };
     const Case cases[] = {
-        {"24-bit BMP, halved", dir_.AddFile("a.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, checker(8, 6))),
-         {4, 3}, 4, 3, 1},
-        {"24-bit BMP, top-down, by 3 and 2", dir_.AddFile("b.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB, true},
-                                                                                        checker(12, 6))),
-         {4, 3}, 4, 3, 1},
-        {"1-bit BMP", dir_.AddFile("c.bmp", bmp_fixtures::MakeBmp({"", 40, 1, BI_RGB}, checker(16, 16))), {8, 8}, 8,
-         8, 1},
-        {"8-bit BMP", dir_.AddFile("d.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, checker(16, 16))), {4, 4}, 4,
-         4, 1},
-        {"16-bit bit fields", dir_.AddFile("e.bmp", bmp_fixtures::MakeBmp({"", 40, 16, BI_BITFIELDS, false,
-                                                                         {0xF800, 0x07E0, 0x001F}},
-                                                                        checker(16, 16))),
-         {8, 8}, 8, 8, 1},
-        {"32-bit", dir_.AddFile("f.bmp", bmp_fixtures::MakeBmp({"", 40, 32, BI_RGB}, checker(16, 16))), {8, 8}, 8, 8,
+        {"24-bit BMP, halved",
+         dir_.AddFile("a.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, checker(8, 6))),
+         {4, 3},
+         4,
+         3,
+         1},
+        {"24-bit BMP, top-down, by 3 and 2",
+         dir_.AddFile("b.bmp", bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB, true}, checker(12, 6))),
+         {4, 3},
+         4,
+         3,
+         1},
+        {"1-bit BMP",
+         dir_.AddFile("c.bmp", bmp_fixtures::MakeBmp({"", 40, 1, BI_RGB}, checker(16, 16))),
+         {8, 8},
+         8,
+         8,
+         1},
+        {"8-bit BMP",
+         dir_.AddFile("d.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, checker(16, 16))),
+         {4, 4},
+         4,
+         4,
+         1},
+        {"16-bit bit fields",
+         dir_.AddFile("e.bmp", bmp_fixtures::MakeBmp({"", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}},
+                                                     checker(16, 16))),
+         {8, 8},
+         8,
+         8,
+         1},
+        {"32-bit",
+         dir_.AddFile("f.bmp", bmp_fixtures::MakeBmp({"", 40, 32, BI_RGB}, checker(16, 16))),
+         {8, 8},
+         8,
+         8,
          1},
         {"colour JPEG, decoded at 1/4 first", dir_.AddFile("g.jpg", jpegChecker), {16, 12}, 16, 12, 8},
         {"colour JPEG, decoded at 1/2 first", dir_.AddFile("h.jpg", jpegChecker), {20, 20}, 20, 20, 8},
@@ -399,14 +424,23 @@ TEST_F(BmpFileTest, PartlyCoveredPixelsCountByTheirShare) {
     };
     const Case cases[] = {
         {"3 into 2 across, height already within",
-         image(3, 2, [&](int x, int y) { return grey(static_cast<std::uint32_t>(90 * x + y)); }), {2, 5},
-         {grey(30), grey(150), grey(31), grey(151)}, 2},
+         image(3, 2, [&](int x, int y) { return grey(static_cast<std::uint32_t>(90 * x + y)); }),
+         {2, 5},
+         {grey(30), grey(150), grey(31), grey(151)},
+         2},
         {"3 into 2 down, width already within",
-         image(1, 3, [&](int, int y) { return grey(static_cast<std::uint32_t>(90 * y)); }), {4, 2},
-         {grey(30), grey(150)}, 1},
+         image(1, 3, [&](int, int y) { return grey(static_cast<std::uint32_t>(90 * y)); }),
+         {4, 2},
+         {grey(30), grey(150)},
+         1},
         {"channels apart: red across, blue down",
-         image(3, 3, [](int x, int y) { return static_cast<std::uint32_t>(90 * x) << 16 | static_cast<std::uint32_t>(90 * y); }),
-         {2, 2}, {0x1E001E, 0x96001E, 0x1E0096, 0x960096}, 2},
+         image(3, 3,
+               [](int x, int y) {
+                   return static_cast<std::uint32_t>(90 * x) << 16 | static_cast<std::uint32_t>(90 * y);
+               }),
+         {2, 2},
+         {0x1E001E, 0x96001E, 0x1E0096, 0x960096},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,7 +457,8 @@ TEST_F(BmpFileTest, PartlyCoveredPixelsCountByTheirShare) {
 TEST_F(BmpFileTest, PicturesWithinTheLargestSizeOrOnAPaletteScreenAreWrittenAsAlways) {
     const std::string jpeg = dir_.AddFile("a.jpg", Tall());  // 1001 x 1500
     const std::string bmp = dir_.AddFile(
-        "b.bmp", bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, bmp_fixtures::PatternImage(40, 30, {1, 0xFF0000, 0x00FF00})));
+        "b.bmp",
+        bmp_fixtures::MakeBmp({"", 40, 8, BI_RGB}, bmp_fixtures::PatternImage(40, 30, {1, 0xFF0000, 0x00FF00})));
     struct Case {
         const char* name;
         const std::string& picture;
@@ -431,10 +466,8 @@ TEST_F(BmpFileTest, PicturesWithinTheLargestSizeOrOnAPaletteScreenAreWrittenAsAl
         int screenBits;
     };
     const Case cases[] = {
-        {"JPEG of exactly the size", jpeg, {1001, 1500}, 32},
-        {"JPEG within it", jpeg, {1280, 1600}, 32},
-        {"JPEG larger, palette screen", jpeg, {100, 100}, 8},
-        {"BMP of exactly the size", bmp, {40, 30}, 32},
+        {"JPEG of exactly the size", jpeg, {1001, 1500}, 32}, {"JPEG within it", jpeg, {1280, 1600}, 32},
+        {"JPEG larger, palette screen", jpeg, {100, 100}, 8}, {"BMP of exactly the size", bmp, {40, 30}, 32},
         {"BMP larger, palette screen", bmp, {10, 10}, 8},
     };
     for (const Case& c : cases) {

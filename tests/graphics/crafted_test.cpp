@@ -71,8 +71,8 @@ struct Crafted {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
     InWindow trueColour;
-    InWindow palette;  // the screen depth seam at 8 bits
-    AsBmpFile bmp;     // the same on either screen here, unless bmp8 says otherwise
+    InWindow palette;                              // the screen depth seam at 8 bits
+    AsBmpFile bmp;                                 // the same on either screen here, unless bmp8 says otherwise
     std::optional<AsBmpFile> bmp8 = std::nullopt;  // with the screen depth seam at 8 bits
 };
 
@@ -158,9 +158,9 @@ protected:
         EXPECT_EQ(expected.height, bmp_fixtures::Get32(head, 22));
         EXPECT_EQ(expected.bitsPerPixel, bmp_fixtures::Get16(head, 28));
         EXPECT_EQ(static_cast<std::uint64_t>(size.QuadPart), bmp_fixtures::Get32(head, 2));
-        EXPECT_EQ(bmp_fixtures::Get32(head, 10) + base::DibRowStride(expected.width, expected.bitsPerPixel) *
-                                                     expected.height,
-                  static_cast<std::uint64_t>(size.QuadPart));
+        EXPECT_EQ(
+            bmp_fixtures::Get32(head, 10) + base::DibRowStride(expected.width, expected.bitsPerPixel) * expected.height,
+            static_cast<std::uint64_t>(size.QuadPart));
         DeleteFileA(bmp.c_str());
     }
 
@@ -177,38 +177,56 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
         {"blowup1_bmp_rle8_fuzz_80bytes.bmp", Crafted_blowup1_bmp_rle8_fuzz_80bytes, kBitmapNotValid, kBitmapNotValid,
          kBmpNotValid},
         // Nothing but a header: mid-grey all over, at 1/8 in 24 bits, at 1/4 in 8.
-        {"blowup2_jpeg_65500x65500_header_only_min.jpg", Crafted_blowup2_jpeg_65500x65500_header_only_min,
-         {"", 8, "", 128}, {"", 4, "", 128}, {"", 16375, 16375, 8}},
+        {"blowup2_jpeg_65500x65500_header_only_min.jpg",
+         Crafted_blowup2_jpeg_65500x65500_header_only_min,
+         {"", 8, "", 128},
+         {"", 4, "", 128},
+         {"", 16375, 16375, 8}},
         // Two components: nothing quantises them, nothing turns them into colour.
-        {"crash1_jpeg_2components_palette_min.jpg", Crafted_crash1_jpeg_2components_palette_min,
-         {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1}, {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1},
+        {"crash1_jpeg_2components_palette_min.jpg",
+         Crafted_crash1_jpeg_2components_palette_min,
+         {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1},
+         {"", 1, JpegMessage(JERR_CONVERSION_NOTIMPL), -1},
          {JpegMessage(JERR_CONVERSION_NOTIMPL), 0, 0, 0}},
-        {"crash2_bmp_rle4_32768x32768_eop_60bytes.bmp", Crafted_crash2_bmp_rle4_32768x32768_eop_60bytes, kBitmapNotValid,
-         kBitmapNotValid, kBmpNotValid},
-        {"crash3_jpeg_32768x32768_grey_header_only.jpg", Crafted_crash3_jpeg_32768x32768_grey_header_only,
-         {"", 4, "", 128}, {"", 2, "", 128}, {"", 16384, 16384, 8}},
-        {"hang1_jpeg_32767x32768_fuzz.jpg", Crafted_hang1_jpeg_32767x32768_fuzz, {"", 4, "", -1}, {"", 2, "", -1},
+        {"crash2_bmp_rle4_32768x32768_eop_60bytes.bmp", Crafted_crash2_bmp_rle4_32768x32768_eop_60bytes,
+         kBitmapNotValid, kBitmapNotValid, kBmpNotValid},
+        {"crash3_jpeg_32768x32768_grey_header_only.jpg",
+         Crafted_crash3_jpeg_32768x32768_grey_header_only,
+         {"", 4, "", 128},
+         {"", 2, "", 128},
+         {"", 16384, 16384, 8}},
+        {"hang1_jpeg_32767x32768_fuzz.jpg",
+         Crafted_hang1_jpeg_32767x32768_fuzz,
+         {"", 4, "", -1},
+         {"", 2, "", -1},
          {"", 16384, 16384, 8}},
         // 2,002 scans: refused after the hundredth.
-        {"hang2_jpeg_4096x4096_2000scans.jpg", Crafted_hang2_jpeg_4096x4096_2000scans,
-         {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1},
+        {"hang2_jpeg_4096x4096_2000scans.jpg",
+         Crafted_hang2_jpeg_4096x4096_2000scans,
+         {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {"", 1, JpegMessage(graphics::kJpegTooManyScans), -1},
          {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
         // Arithmetic-coded, progressive, 16,000 squared: scans without data, each of which
         // libjpeg's arithmetic decoder runs over every block with zeros. Refused once the
         // scans pass the block limit, long before the scan limit: 59 scans as 100.
         {"hang3_jpeg_arith_progressive_16000x16000_59_empty_scans.jpg",
          Crafted_hang3_jpeg_arith_progressive_16000x16000_59_empty_scans,
-         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
          {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
         {"hang4_jpeg_arith_progressive_16000x16000_100_empty_scans.jpg",
          Crafted_hang4_jpeg_arith_progressive_16000x16000_100_empty_scans,
-         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1}, {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {"", 8, JpegMessage(graphics::kJpegTooManyScans), -1},
+         {"", 4, JpegMessage(graphics::kJpegTooManyScans), -1},
          {JpegMessage(graphics::kJpegTooManyScans), 0, 0, 0}},
         // Arithmetic-coded, sequential, three components of 65,500 squared and two bytes
         // of data without an end: the rows after the data's end are the last decoded row.
         {"hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes.jpg",
-         Crafted_hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes, {"", 8, "", -1}, {"", 4, "", -1},
-         {"", 8188, 8188, 24}, AsBmpFile{"", 16375, 16375, 8}},
+         Crafted_hang5_jpeg_arith_sequential_65500x65500_3comp_2bytes,
+         {"", 8, "", -1},
+         {"", 4, "", -1},
+         {"", 8188, 8188, 24},
+         AsBmpFile{"", 16375, 16375, 8}},
         {"slow1_bmp_rle4_5x67108867_140bytes.bmp", Crafted_slow1_bmp_rle4_5x67108867_140bytes, kBitmapNotValid,
          kBitmapNotValid, kBmpNotValid},
     };

@@ -20,9 +20,9 @@ struct LayoutCase {
     LONG width, height;
     unsigned bits;
     DWORD compression;
-    DWORD headerSize;    // biSize; the info is at least that long
-    DWORD coloursUsed;   // biClrUsed
-    int after;           // bytes after the header (masks, table); negative: the header is cut
+    DWORD headerSize;   // biSize; the info is at least that long
+    DWORD coloursUsed;  // biClrUsed
+    int after;          // bytes after the header (masks, table); negative: the header is cut
     // Expected; a refused info expects nothing else.
     bool accepted;
     std::uint64_t masksAt = 0, tableAt = 0, tableNamed = 0, tableHeld = 0, stride = 0;
@@ -95,7 +95,8 @@ TEST(DibLayout, InfoBytesAreReadBackAsPut) {
     EXPECT_EQ(std::memcmp(paletted.data() + layout->tableAt, table.data(), 3 * sizeof(RGBQUAD)), 0);
 
     const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
-    const std::vector<std::uint8_t> fields = graphics::DibInfoBytes(base::DibHeader(4, -4, 16, BI_BITFIELDS), masks, {});
+    const std::vector<std::uint8_t> fields =
+        graphics::DibInfoBytes(base::DibHeader(4, -4, 16, BI_BITFIELDS), masks, {});
     const auto fieldsLayout = graphics::ReadDibLayout(fields);
     ASSERT_TRUE(fieldsLayout);
     EXPECT_FALSE(fieldsLayout->bottomUp);

@@ -431,7 +431,8 @@ TEST_F(Seams, AFlatEndOfAnArithmeticFileDecodesAsItsHuffmanTwin) {
             width, height, components,
             [&](int y, unsigned char* row) {
                 for (int x = 0; x < width * components; ++x)
-                    row[x] = static_cast<unsigned char>(y < 24 ? (x * 37 + y * 11) & 0xFF : 200 - 40 * (x % components));
+                    row[x] =
+                        static_cast<unsigned char>(y < 24 ? (x * 37 + y * 11) & 0xFF : 200 - 40 * (x % components));
             },
             options);
     };
@@ -521,8 +522,8 @@ TEST_F(Seams, PulledInputDecodesLikeBytesInMemory) {
         std::size_t piece;
         std::size_t operator()(std::uint8_t* buffer, std::size_t size) {
             const std::size_t n = std::min({size, piece, bytes.size() - at});
-            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n),
-                      buffer);
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n), buffer);
             at += n;
             return n;
         }
@@ -653,7 +654,7 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 1600);
     EXPECT_NE(testing_support::Canvas::kUntouched, canvas.Pixel(0, 0));  // the decoded top is drawn
-    EXPECT_EQ((testing_support::Rgb{0, 0, 0}), canvas.Pixel(0, 159));     // the rest black
+    EXPECT_EQ((testing_support::Rgb{0, 0, 0}), canvas.Pixel(0, 159));    // the rest black
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ using testing_support::Canvas;
 using testing_support::Near;
 using testing_support::Rgb;
 
-
 // ---- fixtures made with libjpeg's compressor ----
 
 // The 3 x 2 colour picture and its greyscale sibling.
-const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}}, {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
+const Rgb k3x2[2][3] = {{{220, 30, 30}, {30, 200, 40}, {40, 50, 210}},
+                        {{230, 220, 40}, {30, 200, 210}, {250, 250, 250}}};
 const int kGrey3x2[2][3] = {{10, 70, 130}, {160, 200, 245}};
 
 Bytes Colour3x2() {
@@ -72,7 +72,6 @@ std::size_t MiddleOfFirstScan(const Bytes& bytes) {
     const std::size_t data = ScanData(bytes, FindMarker(bytes, 0xDA));
     return data + (FindMarker(bytes, 0xD9, data) - data) / 2;
 }
-
 
 const BITMAPINFOHEADER& Header(const graphics::DibView& dib) { return dib.Info()->bmiHeader; }
 
@@ -118,7 +117,12 @@ TEST_F(JpegPictureTest, LoadReadsOnlyTheHeader) {
         {"colour 3x2", Colour3x2(), 3, 2, false},
         {"greyscale 3x2", Grey3x2(), 3, 2, true},
         {"progressive bands", Bands(true), kBandsWidth, kBandsHeight, false},
-        {"2x2 chroma", EncodeJpeg(37, 11, false, [](int x, int y) { return Rgb{x * 6, y * 20, 99}; }, {75, false, false}),
+        {"2x2 chroma",
+         EncodeJpeg(37, 11, false,
+                    [](int x, int y) {
+                        return Rgb{x * 6, y * 20, 99};
+                    },
+                    {75, false, false}),
          37, 11, false},
     };
     for (const Case& c : cases) {
@@ -275,8 +279,8 @@ TEST_F(JpegPictureTest, PaletteOutputHasAtMost236ColoursFromTheQuantiser) {
                 SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
                 const std::uint8_t index = dib.bits[static_cast<std::size_t>(1 - y) * 4 + x];
                 ASSERT_LT(index, header.biClrUsed);
-                const Rgb expected = picture->Greyscale() ? Rgb{kGrey3x2[y][x], kGrey3x2[y][x], kGrey3x2[y][x]}
-                                                          : k3x2[y][x];
+                const Rgb expected =
+                    picture->Greyscale() ? Rgb{kGrey3x2[y][x], kGrey3x2[y][x], kGrey3x2[y][x]} : k3x2[y][x];
                 EXPECT_TRUE(Near({table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue}, expected, 12));
             }
 
@@ -399,19 +403,17 @@ TEST_F(JpegPictureTest, DamagedImageDataDrawsWhatDecodedAndFailsOnlyAtTheFirstDr
             SCOPED_TRACE("row " + std::to_string(y));
             const Rgb pixel = canvas.Pixel(kBandsWidth / 2, y);
             switch (c.shows) {
-                case kAllBands:
+            case kAllBands: EXPECT_TRUE(Near(pixel, Band(y), 8)); break;
+            case kTopBandsThenGrey:
+                if (y < kBandsHeight / 4) {
                     EXPECT_TRUE(Near(pixel, Band(y), 8));
-                    break;
-                case kTopBandsThenGrey:
-                    if (y < kBandsHeight / 4) {
-                        EXPECT_TRUE(Near(pixel, Band(y), 8));
-                    } else if (y >= kBandsHeight * 3 / 4) {
-                        EXPECT_TRUE(Near(pixel, kGrey128, 2));
-                    }
-                    break;
-                case kNothingDecoded:
-                    EXPECT_EQ(pixel, (Rgb{0, 0, 0}));  // rows never decoded are black
-                    break;
+                } else if (y >= kBandsHeight * 3 / 4) {
+                    EXPECT_TRUE(Near(pixel, kGrey128, 2));
+                }
+                break;
+            case kNothingDecoded:
+                EXPECT_EQ(pixel, (Rgb{0, 0, 0}));  // rows never decoded are black
+                break;
             }
         }
 

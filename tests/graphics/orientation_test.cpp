@@ -44,13 +44,12 @@ const Rgb kBlue{40, 50, 210};     // bottom left
 const Rgb kYellow{230, 220, 40};  // bottom right
 
 Bytes Quarters(bool greyscale = false) {
-    return jpeg_fixtures::EncodeJpeg(
-        kWidth, kHeight, greyscale,
-        [](int x, int y) {
-            const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
-            return bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
-        },
-        {100, false, true});
+    return jpeg_fixtures::EncodeJpeg(kWidth, kHeight, greyscale,
+                                     [](int x, int y) {
+                                         const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
+                                         return bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
+                                     },
+                                     {100, false, true});
 }
 
 Bytes WithOrientation(int orientation, bool greyscale = false) {
@@ -66,14 +65,14 @@ struct Turned {
     Rgb topLeft, topRight, bottomLeft, bottomRight;
 };
 const Turned kTurns[] = {
-    {1, false, kRed, kGreen, kBlue, kYellow},    // as stored
-    {2, false, kGreen, kRed, kYellow, kBlue},    // mirrored left to right
-    {3, false, kYellow, kBlue, kGreen, kRed},    // upside down
-    {4, false, kBlue, kYellow, kRed, kGreen},    // mirrored top to bottom
-    {5, true, kRed, kBlue, kGreen, kYellow},     // mirrored along the top-left diagonal
-    {6, true, kBlue, kRed, kYellow, kGreen},     // turned a quarter clockwise
-    {7, true, kYellow, kGreen, kBlue, kRed},     // mirrored along the other diagonal
-    {8, true, kGreen, kYellow, kRed, kBlue},     // turned a quarter anticlockwise
+    {1, false, kRed, kGreen, kBlue, kYellow},  // as stored
+    {2, false, kGreen, kRed, kYellow, kBlue},  // mirrored left to right
+    {3, false, kYellow, kBlue, kGreen, kRed},  // upside down
+    {4, false, kBlue, kYellow, kRed, kGreen},  // mirrored top to bottom
+    {5, true, kRed, kBlue, kGreen, kYellow},   // mirrored along the top-left diagonal
+    {6, true, kBlue, kRed, kYellow, kGreen},   // turned a quarter clockwise
+    {7, true, kYellow, kGreen, kBlue, kRed},   // mirrored along the other diagonal
+    {8, true, kGreen, kYellow, kRed, kBlue},   // turned a quarter anticlockwise
 };
 
 // The four corners of a picture of w x h read through pixel(x, y), 3 pixels in.
@@ -155,7 +154,8 @@ const Damage kDamages[] = {
     {"short: identifier only", [](ExifSegment& s) { s.payload.resize(6); }},
     {"short: cut in the TIFF header", [](ExifSegment& s) { s.payload.resize(s.tiff + 6); }},
     {"short: cut in the first directory's entries", [](ExifSegment& s) { s.payload.resize(s.firstDirectory + 20); }},
-    {"short: cut before the first directory's link", [](ExifSegment& s) { s.payload.resize(s.firstDirectoryNext + 2); }},
+    {"short: cut before the first directory's link",
+     [](ExifSegment& s) { s.payload.resize(s.firstDirectoryNext + 2); }},
     {"wrong byte-order mark", [](ExifSegment& s) { s.payload[s.tiff] = 'M'; }},  // "MI"
     {"byte-order mark of the other order", [](ExifSegment& s) { s.payload[s.tiff] = s.payload[s.tiff + 1] = 'M'; }},
     {"wrong magic number", [](ExifSegment& s) { s.Put16(s.tiff + 2, 43); }},
@@ -163,7 +163,8 @@ const Damage kDamages[] = {
     {"first directory at offset 0", [](ExifSegment& s) { s.Put32(s.firstDirectoryLink, 0); }},
     {"first directory inside the header", [](ExifSegment& s) { s.Put32(s.firstDirectoryLink, 2); }},
     {"entry count past the end", [](ExifSegment& s) { s.Put16(s.firstDirectory, 0xFFFF); }},
-    {"link past the end", [](ExifSegment& s) { s.Put32(s.lastDirectoryNext, static_cast<std::uint32_t>(s.payload.size())); }},
+    {"link past the end",
+     [](ExifSegment& s) { s.Put32(s.lastDirectoryNext, static_cast<std::uint32_t>(s.payload.size())); }},
     {"loop: the first directory links to itself",
      [](ExifSegment& s) { s.Put32(s.firstDirectoryNext, s.Offset(s.firstDirectory)); }},
     {"loop: the thumbnail's directory links back to the first",
@@ -183,7 +184,8 @@ TEST_F(OrientationTest, DamagedSegmentsAreReadAsStoredAndShownAsStored) {
         ASSERT_EQ(picture->Height(), kHeight);
         Canvas canvas(kWidth, kHeight);
         picture->Draw(canvas.Dc(), canvas.Rect());
-        ExpectCorners(kTurns[0], kWidth, kHeight, [&](int x, int y) { return canvas.Pixel(x, y); }, 24, "window");
+        ExpectCorners(
+            kTurns[0], kWidth, kHeight, [&](int x, int y) { return canvas.Pixel(x, y); }, 24, "window");
     }
 }
 
@@ -202,12 +204,14 @@ TEST_F(OrientationTest, WindowShowsEveryOrientationUprightAtItsTurnedSize) {
             // Enlarged, and drawn again from the retained pixels at a reduced size.
             Canvas large(2 * w, 2 * h);
             picture->Draw(large.Dc(), large.Rect());
-            ExpectCorners(t, 2 * w, 2 * h, [&](int x, int y) { return large.Pixel(x, y); }, 24,
-                          "window at " + std::to_string(screenBits) + " bits, enlarged");
+            ExpectCorners(
+                t, 2 * w, 2 * h, [&](int x, int y) { return large.Pixel(x, y); }, 24,
+                "window at " + std::to_string(screenBits) + " bits, enlarged");
             Canvas small(w * 3 / 4, h * 3 / 4);
             picture->Draw(small.Dc(), small.Rect());
-            ExpectCorners(t, w * 3 / 4, h * 3 / 4, [&](int x, int y) { return small.Pixel(x, y); }, 24,
-                          "window at " + std::to_string(screenBits) + " bits, reduced");
+            ExpectCorners(
+                t, w * 3 / 4, h * 3 / 4, [&](int x, int y) { return small.Pixel(x, y); }, 24,
+                "window at " + std::to_string(screenBits) + " bits, reduced");
         }
     }
 }
@@ -234,16 +238,16 @@ int TurnedPixelsAmiss(const graphics::DibView& view, const Canvas& storedCanvas,
 TEST_F(OrientationTest, TurnedPaintIsTheStoredPaintTurnedPixelForPixel) {
     // A decoded JPEG: 40 x 200 in blocks of 8 x 8 of different colours.
     constexpr int w = 40, h = 200;
-    const Bytes blocks = testing_support::EncodeJpeg(
-        w, h, 3,
-        [](int y, unsigned char* row) {
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = static_cast<unsigned char>(40 * (x / 8));
-                row[3 * x + 1] = static_cast<unsigned char>(10 * (y / 8));
-                row[3 * x + 2] = static_cast<unsigned char>((x / 8 + y / 8) % 2 ? 220 : 20);
-            }
-        },
-        {95, false, true, {}});
+    const Bytes blocks =
+        testing_support::EncodeJpeg(w, h, 3,
+                                    [](int y, unsigned char* row) {
+                                        for (int x = 0; x < w; ++x) {
+                                            row[3 * x] = static_cast<unsigned char>(40 * (x / 8));
+                                            row[3 * x + 1] = static_cast<unsigned char>(10 * (y / 8));
+                                            row[3 * x + 2] = static_cast<unsigned char>((x / 8 + y / 8) % 2 ? 220 : 20);
+                                        }
+                                    },
+                                    {95, false, true, {}});
     for (int screenBits : {32, 8}) {
         graphics::SetScreenBitsPerPixel(screenBits);
         const auto stored = graphics::JpegPicture::FromBytes(blocks);
@@ -321,8 +325,9 @@ TEST_F(OrientationTest, ConvertedFileShowsEveryOrientationUpright) {
             if (read.bitmap->Width() != w || read.bitmap->Height() != h) continue;
             EXPECT_EQ(read.bitmap->BitsPerPixel(), way.largest || (!way.greyscale && way.screenBits > 8) ? 24 : 8)
                 << way.name;
-            ExpectCorners(way.greyscale ? Grey(t) : t, w, h, [&](int x, int y) { return read.canvas->Pixel(x, y); },
-                          24, std::string("conv.bmp, ") + way.name);
+            ExpectCorners(
+                way.greyscale ? Grey(t) : t, w, h, [&](int x, int y) { return read.canvas->Pixel(x, y); }, 24,
+                std::string("conv.bmp, ") + way.name);
         }
     }
 }

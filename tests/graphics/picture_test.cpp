@@ -143,12 +143,18 @@ TEST(LoadPictureFromFile, TheExtensionRuleDecidesTheReader) {
         PictureKind kind;
         const char* extension;
     } cases[] = {
-        {"a.jpg", PictureKind::Jpeg, "jpg"},       {"a.JPEG", PictureKind::Jpeg, "JPEG"},
-        {"a.bMp", PictureKind::Bitmap, "bMp"},     {".bmp", PictureKind::Bitmap, "bmp"},
-        {"a.b.jpg", PictureKind::Jpeg, "jpg"},     {"снимок.JPG", PictureKind::Jpeg, "JPG"},
-        {"a.jpe", PictureKind::None, "jpe"},       {"a.png", PictureKind::None, "png"},
-        {"a.jpg.txt", PictureKind::None, "txt"},   {"a.jpg.", PictureKind::None, ""},
-        {"jpg", PictureKind::None, ""},            {"a", PictureKind::None, ""},
+        {"a.jpg", PictureKind::Jpeg, "jpg"},
+        {"a.JPEG", PictureKind::Jpeg, "JPEG"},
+        {"a.bMp", PictureKind::Bitmap, "bMp"},
+        {".bmp", PictureKind::Bitmap, "bmp"},
+        {"a.b.jpg", PictureKind::Jpeg, "jpg"},
+        {"снимок.JPG", PictureKind::Jpeg, "JPG"},
+        {"a.jpe", PictureKind::None, "jpe"},
+        {"a.png", PictureKind::None, "png"},
+        {"a.jpg.txt", PictureKind::None, "txt"},
+        {"a.jpg.", PictureKind::None, ""},
+        {"jpg", PictureKind::None, ""},
+        {"a", PictureKind::None, ""},
         {"dir.jpg\\plain", PictureKind::None, ""},
     };
     for (const auto& c : cases) {
@@ -278,9 +284,11 @@ TEST_F(PictureSeams, EveryFormatIsSampledUnderTheTargetCentres) {
                 for (int x = 0; x < t.canvasWidth; ++x) {
                     const bool inside = x >= t.dest.left && x < t.dest.right && y >= t.dest.top && y < t.dest.bottom;
                     const int dx = x - t.dest.left, dy = y - t.dest.top;
-                    const std::uint32_t expected = inside ? source.At((2 * dx + 1) * 9 / (2 * w), (2 * dy + 1) * 7 / (2 * h))
-                                                          : bmp_fixtures::kBackground;
-                    ASSERT_EQ(Hex(expected), Hex(drawn.At(x, y))) << "pixel " << x << "," << y << " into " << w << "x" << h;
+                    const std::uint32_t expected =
+                        inside ? source.At((2 * dx + 1) * 9 / (2 * w), (2 * dy + 1) * 7 / (2 * h))
+                               : bmp_fixtures::kBackground;
+                    ASSERT_EQ(Hex(expected), Hex(drawn.At(x, y)))
+                        << "pixel " << x << "," << y << " into " << w << "x" << h;
                 }
         }
     }
@@ -368,18 +376,16 @@ RecordedDraw RecordDraw(graphics::Picture& picture, const RECT& dest) {
         [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
             auto& r = *reinterpret_cast<RecordedDraw*>(data);
             switch (record->iType) {
-                case EMR_SETSTRETCHBLTMODE:
-                    r.modes.push_back(record->dParm[0]);
-                    break;
-                case EMR_STRETCHDIBITS:
-                    ++r.draws;
-                    r.modeAtDraw = r.modes.empty() ? 0 : static_cast<int>(r.modes.back());
-                    r.draw = *reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
-                    break;
-                case EMR_SETDIBITSTODEVICE:
-                    ++r.sampledDraws;
-                    r.sampled = *reinterpret_cast<const EMRSETDIBITSTODEVICE*>(record);
-                    break;
+            case EMR_SETSTRETCHBLTMODE: r.modes.push_back(record->dParm[0]); break;
+            case EMR_STRETCHDIBITS:
+                ++r.draws;
+                r.modeAtDraw = r.modes.empty() ? 0 : static_cast<int>(r.modes.back());
+                r.draw = *reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
+                break;
+            case EMR_SETDIBITSTODEVICE:
+                ++r.sampledDraws;
+                r.sampled = *reinterpret_cast<const EMRSETDIBITSTODEVICE*>(record);
+                break;
             }
             return 1;
         },
@@ -404,7 +410,10 @@ TEST_F(PictureSeams, EveryPictureIsSampledAndOnlyHalftoneGoesThroughAStretch) {
         {"24-bit picture, true-colour screen", 32, {"", 40, 24, BI_RGB}, false},
         {"24-bit picture, 16-bit screen", 16, {"", 40, 24, BI_RGB}, false},
         {"32-bit picture, true-colour screen", 32, {"", 40, 32, BI_RGB}, false},
-        {"16-bit bit fields, true-colour screen", 32, {"", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}}, false},
+        {"16-bit bit fields, true-colour screen",
+         32,
+         {"", 40, 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}},
+         false},
         {"8-bit picture, 8-bit screen", 8, {"", 40, 8, BI_RGB}, false},
         {"8-bit picture, true-colour screen", 32, {"", 40, 8, BI_RGB}, false},
         {"4-bit picture, true-colour screen", 32, {"", 40, 4, BI_RGB}, false},

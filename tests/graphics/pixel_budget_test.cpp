@@ -56,12 +56,9 @@ TEST(PixelBudget, ProgramBudgetLimitsBytesAndPixels) {
 TEST(PixelBudget, AnotherBudgetLimitsTheSameWay) {
     const PixelBudget fewPixels{100, 10};  // bytes, pixels
     const BudgetCase pixelCases[] = {
-        {"10 pixels in a row of 12 bytes", 10, 1, 8, true},
-        {"11 pixels in a row", 11, 1, 8, false},
-        {"10 pixels in 5 rows of 4 bytes", 2, 5, 8, true},
-        {"12 pixels in 4 rows", 3, 4, 8, false},
-        {"10 pixels at 32 bits: 40 bytes", 5, 2, 32, true},
-        {"no pixels at all", 0, 0, 8, true},
+        {"10 pixels in a row of 12 bytes", 10, 1, 8, true}, {"11 pixels in a row", 11, 1, 8, false},
+        {"10 pixels in 5 rows of 4 bytes", 2, 5, 8, true},  {"12 pixels in 4 rows", 3, 4, 8, false},
+        {"10 pixels at 32 bits: 40 bytes", 5, 2, 32, true}, {"no pixels at all", 0, 0, 8, true},
     };
     for (const BudgetCase& c : pixelCases)
         EXPECT_EQ(c.fits, FitsPixelBudget(c.width, c.height, c.bpp, fewPixels)) << c.name;
@@ -91,8 +88,8 @@ TEST(PixelBudget, RowBytesArePaddedToFourBytes) {
         unsigned bpp;
         std::uint64_t bytes;
     };
-    const RowCase cases[] = {{1, 1, 4},  {32, 1, 4},  {33, 1, 8},  {7, 4, 4},   {9, 4, 8},     {3, 8, 4},
-                             {5, 8, 8},  {1, 16, 4},  {3, 16, 8},  {1, 24, 4},  {3, 24, 12},   {5, 24, 16},
+    const RowCase cases[] = {{1, 1, 4},  {32, 1, 4},         {33, 1, 8},         {7, 4, 4},  {9, 4, 8},   {3, 8, 4},
+                             {5, 8, 8},  {1, 16, 4},         {3, 16, 8},         {1, 24, 4}, {3, 24, 12}, {5, 24, 16},
                              {1, 32, 4}, {11585, 32, 46340}, {13378, 24, 40136}, {0, 24, 0}};
     for (const RowCase& c : cases)
         EXPECT_EQ(c.bytes, base::DibRowStride(c.width, c.bpp)) << c.width << " pixels at " << c.bpp << " bits";

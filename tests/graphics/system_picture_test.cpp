@@ -54,8 +54,8 @@ protected:
     void TearDown() override { graphics::UseSystemCodecs(false); }
 
     std::unique_ptr<graphics::SystemPicture> Load(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                                           COLORREF background = RGB(0, 0, 0),
-                                           const graphics::PixelBudget& budget = graphics::kPixelBudget) {
+                                                  COLORREF background = RGB(0, 0, 0),
+                                                  const graphics::PixelBudget& budget = graphics::kPixelBudget) {
         return graphics::LoadSystemPicture(dir_.AddFile(name, bytes), background, budget);
     }
 
@@ -98,8 +98,8 @@ TEST_F(SystemFormats, TheKindFollowsTheSwitch) {
     graphics::UseSystemCodecs(false);
     EXPECT_EQ(graphics::UnknownExtensionError("a.png").Message(), "Unknown picture file extension (.png)");
     try {
-        graphics::LoadPictureFromFile(dir_.AddFile("off.png", EncodeWithSystem(GUID_ContainerFormatPng,
-                                                                               {SolidFrame(2, 2, 0xFF102030)})));
+        graphics::LoadPictureFromFile(
+            dir_.AddFile("off.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(2, 2, 0xFF102030)})));
         ADD_FAILURE() << "a PNG loaded with the system's formats off";
     } catch (const graphics::InvalidPictureError& e) {
         EXPECT_EQ(e.Message(), "Unknown picture file extension (.png)");
@@ -154,8 +154,8 @@ std::vector<std::uint8_t> IconOfPngs(const std::vector<EncodedFrame>& images) {
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto size = static_cast<std::uint32_t>(pngs[i].size());
         // Width, height, no palette, reserved, one plane, 32 bits; the image's size and place.
-        file.insert(file.end(), {static_cast<std::uint8_t>(images[i].width), static_cast<std::uint8_t>(images[i].height),
-                                 0, 0, 1, 0, 32, 0});
+        file.insert(file.end(), {static_cast<std::uint8_t>(images[i].width),
+                                 static_cast<std::uint8_t>(images[i].height), 0, 0, 1, 0, 32, 0});
         for (std::uint32_t value : {size, offset})
             for (int shift : {0, 8, 16, 24}) file.push_back(static_cast<std::uint8_t>(value >> shift));
         offset += size;
@@ -172,7 +172,8 @@ TEST_F(SystemFormats, TheFirstFrameIsShown) {
         GUID container;
         std::vector<EncodedFrame> frames;
     } cases[] = {
-        {"two.gif", GUID_ContainerFormatGif,
+        {"two.gif",
+         GUID_ContainerFormatGif,
          {{3, 2, std::vector<std::uint32_t>(6, 1), {0xFF000000, 0xFFC81E28}},
           {3, 2, std::vector<std::uint32_t>(6, 0), {0xFF0000FF, 0xFF00FF00}}}},
         {"two.tif", GUID_ContainerFormatTiff, {SolidFrame(3, 2, 0xFFC81E28), SolidFrame(5, 4, 0xFF0000FF)}},
@@ -200,14 +201,14 @@ TEST_F(SystemFormats, TheSizeDecodedKeepsWithinTheBudget) {
         std::uint32_t expectedWidth, expectedHeight;  // 0: refused
     } cases[] = {
         {640, 480, {}, 640, 480},
-        {13377, 13377, {}, 13377, 13377},      // 512 MiB of 24-bit rows, just
-        {20000, 14000, {}, 15989, 11192},      // the bytes bind: 3 bytes a pixel
-        {32768, 32768, {}, 13377, 13377},      // four budgets' pixels, just
-        {32769, 32768, {}, 0, 0},              // more than four budgets' pixels: refused
+        {13377, 13377, {}, 13377, 13377},  // 512 MiB of 24-bit rows, just
+        {20000, 14000, {}, 15989, 11192},  // the bytes bind: 3 bytes a pixel
+        {32768, 32768, {}, 13377, 13377},  // four budgets' pixels, just
+        {32769, 32768, {}, 0, 0},          // more than four budgets' pixels: refused
         {100000, 100000, {}, 0, 0},
         {200, 100, {1 << 20, 5000}, 100, 50},  // a budget of 5,000 pixels
         {140, 140, {1 << 20, 5000}, 70, 70},
-        {400, 100, {1 << 20, 5000}, 0, 0},     // four budgets at most
+        {400, 100, {1 << 20, 5000}, 0, 0},  // four budgets at most
         {20000, 1, {1 << 20, 5000}, 5000, 1},
         {20001, 1, {1 << 20, 5000}, 0, 0},
         {19999, 1, {1 << 20, 5000}, 5000, 1},
@@ -228,8 +229,7 @@ TEST_F(SystemFormats, TheSizeDecodedKeepsWithinTheBudget) {
 // budgets: refused.
 TEST_F(SystemFormats, APictureOverTheBudgetIsDecodedReduced) {
     EncodedFrame halves = SolidFrame(200, 100, 0xFFC81E28);
-    for (int y = 0; y < 100; ++y)
-        std::fill_n(halves.pixels.begin() + y * 200 + 100, 100, 0xFF1E28C8);
+    for (int y = 0; y < 100; ++y) std::fill_n(halves.pixels.begin() + y * 200 + 100, 100, 0xFF1E28C8);
     const std::vector<std::uint8_t> png = EncodeWithSystem(GUID_ContainerFormatPng, {halves});
     std::unique_ptr<graphics::SystemPicture> reduced = Load("big.png", png, RGB(0, 0, 0), {1 << 20, 5000});
     ASSERT_EQ(reduced->Width(), 100);
@@ -261,8 +261,9 @@ TEST_F(SystemFormats, DamagedFilesAreNotValid) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
-    } cases[] = {{"cut.png", cut}, {"data.png", badData}, {"signature.png", noSignature}, {"text.png", text},
-                 {"empty.png", {}}, {"text.gif", text}, {"text.tif", text}};
+    } cases[] = {{"cut.png", cut},   {"data.png", badData}, {"signature.png", noSignature},
+                 {"text.png", text}, {"empty.png", {}},     {"text.gif", text},
+                 {"text.tif", text}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
@@ -282,20 +283,16 @@ TEST(SmoothScaling, TheScaleChosenForPictureAndTarget) {
         std::uint64_t width, height, targetWidth, targetHeight;
         int scale;
     } cases[] = {
-        {6000, 4000, 480, 320, 8},   // 750 x 500 still covers it
-        {6000, 4000, 1920, 1080, 2}, // 1500 x 1000 would not
-        {6000, 4000, 3000, 2000, 2}, // exactly twice
-        {6000, 4000, 3001, 2000, 1}, // not quite twice across
-        {6000, 4000, 3000, 2001, 1},
-        {6000, 4000, 6000, 4000, 1}, // its own size
-        {6000, 4000, 9000, 6000, 1}, // enlarged
-        {1000, 1000, 125, 125, 8},   // 1/8 covers exactly
-        {1000, 1000, 126, 125, 4},
-        {1001, 1001, 126, 126, 8},   // libjpeg rounds up: 126 x 126 at 1/8
-        {16, 16, 2, 2, 8},
-        {1000, 100, 100, 50, 2},     // the shorter side decides
-        {1000, 100, 1, 1, 8},
-        {1000, 1000, 0, 100, 1},     // nothing to cover
+        {6000, 4000, 480, 320, 8},                                 // 750 x 500 still covers it
+        {6000, 4000, 1920, 1080, 2},                               // 1500 x 1000 would not
+        {6000, 4000, 3000, 2000, 2},                               // exactly twice
+        {6000, 4000, 3001, 2000, 1},                               // not quite twice across
+        {6000, 4000, 3000, 2001, 1}, {6000, 4000, 6000, 4000, 1},  // its own size
+        {6000, 4000, 9000, 6000, 1},                               // enlarged
+        {1000, 1000, 125, 125, 8},                                 // 1/8 covers exactly
+        {1000, 1000, 126, 125, 4},   {1001, 1001, 126, 126, 8},    // libjpeg rounds up: 126 x 126 at 1/8
+        {16, 16, 2, 2, 8},           {1000, 100, 100, 50, 2},      // the shorter side decides
+        {1000, 100, 1, 1, 8},        {1000, 1000, 0, 100, 1},      // nothing to cover
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " into " +
@@ -319,9 +316,9 @@ TEST_F(SmoothScalingTest, AJpegDecodesAtTheScaleItsTargetWants) {
         RECT dest;
         int scale;
     } steps[] = {
-        {true, {0, 0, 200, 150}, 8}, {true, {0, 0, 100, 75}, 8},   {true, {10, 10, 410, 310}, 4},
-        {true, {0, 0, 200, 150}, 4},  // a smaller target does not decode again
-        {false, {0, 0, 200, 150}, 1}, {true, {0, 0, 100, 75}, 1},  // nor does one with smoothing on again
+        {true, {0, 0, 200, 150}, 8},   {true, {0, 0, 100, 75}, 8},
+        {true, {10, 10, 410, 310}, 4}, {true, {0, 0, 200, 150}, 4},  // a smaller target does not decode again
+        {false, {0, 0, 200, 150}, 1},  {true, {0, 0, 100, 75}, 1},   // nor does one with smoothing on again
     };
     std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::FromBytes(file);
     for (const Step& s : steps) {
@@ -409,7 +406,8 @@ TEST_F(SmoothScalingTest, ALoadedPictureHoldsNoFileUntilItsFirstDraw) {
         {"plain, deleted", false, {}, false, 0x2878C8},
         {"smoothing, unchanged", true, testing_support::SolidJpeg(1600, 1200, blue), false, 0x2878C8},
         {"smoothing, edited, same size", true, testing_support::SolidJpeg(1600, 1200, orange), false, 0xE68C14},
-        {"smoothing, another size", true, testing_support::SolidJpeg(1200, 1600, blue), true, bmp_fixtures::kBackground},
+        {"smoothing, another size", true, testing_support::SolidJpeg(1200, 1600, blue), true,
+         bmp_fixtures::kBackground},
         {"smoothing, deleted", true, {}, true, bmp_fixtures::kBackground},
     };
     testing_support::TempDir dir;
@@ -451,7 +449,8 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
     struct Case {
         const char* name;
         bmp_fixtures::Format format;
-    } formats[] = {{"24-bit", {"24", 40, 24, graphics::kBmpRgb}}, {"8-bit", {"8", 40, 8, graphics::kBmpRgb}},
+    } formats[] = {{"24-bit", {"24", 40, 24, graphics::kBmpRgb}},
+                   {"8-bit", {"8", 40, 8, graphics::kBmpRgb}},
                    {"16-bit", {"16", 40, 16, graphics::kBmpRgb}}};
     for (const Case& f : formats) {
         SCOPED_TRACE(f.name);

@@ -38,9 +38,9 @@ protected:
                                   testRoot_.Receive(), nullptr),
                   ERROR_SUCCESS);
         for (auto [name, key] : {std::pair{"machine", &machine_}, std::pair{"user", &user_}})
-            EXPECT_EQ(RegCreateKeyExA(testRoot_.Get(), name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Receive(),
-                                      nullptr),
-                      ERROR_SUCCESS);
+            EXPECT_EQ(
+                RegCreateKeyExA(testRoot_.Get(), name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Receive(), nullptr),
+                ERROR_SUCCESS);
     }
     ~AutostartTest() override {
         machine_.Reset();
@@ -58,9 +58,9 @@ protected:
     // still open. It stands for a machine-wide key a normal user may not write.
     base::RegistryKey DeletedRoot() {
         base::RegistryKey key;
-        EXPECT_EQ(RegCreateKeyExA(testRoot_.Get(), "gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
-                                  nullptr),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegCreateKeyExA(testRoot_.Get(), "gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr),
+            ERROR_SUCCESS);
         EXPECT_EQ(RegDeleteTreeA(testRoot_.Get(), "gone"), ERROR_SUCCESS);
         return key;
     }
@@ -108,8 +108,7 @@ TEST_F(AutostartTest, EnterWritesOnlyTheUserEntry) {
     // RegGetValueA agrees on type and text.
     char text[40000];
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, kRunKey, kAutostartValue, RRF_RT_ANY, &type, text, &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, kRunKey, kAutostartValue, RRF_RT_ANY, &type, text, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::string(text), "\"" + ExePath() + "\"");
     EXPECT_EQ(size, ExePath().size() + 3);
@@ -193,8 +192,8 @@ TEST_F(AutostartTest, MoveToUserRemovesOnlyThisExecutablesMachineEntry) {
 
         settings::MoveAutostartToUser(Scratch());
         EXPECT_EQ(ReadEntry(user_.Get()), TextValue("\"" + ExePath() + "\""));
-        EXPECT_EQ(ReadEntry(machine_.Get()), c.removed || !c.machine ? std::nullopt
-                                                                     : std::optional(TextValue(*c.machine)));
+        EXPECT_EQ(ReadEntry(machine_.Get()),
+                  c.removed || !c.machine ? std::nullopt : std::optional(TextValue(*c.machine)));
         EXPECT_EQ(ReadRegistryValue(machine_.Get(), kRunKey, "other program"), TextValue("C:\\other.exe"));
     }
 
@@ -218,9 +217,9 @@ TEST_F(AutostartTest, ValueBytesAreExact) {
         std::vector<char> bytes;
     } cases[] = {
         {"\"C:\\Program Files\\Зорвейн\\zorvane.exe\"",
-         {'"', 'C', ':', '\\', 'P', 'r', 'o', 'g', 'r', 'a', 'm', ' ', 'F', 'i', 'l', 'e', 's', '\\', '\xC7', '\xEE',
-          '\xF0', '\xE2', '\xE5', '\xE9', '\xED', '\\', 'z', 'o', 'r', 'v', 'a', 'n', 'e', '.', 'e', 'x', 'e', '"',
-          '\0'}},
+         {'"', 'C', ':', '\\', 'P',  'r',    'o',    'g',    'r',    'a',    'm',    ' ',    'F',
+          'i', 'l', 'e', 's',  '\\', '\xC7', '\xEE', '\xF0', '\xE2', '\xE5', '\xE9', '\xED', '\\',
+          'z', 'o', 'r', 'v',  'a',  'n',    'e',    '.',    'e',    'x',    'e',    '"',    '\0'}},
         {"\"C:\\z.exe\"", {'"', 'C', ':', '\\', 'z', '.', 'e', 'x', 'e', '"', '\0'}},
     };
     for (const Case& c : cases) {

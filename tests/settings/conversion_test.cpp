@@ -87,7 +87,13 @@ TEST(ConversionTest, StrToIntAcceptsTheIntegerFormsAndNamesTheWholeTextOtherwise
         {"0x-1", 0, "'0x-1' is not a valid integer value"},
         {"$ 1", 0, "'$ 1' is not a valid integer value"},
         {"\t12", 0, "'\t12' is not a valid integer value"},
-        {std::string("1\0" "2", 3), 0, std::string("'1\0" "2' is not a valid integer value", 34)},
+        {std::string("1\0"
+                     "2",
+                     3),
+         0,
+         std::string("'1\0"
+                     "2' is not a valid integer value",
+                     34)},
     };
     for (const StrToIntCase& c : cases) {
         SCOPED_TRACE("text: '" + c.text + "'");

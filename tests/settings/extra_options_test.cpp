@@ -42,9 +42,8 @@ TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
         const char* value;  // null: no key
         bool on;
     } cases[] = {
-        {"Image", "1", false},  {"Extras", nullptr, false}, {"Extras", "", false},
-        {"Extras", "0", false}, {"Extras", "yes", false},   {"Extras", "2", false},
-        {"Extras", "1", true},  {"extras", "1", true},
+        {"Image", "1", false},    {"Extras", nullptr, false}, {"Extras", "", false}, {"Extras", "0", false},
+        {"Extras", "yes", false}, {"Extras", "2", false},     {"Extras", "1", true}, {"extras", "1", true},
     };
     for (const Option& o : options)
         for (const Case& c : cases) {

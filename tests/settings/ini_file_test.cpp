@@ -20,8 +20,8 @@
 namespace {
 
 using settings::ConversionError;
-using settings::ProfileWriteError;
 using settings::IniFile;
+using settings::ProfileWriteError;
 using testing_support::HeldForWritingElsewhere;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -49,7 +49,7 @@ protected:
 // whatever the source encoding.
 const std::string kStoredFile =
     "; kept as written\r\n"
-    "[\xCF\xF3\xF2\xFC]\r\n"                                   // [Путь]
+    "[\xCF\xF3\xF2\xFC]\r\n"                                       // [Путь]
     "\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"  // путь=C:\Картинки\ .
     "[WindowPosition]\r\n"
     "Left=800\r\n"
@@ -117,7 +117,8 @@ TEST_F(SettingsFileTest, WritesReplaceInPlaceOrAppendAndLeaveEveryOtherLineAsItW
          "[WindowPosition]\r\nLeft=800\r\nTop=160\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
         {"a new key goes to the end of its section", "WindowPosition", "Extra", "5",
          "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
-         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\nExtra=5\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech=0\r\n"},
+         "[WindowPosition]\r\nLeft=800\r\nTop=160\r\nExtra=5\r\n[Image]\r\nProportional=1\r\nInterval=4\r\nstrech="
+         "0\r\n"},
         {"a new Cyrillic key goes to the end of its section", "Путь", "второй", "2",
          "; kept as written\r\n[\xCF\xF3\xF2\xFC]\r\n\xEF\xF3\xF2\xFC=C:\\\xCA\xE0\xF0\xF2\xE8\xED\xEA\xE8\\\r\n"
          "\xE2\xF2\xEE\xF0\xEE\xE9=2\r\n"
@@ -147,14 +148,9 @@ TEST_F(SettingsFileTest, NamesMatchWithoutRegardToCaseCyrillicIncluded) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"Image", "Interval", "4"},
-        {"IMAGE", "INTERVAL", "4"},
-        {"image", "interval", "4"},
-        {"windowposition", "LEFT", "800"},
-        {"Путь", "путь", "C:\\Картинки\\"},
-        {"ПУТЬ", "ПУТЬ", "C:\\Картинки\\"},
-        {"путь", "Путь", "C:\\Картинки\\"},
-        {"пУТЬ", "пУтЬ", "C:\\Картинки\\"},
+        {"Image", "Interval", "4"},         {"IMAGE", "INTERVAL", "4"},         {"image", "interval", "4"},
+        {"windowposition", "LEFT", "800"},  {"Путь", "путь", "C:\\Картинки\\"}, {"ПУТЬ", "ПУТЬ", "C:\\Картинки\\"},
+        {"путь", "Путь", "C:\\Картинки\\"}, {"пУТЬ", "пУтЬ", "C:\\Картинки\\"},
     };
     IniFile ini(path_);
     for (const auto& c : cases) {
@@ -272,9 +268,9 @@ TEST_F(SettingsFileTest, FlagsAreReadOnWhenNotZeroOnlyWhenOneOrOnlyWhenTheTextIs
         bool textIsOne;
     };
     const Case cases[] = {
-        {"1", true, true, false, true},      {"0", false, false, false, false}, {"2", true, false, false, false},
-        {"-1", true, false, false, false},   {"$1", true, true, false, false},  {"0x2", true, false, false, false},
-        {"01", true, true, false, false},    {"", false, false, true, false},   {"yes", false, false, true, false},
+        {"1", true, true, false, true},       {"0", false, false, false, false}, {"2", true, false, false, false},
+        {"-1", true, false, false, false},    {"$1", true, true, false, false},  {"0x2", true, false, false, false},
+        {"01", true, true, false, false},     {"", false, false, true, false},   {"yes", false, false, true, false},
         {nullptr, false, false, true, false},
     };
     for (const Case& c : cases) {
@@ -404,7 +400,8 @@ TEST_P(SettingsFileWriteFailureTest, ThrowsUnableToWriteWithTheFullPathAndKeepsT
                  update.WriteInteger("WindowSize", "Width", 280);
                  update.Commit();
              }},
-            {"an update that deletes", [](IniFile& f) {
+            {"an update that deletes",
+             [](IniFile& f) {
                  settings::SettingsUpdate update(f.FileName());
                  update.DeleteKey("Image", "Interval");
                  update.WriteBool("Image", "Center", true);
@@ -454,9 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Readable, so the copy is made and changed; only the rename over the file fails.
         WriteFailure{"FileHeldOpenForReadingWithoutDeleteSharing", true,
                      [](const std::string& path, Obstacle& obstacle) {
-                         obstacle.held.Reset(CreateFileA(path.c_str(), GENERIC_READ,
-                                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+                         obstacle.held.Reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
                          ASSERT_TRUE(obstacle.held);
                      }},
         WriteFailure{"FileHeldForWritingByAnotherProcess", true,

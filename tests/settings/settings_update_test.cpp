@@ -412,10 +412,10 @@ std::optional<std::string> Utf16FileText(const std::string& path) {
 // would fit the code page, and reads back as written. Never a '?' in its place.
 TEST(SettingsUpdateTest, AFolderOutsideTheCodePageTurnsTheFileIntoUtf16ForGood) {
     const char* const folders[] = {
-        "D:\\Café\\",            // no "é" in Windows-1251, only a look-alike "e"
-        "D:\\日本\\写真\\",        // CJK
-        "D:\\Фото 😀\\",           // an emoji beside Cyrillic: a pair of surrogates
-        "D:\\Ελλάδα\\",            // Greek
+        "D:\\Café\\",        // no "é" in Windows-1251, only a look-alike "e"
+        "D:\\日本\\写真\\",  // CJK
+        "D:\\Фото 😀\\",      // an emoji beside Cyrillic: a pair of surrogates
+        "D:\\Ελλάδα\\",      // Greek
     };
     // kStoredFile as text, with the folder line it gets.
     const auto storedText = [](const std::string& folder) {

@@ -44,7 +44,10 @@ TEST_F(ExclusionsTest, LinesAsTheyMayBeWritten) {
         {"CRLF", "C:\\a\\1.jpg\r\nC:\\a\\2.bmp\r\n", 2, {"C:\\a\\1.jpg", "c:\\A\\2.BMP"}},
         {"LF, no last break", "C:\\a\\1.jpg\nC:\\a\\2.bmp", 2, {"C:\\a\\1.jpg", "C:\\a\\2.bmp"}},
         {"byte-order mark and empty lines", "\xEF\xBB\xBF\r\nC:\\a\\1.jpg\r\n\r\n", 1, {"C:\\a\\1.jpg"}},
-        {"UTF-8 Cyrillic", "C:\\\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\\\xD1\x8F.jpg\r\n", 1, {"C:\\Фото\\я.jpg", "C:\\ФОТО\\Я.JPG"}},
+        {"UTF-8 Cyrillic",
+         "C:\\\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\\\xD1\x8F.jpg\r\n",
+         1,
+         {"C:\\Фото\\я.jpg", "C:\\ФОТО\\Я.JPG"}},
         {"a line in the code page", "C:\\\xD4\xEE\xF2\xEE\\1.jpg\r\n", 1, {"C:\\Фото\\1.jpg"}},
         {"twice", "C:\\a\\1.jpg\r\nc:\\A\\1.JPG\r\n", 1, {"C:\\a\\1.jpg"}},
     };

@@ -53,31 +53,43 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
         std::vector<std::string> expected;
         bool changed;
     } cases[] = {
-        {"a new picture is appended", {Change(Kind::Listed, "C:\\p\\\\e.jpg")},
-         {start[0], start[1], start[2], start[3], "C:\\p\\\\e.jpg"}, true},
+        {"a new picture is appended",
+         {Change(Kind::Listed, "C:\\p\\\\e.jpg")},
+         {start[0], start[1], start[2], start[3], "C:\\p\\\\e.jpg"},
+         true},
         {"one listed already, or twice in a batch, is there once",
-         {Change(Kind::Listed, start[1]), Change(Kind::Listed, "C:\\p\\\\e.jpg"), Change(Kind::Listed, "C:\\p\\\\e.jpg")},
-         {start[0], start[1], start[2], start[3], "C:\\p\\\\e.jpg"}, true},
+         {Change(Kind::Listed, start[1]), Change(Kind::Listed, "C:\\p\\\\e.jpg"),
+          Change(Kind::Listed, "C:\\p\\\\e.jpg")},
+         {start[0], start[1], start[2], start[3], "C:\\p\\\\e.jpg"},
+         true},
         {"an excluded one is not listed", {Change(Kind::Listed, "C:\\p\\\\X.jpg")}, start, false},
         {"a gone file leaves", {Change(Kind::Gone, start[0])}, {start[1], start[2], start[3]}, true},
         {"a gone folder takes what lies below it, not its namesake's neighbour",
-         {Change(Kind::Gone, "C:\\p\\\\sub")}, {start[0], start[2]}, true},
+         {Change(Kind::Gone, "C:\\p\\\\sub")},
+         {start[0], start[2]},
+         true},
         {"a gone path that was never listed changes nothing", {Change(Kind::Gone, "C:\\p\\\\zz.jpg")}, start, false},
         {"gone, then back: listed again at the end",
-         {Change(Kind::Gone, start[0]), Change(Kind::Listed, start[0])}, {start[1], start[2], start[3], start[0]}, true},
+         {Change(Kind::Gone, start[0]), Change(Kind::Listed, start[0])},
+         {start[1], start[2], start[3], start[0]},
+         true},
         {"listed, then gone: not listed",
-         {Change(Kind::Listed, "C:\\p\\\\e.jpg"), Change(Kind::Gone, "C:\\p\\\\e.jpg")}, start, true},
+         {Change(Kind::Listed, "C:\\p\\\\e.jpg"), Change(Kind::Gone, "C:\\p\\\\e.jpg")},
+         start,
+         true},
         {"a whole walk replaces the list, without the excluded",
          {Change(Kind::Listed, "C:\\p\\\\e.jpg"), Change(Kind::Rewalked, {}, {"C:\\p\\\\f.jpg", "C:\\p\\\\X.jpg"})},
-         {"C:\\p\\\\f.jpg"}, true},
+         {"C:\\p\\\\f.jpg"},
+         true},
         {"the folder gone empties it", {Change(Kind::FolderGone)}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PictureList list = ListOf(start);
         list.SetItemIndex(2);
-        const bool changed = slideshow::MergeFolderChanges(
-            list, c.changes, [](const std::string& path) { return path == "C:\\p\\\\X.jpg" || path == "C:\\p\\\\x.jpg"; });
+        const bool changed = slideshow::MergeFolderChanges(list, c.changes, [](const std::string& path) {
+            return path == "C:\\p\\\\X.jpg" || path == "C:\\p\\\\x.jpg";
+        });
         EXPECT_EQ(Items(list), c.expected);
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(list.Text(), start[2]);  // the current text stays, as with a clear

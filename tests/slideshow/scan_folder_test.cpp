@@ -49,12 +49,11 @@ TEST(PictureName, ExtensionTable) {
         const char* name;
         bool listed;
     } cases[] = {
-        {"a.jpg", true},      {"a.JPG", true},       {"a.Jpeg", true},     {"a.jpeg", true},
-        {"a.bmp", true},      {"a.BMP", true},       {"a.bMp", true},      {".bmp", true},
-        {"a.b.jpg", true},    {"снимок.jpg", true},  {"a.jpe", false},     {"a.jfif", false},
-        {"a.gif", false},     {"a.png", false},      {"a.tif", false},     {"jpg", false},
-        {"a.jpg.", false},    {"a.jpg.txt", false},  {"a.jpgx", false},    {"a.jp", false},
-        {"a", false},         {"a.", false},
+        {"a.jpg", true},  {"a.JPG", true},   {"a.Jpeg", true},     {"a.jpeg", true},  {"a.bmp", true},
+        {"a.BMP", true},  {"a.bMp", true},   {".bmp", true},       {"a.b.jpg", true}, {"снимок.jpg", true},
+        {"a.jpe", false}, {"a.jfif", false}, {"a.gif", false},     {"a.png", false},  {"a.tif", false},
+        {"jpg", false},   {"a.jpg.", false}, {"a.jpg.txt", false}, {"a.jpgx", false}, {"a.jp", false},
+        {"a", false},     {"a.", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPictureName(c.name), c.listed) << c.name;
 }
@@ -93,8 +92,8 @@ TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
 // and BMP; an extension no codec reads stays out either way.
 TEST(ScanFolder, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
     TempDir dir;
-    for (const char* name : {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico", "j.xyz",
-                             "k.txt", "l.webp0"})
+    for (const char* name :
+         {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico", "j.xyz", "k.txt", "l.webp0"})
         dir.AddFile(name);
     const std::string root = dir.Path() + "\\";
     struct Case {
@@ -286,11 +285,10 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
     PictureList list;
     int folders = 0;
     ScanFolder(root, list, [&] { ++folders; });
-    EXPECT_EQ(Items(list), (std::vector<std::string>{root + "a.jpg", root + distant + "\\далеко.jpg", fits, over,
-                                                     deep + "sub\\x.bmp", deep + "toolong\\.bmp",
-                                                     deep + "toolong\\below\\b.jpg",
-                                                     deep + Filler(40, 'w') + ".jpg", deep + "zz.jpg",
-                                                     root + "e.bmp"}));
+    EXPECT_EQ(Items(list),
+              (std::vector<std::string>{root + "a.jpg", root + distant + "\\далеко.jpg", fits, over,
+                                        deep + "sub\\x.bmp", deep + "toolong\\.bmp", deep + "toolong\\below\\b.jpg",
+                                        deep + Filler(40, 'w') + ".jpg", deep + "zz.jpg", root + "e.bmp"}));
     // root, deep, its filler, the ten far ones, sub, toolong, below.
     EXPECT_EQ(folders, 16);
     // Every listed picture opens in the loader, at whatever length (the empty files
@@ -301,8 +299,7 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
             ADD_FAILURE() << "an empty file loaded: " << item;
         } catch (const base::FileOpenError& e) {
             ADD_FAILURE() << e.Message();
-        } catch (const base::Error&) {
-        }
+        } catch (const base::Error&) {}
     }
 }
 
@@ -334,8 +331,16 @@ TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
 TEST(ScanFolder, NamesOfAnyAlphabetAreListedAsTheyAre) {
     TempDir dir;
     const char* const names[] = {
-        "ok.jpg", "Отпуск\\Море.JPG", "café.jpg", "Café\\x.jpg", "日本\\写真.jpg", "😀 smile.bmp",
-        "with blank\\a b.jpeg", ".dotfolder\\.hidden.jpg", "Ελλάδα\\ό.bmp", "עברית.jpg",
+        "ok.jpg",
+        "Отпуск\\Море.JPG",
+        "café.jpg",
+        "Café\\x.jpg",
+        "日本\\写真.jpg",
+        "😀 smile.bmp",
+        "with blank\\a b.jpeg",
+        ".dotfolder\\.hidden.jpg",
+        "Ελλάδα\\ό.bmp",
+        "עברית.jpg",
     };
     std::vector<std::string> expected;
     for (const char* name : names) expected.push_back(dir.AddFile(name, testing_support::SolidBmp(2, 2, RGB(1, 2, 3))));

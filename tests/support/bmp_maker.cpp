@@ -130,31 +130,24 @@ std::vector<std::uint8_t> MakeBmp(const Format& format, const Image& image) {
             const std::uint32_t c = image.At(x, y);
             const std::uint32_t red = c >> 16 & 0xFF, green = c >> 8 & 0xFF, blue = c & 0xFF;
             switch (bpp) {
-                case 1:
-                    row[x / 8] |= static_cast<std::uint8_t>(indexOf(c) << (7 - x % 8));
-                    break;
-                case 4:
-                    row[x / 2] |= static_cast<std::uint8_t>(indexOf(c) << (x % 2 ? 0 : 4));
-                    break;
-                case 8:
-                    row[x] = indexOf(c);
-                    break;
-                case 16:
-                case 32: {
-                    std::array<std::uint32_t, 3> masks = format.masks;
-                    if (format.compression != kBmpBitFields)
-                        masks = bpp == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
-                                          : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
-                    const std::uint32_t v =
-                        IntoMask(red, masks[0]) | IntoMask(green, masks[1]) | IntoMask(blue, masks[2]);
-                    for (int b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> 8 * b);
-                    break;
-                }
-                case 24:
-                    row[x * 3] = static_cast<std::uint8_t>(blue);
-                    row[x * 3 + 1] = static_cast<std::uint8_t>(green);
-                    row[x * 3 + 2] = static_cast<std::uint8_t>(red);
-                    break;
+            case 1: row[x / 8] |= static_cast<std::uint8_t>(indexOf(c) << (7 - x % 8)); break;
+            case 4: row[x / 2] |= static_cast<std::uint8_t>(indexOf(c) << (x % 2 ? 0 : 4)); break;
+            case 8: row[x] = indexOf(c); break;
+            case 16:
+            case 32: {
+                std::array<std::uint32_t, 3> masks = format.masks;
+                if (format.compression != kBmpBitFields)
+                    masks = bpp == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                                      : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+                const std::uint32_t v = IntoMask(red, masks[0]) | IntoMask(green, masks[1]) | IntoMask(blue, masks[2]);
+                for (int b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> 8 * b);
+                break;
+            }
+            case 24:
+                row[x * 3] = static_cast<std::uint8_t>(blue);
+                row[x * 3 + 1] = static_cast<std::uint8_t>(green);
+                row[x * 3 + 2] = static_cast<std::uint8_t>(red);
+                break;
             }
         }
         pixels.insert(pixels.end(), row.begin(), row.end());

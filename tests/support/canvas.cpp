@@ -35,8 +35,8 @@ Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height)
 
 void Canvas::Fill(Rgb colour) {
     GdiFlush();
-    const std::uint32_t value = static_cast<std::uint32_t>(colour.r) << 16 |
-                                static_cast<std::uint32_t>(colour.g) << 8 | static_cast<std::uint32_t>(colour.b);
+    const std::uint32_t value = static_cast<std::uint32_t>(colour.r) << 16 | static_cast<std::uint32_t>(colour.g) << 8 |
+                                static_cast<std::uint32_t>(colour.b);
     std::fill(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_, value);
 }
 

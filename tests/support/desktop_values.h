@@ -37,9 +37,9 @@ public:
     DesktopGuard& operator=(const DesktopGuard&) = delete;
 
     // The two places conv.bmp goes to, as a test computes them itself.
-    static std::string SystemFile();    // GetWindowsDirectoryW + "\conv.bmp"
-    static std::string UserFolder();    // local application data + "\Zorvane"
-    static std::string UserFile();      // UserFolder() + "\conv.bmp"
+    static std::string SystemFile();  // GetWindowsDirectoryW + "\conv.bmp"
+    static std::string UserFolder();  // local application data + "\Zorvane"
+    static std::string UserFile();    // UserFolder() + "\conv.bmp"
 
 private:
     std::optional<RegistryValue> style_, tile_, wallpaper_;

@@ -74,7 +74,8 @@ std::vector<std::uint8_t> WithApp1(const std::vector<std::uint8_t>& jpeg, std::s
     const std::size_t length = payload.size() + 2;
     std::vector<std::uint8_t> out(jpeg.size() + 4 + payload.size());
     std::memcpy(out.data(), jpeg.data(), 2);  // start of image
-    const std::uint8_t marker[] = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    const std::uint8_t marker[] = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                                   static_cast<std::uint8_t>(length)};
     std::memcpy(out.data() + 2, marker, sizeof marker);
     std::memcpy(out.data() + 6, payload.data(), payload.size());
     std::memcpy(out.data() + 6 + payload.size(), jpeg.data() + 2, jpeg.size() - 2);

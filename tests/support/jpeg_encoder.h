@@ -18,10 +18,10 @@ struct JpegScan {
 struct JpegOptions {
     int quality = 95;
     bool progressive = false;
-    bool fullChroma = false;  // 1x1 sampling for every component; off: libjpeg's 2x2 chroma
+    bool fullChroma = false;      // 1x1 sampling for every component; off: libjpeg's 2x2 chroma
     std::vector<JpegScan> scans;  // a progressive file with exactly these scans; empty: libjpeg's own
-    int restartRows = 0;      // a restart marker after every this many MCU rows; 0: none
-    bool arithmetic = false;  // arithmetic coding instead of Huffman
+    int restartRows = 0;          // a restart marker after every this many MCU rows; 0: none
+    bool arithmetic = false;      // arithmetic coding instead of Huffman
 };
 
 // fillRow(y, row) writes row y: width × components samples (R, G, B; grey; or C, M,

@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <vector>
 
-#include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "ui/application.h"
@@ -43,9 +43,18 @@ std::vector<std::string> TakeErrorBoxes() {
 
 std::string LastErrorBoxCaption() { return g_lastCaption; }
 
-std::string ExePath() { return base::ModuleFileName(); }
+// Asked here with a buffer of the longest path the system knows, apart from the
+// program's own growing query: the tests compare what the program stores against it.
+std::string ExePath() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return base::Narrow(std::wstring(path.data(), length));
+}
 
-std::string ExeDir() { return base::ExecutableFolder(); }
+std::string ExeDir() {
+    const std::string path = ExePath();
+    return path.substr(0, path.find_last_of('\\') + 1);
+}
 
 TempDir::TempDir() {
     static unsigned counter = 0;
@@ -117,7 +126,8 @@ std::vector<std::uint8_t> SolidBmp(int w, int h, COLORREF colour) {
 std::string Ansi(const std::string& text) {
     const std::wstring wide = base::Widen(text);
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr, nullptr);
     return bytes;
@@ -221,9 +231,12 @@ bool PressWithCtrlAlt(WORD key) {
         in.ki.dwFlags = flags;
         return in;
     };
-    INPUT keys[] = {input(VK_CONTROL, 0),           input(VK_MENU, 0),
-                    input(key, extended),           input(key, extended | KEYEVENTF_KEYUP),
-                    input(VK_MENU, KEYEVENTF_KEYUP), input(VK_CONTROL, KEYEVENTF_KEYUP)};
+    INPUT keys[] = {input(VK_CONTROL, 0),
+                    input(VK_MENU, 0),
+                    input(key, extended),
+                    input(key, extended | KEYEVENTF_KEYUP),
+                    input(VK_MENU, KEYEVENTF_KEYUP),
+                    input(VK_CONTROL, KEYEVENTF_KEYUP)};
     return SendInput(6, keys, sizeof(INPUT)) == 6;
 }
 
@@ -260,8 +273,8 @@ PostedCall::PostedCall() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kPostedCallClass;
     RegisterClassExW(&wc);  // fails harmlessly once registered
-    window_ = CreateWindowExW(0, kPostedCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(0, kPostedCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
     if (!window_) throw std::runtime_error("cannot create the posted-call window");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
@@ -321,7 +334,8 @@ bool HeldForWritingElsewhere::Holding() const {
 namespace testing_support {
 
 base::FileHandle LockFile(const std::string& path) {
-    return base::FileHandle(CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return base::FileHandle(
+        CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 }  // namespace testing_support

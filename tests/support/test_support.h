@@ -23,7 +23,8 @@ std::vector<std::string> TakeErrorBoxes();
 // Caption of the last error box recorded.
 std::string LastErrorBoxCaption();
 
-// The full path of the running test executable, however long.
+// The full path of the running test executable, however long, asked of the system
+// directly (not through the program's own path functions, which tests check).
 std::string ExePath();
 // The folder of the running test executable, with its trailing backslash.
 std::string ExeDir();

@@ -72,9 +72,8 @@ TEST(ErrorBox, DisablesEveryWindowOfTheProgramWhileOpen) {
     ASSERT_FALSE(before.at(keptDisabled.Handle()));
 
     std::vector<std::map<HWND, bool>> during;
-    app.SetErrorBox([&](const std::string&, const std::string&) {
-        during.push_back(testing_support::ThreadWindows());
-    });
+    app.SetErrorBox(
+        [&](const std::string&, const std::string&) { during.push_back(testing_support::ThreadWindows()); });
     ui::Guarded([] { throw base::Error("first"); });
     ui::Guarded([] { throw base::Error("second"); });
     testing_support::InstallErrorBoxRecorder();

@@ -95,11 +95,11 @@ TEST_F(ChildControlsTest, CheckBoxRule) {
         bool after;
         int runs;
     } cases[] = {
-        {false, Act::SetSame, true, false, 0},     {true, Act::SetSame, true, true, 0},
-        {false, Act::SetOther, true, true, 1},     {true, Act::SetOther, true, false, 1},
-        {false, Act::ButtonClick, true, true, 1},  {true, Act::ButtonClick, true, false, 1},
-        {false, Act::MouseClick, true, true, 1},   {true, Act::MouseClick, true, false, 1},
-        {false, Act::SpaceKey, true, true, 1},     {true, Act::SpaceKey, true, false, 1},
+        {false, Act::SetSame, true, false, 0},      {true, Act::SetSame, true, true, 0},
+        {false, Act::SetOther, true, true, 1},      {true, Act::SetOther, true, false, 1},
+        {false, Act::ButtonClick, true, true, 1},   {true, Act::ButtonClick, true, false, 1},
+        {false, Act::MouseClick, true, true, 1},    {true, Act::MouseClick, true, false, 1},
+        {false, Act::SpaceKey, true, true, 1},      {true, Act::SpaceKey, true, false, 1},
         {false, Act::ButtonClick, false, false, 0}, {true, Act::SetOther, false, false, 1},
     };
     for (const Case& c : cases) {
@@ -182,10 +182,10 @@ TEST_F(ChildControlsTest, TabVisitsTheControlsInTabOrder) {
         PressKey(VK_TAB, true);
         backward.push_back(GetFocus());
     }
-    EXPECT_EQ(forward, (std::vector<HWND>{edit_.Handle(), button_.Handle(), link_.Handle(), second_.Handle(),
-                                          first_.Handle()}));
-    EXPECT_EQ(backward, (std::vector<HWND>{second_.Handle(), link_.Handle(), button_.Handle(), edit_.Handle(),
-                                           first_.Handle()}));
+    EXPECT_EQ(forward,
+              (std::vector<HWND>{edit_.Handle(), button_.Handle(), link_.Handle(), second_.Handle(), first_.Handle()}));
+    EXPECT_EQ(backward,
+              (std::vector<HWND>{second_.Handle(), link_.Handle(), button_.Handle(), edit_.Handle(), first_.Handle()}));
 
     // A disabled control is passed over.
     button_.SetEnabled(false);
@@ -247,17 +247,19 @@ TEST_F(ChildControlsTest, TextsAreWideOnScreenAndProgramTextInCode) {
 }
 
 TEST_F(ChildControlsTest, FontsAreTheFormsFont) {
-    for (const ui::ChildControl* c : std::vector<const ui::ChildControl*>{&group_, &first_, &edit_, &edit_.Label(), &button_})
+    for (const ui::ChildControl* c :
+         std::vector<const ui::ChildControl*>{&group_, &first_, &edit_, &edit_.Label(), &button_})
         EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c->Handle(), WM_GETFONT, 0, 0)), form_.Font());
     LOGFONTW font{}, link{};
     GetObjectW(form_.Font(), sizeof font, &font);
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link_.Handle(), WM_GETFONT, 0, 0)), sizeof link, &link);
     // The designed face where the system really has it; else the shell's dialog font,
     // whose widths are the designed face's, not those of a stand-in.
-    base::GdiObject<HFONT> designed(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                                                0, L"MS Sans Serif"));
-    const wchar_t* face = lstrcmpiW(ui::SelectedFace(designed.Get()).c_str(), L"MS Sans Serif") == 0 ? L"MS Sans Serif"
-                                                                                                    : L"MS Shell Dlg 2";
+    base::GdiObject<HFONT> designed(
+        CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif"));
+    const wchar_t* face = lstrcmpiW(ui::SelectedFace(designed.Get()).c_str(), L"MS Sans Serif") == 0
+                              ? L"MS Sans Serif"
+                              : L"MS Shell Dlg 2";
     EXPECT_STREQ(font.lfFaceName, face);
     EXPECT_EQ(font.lfHeight, -11);
     EXPECT_FALSE(font.lfUnderline);
@@ -403,8 +405,8 @@ TEST_F(ChildControlsTest, GroupBoxReportsMouseMovesOverItsBareAreaOnly) {
         POINT target{c.x, c.y};
         ClientToScreen(c.window, &target);
         ASSERT_EQ(WindowFromPoint(target), c.window) << c.where;
-        bool here = std::any_of(reported.begin(), reported.end(),
-                                [&](POINT p) { return p.x == target.x && p.y == target.y; });
+        bool here =
+            std::any_of(reported.begin(), reported.end(), [&](POINT p) { return p.x == target.x && p.y == target.y; });
         EXPECT_EQ(here, c.reported) << c.where;
     }
     // A click on the bare area takes no focus and runs nothing.
@@ -484,7 +486,9 @@ TEST(ToolWindowForm, CloseButtonRunsOnCloseThenHides) {
     } cases[] = {
         {"no answer", [](ui::CloseAction&) {}, false, {}},
         {"stays open", [](ui::CloseAction& a) { a = ui::CloseAction::None; }, true, {}},
-        {"throws", [](ui::CloseAction&) { throw base::Error("'' is not a valid integer value"); }, false,
+        {"throws",
+         [](ui::CloseAction&) { throw base::Error("'' is not a valid integer value"); },
+         false,
          {"'' is not a valid integer value."}},
     };
     for (const Case& c : cases) {

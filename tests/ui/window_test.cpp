@@ -37,9 +37,12 @@ TEST(Form, GeometryWithoutAWindowIsZero) {
     const struct {
         const char* what;
         int value;
-    } getters[] = {{"Left", form.Left()},   {"Top", form.Top()},
-                   {"Width", form.Width()}, {"Height", form.Height()},
-                   {"ClientWidth", form.ClientWidth()}, {"ClientHeight", form.ClientHeight()}};
+    } getters[] = {{"Left", form.Left()},
+                   {"Top", form.Top()},
+                   {"Width", form.Width()},
+                   {"Height", form.Height()},
+                   {"ClientWidth", form.ClientWidth()},
+                   {"ClientHeight", form.ClientHeight()}};
     for (const auto& g : getters) EXPECT_EQ(g.value, 0) << g.what;
     EXPECT_FALSE(form.Visible());
 }

@@ -125,7 +125,8 @@ TEST_F(WallpaperTest, ChangeReplacesAnEarlierConvBmp) {
     const std::string picture = dir_.AddFile("a.bmp", SolidBmp(3, 3, RGB(1, 2, 3)));
     wallpaper::ApplyWallpaper(picture, false);
     ExpectWallpaperIs(DesktopGuard::SystemFile(), 3, 3);
-    EXPECT_EQ(ReadFileBytes(DesktopGuard::SystemFile()), graphics::EncodeBmp(graphics::Bitmap::LoadFromFile(picture)->GetDib()));
+    EXPECT_EQ(ReadFileBytes(DesktopGuard::SystemFile()),
+              graphics::EncodeBmp(graphics::Bitmap::LoadFromFile(picture)->GetDib()));
 }
 
 // A picture that cannot be read ends the change with its message; the style is
@@ -203,10 +204,11 @@ TEST_F(WallpaperTest, BothPlacesBlockedRaiseCannotCreateWithTheWindowsDirectoryF
         std::function<void()> blockUserPlace;
     } cases[] = {
         {"a folder named conv.bmp in the per-user folder",
-         [] { CreateDirectoryA(DesktopGuard::UserFolder().c_str(), nullptr);
-              CreateDirectoryA(DesktopGuard::UserFile().c_str(), nullptr); }},
-        {"a file where the per-user folder goes",
-         [] { WriteFileBytes(DesktopGuard::UserFolder(), Bytes{1}); }},
+         [] {
+             CreateDirectoryA(DesktopGuard::UserFolder().c_str(), nullptr);
+             CreateDirectoryA(DesktopGuard::UserFile().c_str(), nullptr);
+         }},
+        {"a file where the per-user folder goes", [] { WriteFileBytes(DesktopGuard::UserFolder(), Bytes{1}); }},
     };
     ASSERT_TRUE(CreateDirectoryA(DesktopGuard::SystemFile().c_str(), nullptr));
     for (const Case& c : cases) {
@@ -271,8 +273,8 @@ TEST_F(WallpaperTest, CaptureReadsTheStoredPathWholeAndExpandsIt) {
 
 TEST_F(WallpaperTest, CaptureNotesStyleAndTileAsTheyAreOrThatTheyAreMissing) {
     DWORD ten = 10;
-    const RegistryValue dword{REG_DWORD, Bytes(reinterpret_cast<std::uint8_t*>(&ten),
-                                               reinterpret_cast<std::uint8_t*>(&ten) + sizeof ten)};
+    const RegistryValue dword{
+        REG_DWORD, Bytes(reinterpret_cast<std::uint8_t*>(&ten), reinterpret_cast<std::uint8_t*>(&ten) + sizeof ten)};
     struct Case {
         const char* what;
         std::optional<RegistryValue> style, tile;
@@ -384,10 +386,8 @@ TEST_F(WallpaperTest, RestorePutsBackStyleTileAndPathAsCaptured) {
         const char* what;
         std::optional<RegistryValue> style, tile;
     } cases[] = {
-        {"fill", TextValue("10"), TextValue("0")},
-        {"tiled", TextValue("0"), TextValue("1")},
-        {"centred", TextValue("0"), TextValue("0")},
-        {"fit, tile value missing", TextValue("6"), std::nullopt},
+        {"fill", TextValue("10"), TextValue("0")},    {"tiled", TextValue("0"), TextValue("1")},
+        {"centred", TextValue("0"), TextValue("0")},  {"fit, tile value missing", TextValue("6"), std::nullopt},
         {"both missing", std::nullopt, std::nullopt},
     };
     for (bool desktopModeRan : {true, false})
@@ -470,7 +470,8 @@ TEST_F(WallpaperTest, CaptureKeptAsTextsComesBackThroughTheProfileFunctions) {
     DeleteFileA(ini.c_str());
     EXPECT_EQ(keep({"", "", ""}), wallpaper::CapturedWallpaper{});
     using wallpaper::CapturedWallpaper;
-    EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "<2>", "-"), (CapturedWallpaper{"C:\\a.bmp", "2", std::nullopt}));
+    EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "<2>", "-"),
+              (CapturedWallpaper{"C:\\a.bmp", "2", std::nullopt}));
     EXPECT_EQ(CapturedWallpaper::FromTexts("<>", "<2>", "<0>"), CapturedWallpaper{});
     EXPECT_EQ(CapturedWallpaper::FromTexts("C:\\a.bmp", "<2>", "<0>"), CapturedWallpaper{});
     EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "2", "<0>"), CapturedWallpaper{});
@@ -530,8 +531,8 @@ TEST_F(WallpaperTest, TheSamePictureAgainWritesNothing) {
         {"its file written since", [&] { touch(a); }, a, true, true, 6},
         {"its file grown", [&] { WriteFileBytes(a, SolidJpeg(7, 4, RGB(200, 10, 10))); }, a, true, true, 7},
         {"conv.bmp removed", [] { RemovePath(DesktopGuard::SystemFile()); }, a, true, true, 7},
-        {"conv.bmp replaced", [] { WriteFileBytes(DesktopGuard::SystemFile(), SolidBmp(9, 4, RGB(1, 1, 1))); }, a,
-         true, true, 7},
+        {"conv.bmp replaced", [] { WriteFileBytes(DesktopGuard::SystemFile(), SolidBmp(9, 4, RGB(1, 1, 1))); }, a, true,
+         true, 7},
         {"conv.bmp written over", [&] { touch(DesktopGuard::SystemFile()); }, a, true, true, 7},
         {"settled", [] {}, a, true, false, 7},
     };
