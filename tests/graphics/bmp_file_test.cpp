@@ -18,6 +18,7 @@
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/screen_depth.h"
+#include "graphics_seams.h"
 #include "jpeg_encoder.h"
 #include "support/canvas.h"
 #include "support/test_support.h"
@@ -71,14 +72,8 @@ Bytes Tall() {
                                        {95, false, true, {}});
 }
 
-class BmpFileTest : public testing::Test {
+class BmpFileTest : public graphics_testing::TrueColourTest {
 protected:
-    void SetUp() override {
-        saved_ = graphics::ScreenBitsPerPixel();
-        graphics::SetScreenBitsPerPixel(32);
-    }
-    void TearDown() override { graphics::SetScreenBitsPerPixel(saved_); }
-
     // Converts the picture; returns the message of what it threw ("" for nothing).
     static std::string Convert(const std::string& picture, const std::string& bmp) {
         try {
@@ -105,9 +100,6 @@ protected:
     }
 
     testing_support::TempDir dir_;
-
-private:
-    int saved_ = 0;
 };
 
 // ---- what the file holds ----

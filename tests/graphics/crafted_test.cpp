@@ -26,6 +26,7 @@
 #include "graphics/picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
+#include "graphics_seams.h"
 #include "graphics/stretch_dib.h"
 #include "graphics/wic_codecs.h"
 #include "support/canvas.h"
@@ -79,11 +80,8 @@ struct Crafted {
 const InWindow kBitmapNotValid{kNotValid, 0, "", -1};
 const AsBmpFile kBmpNotValid{kNotValid, 0, 0, 0};
 
-class CraftedFiles : public testing::Test {
+class CraftedFiles : public graphics_testing::TrueColourTest {
 protected:
-    void SetUp() override { saved_ = graphics::ScreenBitsPerPixel(); }
-    void TearDown() override { graphics::SetScreenBitsPerPixel(saved_); }
-
     void CheckWindow(const std::string& path, const InWindow& expected) {
         std::unique_ptr<graphics::Picture> picture;
         try {
@@ -165,9 +163,6 @@ protected:
     }
 
     testing_support::TempDir dir_;
-
-private:
-    int saved_ = 0;
 };
 
 TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {

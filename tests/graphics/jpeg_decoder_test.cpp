@@ -24,6 +24,7 @@
 #include "graphics/jpeg_picture.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/screen_depth.h"
+#include "graphics_seams.h"
 #include "jpeg_encoder.h"
 #include "support/canvas.h"
 #include "support/test_support.h"
@@ -87,20 +88,7 @@ Bytes WithScans(int count) {
     return Encode(16, 16, 1, options);
 }
 
-class Seams : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = graphics::ScreenBitsPerPixel();
-        graphics::SetScreenBitsPerPixel(32);
-    }
-    void TearDown() override {
-        graphics::SetScreenBitsPerPixel(saved_);
-        graphics::SetTickSource({});
-    }
-
-private:
-    int saved_ = 0;
-};
+class Seams : public graphics_testing::TrueColourTest {};
 
 // Rows as the decoder hands them out, one at a time into one buffer, with the calls
 // in order.

@@ -17,6 +17,7 @@
 #include <jerror.h>
 
 #include "graphics/screen_depth.h"
+#include "graphics_seams.h"
 #include "jpeg_fixtures.h"
 #include "support/canvas.h"
 #include "support/test_support.h"
@@ -77,17 +78,8 @@ const BITMAPINFOHEADER& Header(const graphics::DibView& dib) { return dib.Info()
 
 // ---- the seams: a true-colour screen and the real clock unless a test says otherwise ----
 
-class JpegPictureTest : public testing::Test {
+class JpegPictureTest : public graphics_testing::TrueColourTest {
 protected:
-    void SetUp() override {
-        savedScreenBits_ = graphics::ScreenBitsPerPixel();
-        graphics::SetScreenBitsPerPixel(32);
-    }
-    void TearDown() override {
-        graphics::SetScreenBitsPerPixel(savedScreenBits_);
-        graphics::SetTickSource({});
-    }
-
     // A clock that moves step ms at every reading and counts the readings.
     void SlowClock(DWORD step, std::function<void(DWORD)> onRead = {}) {
         graphics::SetTickSource([this, step, onRead] {
@@ -99,9 +91,6 @@ protected:
     }
     DWORD now_ = 100000;
     int reads_ = 0;
-
-private:
-    int savedScreenBits_ = 0;
 };
 
 // ---- load ----

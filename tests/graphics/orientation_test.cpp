@@ -19,6 +19,7 @@
 #include "graphics/exif_orientation.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/screen_depth.h"
+#include "graphics_seams.h"
 #include "graphics/stretch_dib.h"
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
@@ -91,14 +92,8 @@ Turned Grey(Turned t) {
     return t;
 }
 
-class OrientationTest : public testing::Test {
+class OrientationTest : public graphics_testing::TrueColourTest {
 protected:
-    void SetUp() override {
-        saved_ = graphics::ScreenBitsPerPixel();
-        graphics::SetScreenBitsPerPixel(32);
-    }
-    void TearDown() override { graphics::SetScreenBitsPerPixel(saved_); }
-
     // The BMP file read back and drawn 1:1: its size and a pixel reader.
     struct BmpRead {
         std::unique_ptr<graphics::Bitmap> bitmap;
@@ -113,9 +108,6 @@ protected:
     }
 
     testing_support::TempDir dir_;
-
-private:
-    int saved_ = 0;
 };
 
 // ---- the reader ----
