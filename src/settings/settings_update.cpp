@@ -20,6 +20,26 @@ constexpr DWORD kCopyChunk = 64 * 1024;
 // The start of a file the profile functions read and write in UTF-16 (little endian).
 constexpr char kUtf16Mark[] = {'\xFF', '\xFE'};
 
+// Virus scanners, indexers, backup and sync tools open a file for a moment, and
+// another program reading the settings does too: an update that meets one of them
+// tries again for up to half a second before it counts as failed.
+constexpr int kBusyRetries = 10;
+constexpr DWORD kBusyRetryMilliseconds = 50;
+
+// Runs the attempt (true: done) until it is done, or fails for another reason than
+// someone else holding the file, or the retries are spent.
+template <class Attempt>
+bool RetryWhileBusy(Attempt attempt) {
+    for (int retry = 0;; ++retry) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        const bool busy =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+        if (!busy || retry == kBusyRetries) return false;
+        Sleep(kBusyRetryMilliseconds);
+    }
+}
+
 // Only the file name given: the system writes out and forgets what it cached of the
 // file, so the next call reads the file as it is on the disk.
 void DropProfileCache(const std::string& path) {
@@ -195,11 +215,12 @@ public:
     // is UTF-16 already is copied as it is.
     bool CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
-        if (originalExists) {
-            source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            if (!source) return false;
-        }
+        if (originalExists && !RetryWhileBusy([&] {
+                source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                return source.Valid();
+            }))
+            return false;
         base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target) return false;
@@ -232,10 +253,13 @@ public:
     }
 
     // One rename: whoever reads the settings file sees either the old file or the
-    // new one, never a part. Fails while another program holds the file open.
+    // new one, never a part. Fails while another program holds the file open (without
+    // sharing its deletion) longer than the retries wait.
     bool MoveOver(const std::string& target) {
-        if (!MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!RetryWhileBusy([&] {
+                return MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            }))
             return false;
         created_ = false;
         return true;

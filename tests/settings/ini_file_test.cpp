@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -473,6 +474,38 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
                      }}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
+
+// Another program that opens the file for a moment (a virus scanner, an indexer, a
+// second reader of the settings) delays a write; it does not fail it.
+TEST(SettingsFileBriefHolderTest, AWriteWaitsForAProgramThatHoldsTheFileForAMoment) {
+    struct Holder {
+        const char* name;
+        DWORD access, share;
+    };
+    for (const Holder& holder : {Holder{"held without sharing: the copy waits", GENERIC_READ | GENERIC_WRITE, 0},
+                                 Holder{"held for reading without delete sharing: the rename waits", GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        SCOPED_TRACE(holder.name);
+        TempDir dir;
+        const std::string path = dir.Path() + "\\settings.ini";
+        const std::string before = "[Image]\r\nInterval=4\r\n";
+        WriteFileBytes(path, std::vector<std::uint8_t>(before.begin(), before.end()));
+        base::FileHandle held(CreateFileA(path.c_str(), holder.access, holder.share, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        std::thread release([&held] {
+            Sleep(100);
+            held.Reset();
+        });
+        settings::SettingsUpdate update(path);
+        update.WriteInteger("WindowSize", "Width", 280);
+        EXPECT_NO_THROW(update.Commit());
+        release.join();
+        const std::vector<std::uint8_t> after = ReadFileBytes(path);
+        EXPECT_EQ(std::string(after.begin(), after.end()), before + "[WindowSize]\r\nWidth=280\r\n");
+        EXPECT_EQ(FolderSnapshot(dir.Path()).count("settings.ini.tmp"), 0u) << "the working copy was left";
+    }
+}
 
 TEST(SettingsFilePathTest, IsSettingsIniBesideTheRunningExecutable) {
     const std::string path = settings::SettingsFilePath();
