@@ -17,6 +17,7 @@
 #include <jerror.h>
 
 #include "base/dib.h"
+#include "base/busy_file.h"
 #include "base/exception.h"
 #include "base/handles.h"
 #include "base/wide_path.h"
@@ -77,7 +78,10 @@ public:
 
     void Commit() {
         if (!CloseHandle(file_.Release())) throw base::FileCreateError(path_);
-        if (!MoveFileExW(base::WidePath(temp_).c_str(), base::WidePath(path_).c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!base::RetryWhileFileBusy([&] {
+                return MoveFileExW(base::WidePath(temp_).c_str(), base::WidePath(path_).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING) != 0;
+            }))
             throw base::FileCreateError(path_);
         committed_ = true;
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "base/busy_file.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "settings/conversion.h"
@@ -19,26 +20,6 @@ constexpr const char* kCopySuffix = ".tmp";
 constexpr DWORD kCopyChunk = 64 * 1024;
 // The start of a file the profile functions read and write in UTF-16 (little endian).
 constexpr char kUtf16Mark[] = {'\xFF', '\xFE'};
-
-// Virus scanners, indexers, backup and sync tools open a file for a moment, and
-// another program reading the settings does too: an update that meets one of them
-// tries again for up to half a second before it counts as failed.
-constexpr int kBusyRetries = 10;
-constexpr DWORD kBusyRetryMilliseconds = 50;
-
-// Runs the attempt (true: done) until it is done, or fails for another reason than
-// someone else holding the file, or the retries are spent.
-template <class Attempt>
-bool RetryWhileBusy(Attempt attempt) {
-    for (int retry = 0;; ++retry) {
-        if (attempt()) return true;
-        const DWORD error = GetLastError();
-        const bool busy =
-            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
-        if (!busy || retry == kBusyRetries) return false;
-        Sleep(kBusyRetryMilliseconds);
-    }
-}
 
 // Only the file name given: the system writes out and forgets what it cached of the
 // file, so the next call reads the file as it is on the disk.
@@ -215,7 +196,7 @@ public:
     // is UTF-16 already is copied as it is.
     bool CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
-        if (originalExists && !RetryWhileBusy([&] {
+        if (originalExists && !base::RetryWhileFileBusy([&] {
                 source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
                 return source.Valid();
@@ -256,7 +237,7 @@ public:
     // new one, never a part. Fails while another program holds the file open (without
     // sharing its deletion) longer than the retries wait.
     bool MoveOver(const std::string& target) {
-        if (!RetryWhileBusy([&] {
+        if (!base::RetryWhileFileBusy([&] {
                 return MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             }))

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/busy_file.h"
 #include "base/exception.h"
 #include "base/handles.h"
 #include "base/system_paths.h"
@@ -112,7 +113,9 @@ void ExclusionList::Store(const std::vector<std::string>& paths) const {
             throw base::FileCreateError(filePath_);
         }
     }
-    if (!MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!base::RetryWhileFileBusy([&] {
+            return MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
         DeleteFileW(copy.c_str());
         throw base::FileCreateError(filePath_);
     }

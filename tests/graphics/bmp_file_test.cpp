@@ -571,6 +571,22 @@ TEST_F(BmpFileTest, APictureAnotherProcessHoldsForWritingCannotBeOpened) {
     EXPECT_EQ("", Convert(picture, bmp));
 }
 
+// The shell reading the last wallpaper, or a virus scanner, holding conv.bmp for a
+// moment delays the next conversion; it does not fail it.
+TEST_F(BmpFileTest, ATargetHeldForAMomentIsReplacedOnceLetGo) {
+    const std::string bmp = dir_.Path() + "\\conv.bmp", expected = dir_.Path() + "\\expected.bmp";
+    const std::string first = dir_.AddFile("a.jpg", Colour3x2()), second = dir_.AddFile("b.jpg", Grey3x2());
+    ASSERT_EQ("", Convert(second, expected));
+    ASSERT_EQ("", Convert(first, bmp));
+    {
+        const testing_support::HeldForAMoment held(bmp, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 100);
+        ASSERT_TRUE(held.Holding());
+        EXPECT_EQ("", Convert(second, bmp));
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(bmp), testing_support::ReadFileBytes(expected));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "conv.bmp", "expected.bmp"}));
+}
+
 // A target that cannot be created is "Cannot create file" with its path, found
 // before the picture's pixels are decoded: a picture whose decode would fail shows
 // the target's error, not the picture's. What was there stays.

@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -490,17 +489,13 @@ TEST(SettingsFileBriefHolderTest, AWriteWaitsForAProgramThatHoldsTheFileForAMome
         const std::string path = dir.Path() + "\\settings.ini";
         const std::string before = "[Image]\r\nInterval=4\r\n";
         WriteFileBytes(path, std::vector<std::uint8_t>(before.begin(), before.end()));
-        base::FileHandle held(CreateFileA(path.c_str(), holder.access, holder.share, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(held);
-        std::thread release([&held] {
-            Sleep(100);
-            held.Reset();
-        });
-        settings::SettingsUpdate update(path);
-        update.WriteInteger("WindowSize", "Width", 280);
-        EXPECT_NO_THROW(update.Commit());
-        release.join();
+        {
+            const testing_support::HeldForAMoment held(path, holder.access, holder.share, 100);
+            ASSERT_TRUE(held.Holding());
+            settings::SettingsUpdate update(path);
+            update.WriteInteger("WindowSize", "Width", 280);
+            EXPECT_NO_THROW(update.Commit());
+        }
         const std::vector<std::uint8_t> after = ReadFileBytes(path);
         EXPECT_EQ(std::string(after.begin(), after.end()), before + "[WindowSize]\r\nWidth=280\r\n");
         EXPECT_EQ(FolderSnapshot(dir.Path()).count("settings.ini.tmp"), 0u) << "the working copy was left";

@@ -33,6 +33,21 @@ TEST_F(ExclusionsTest, TheFileSitsBesideTheSettingsFile) {
     EXPECT_EQ(slideshow::ExclusionFilePath(), ini.substr(0, ini.rfind('\\')) + "\\excluded.txt");
 }
 
+// A program that reads the file for a moment (a virus scanner, an indexer, a sync
+// tool) delays the store; it does not fail it.
+TEST_F(ExclusionsTest, AStoreWaitsForAProgramThatHoldsTheFileForAMoment) {
+    dir_.AddFile("excluded.txt", "C:\\a\\1.jpg\r\n");
+    ExclusionList list(path_);
+    list.Load();
+    {
+        const testing_support::HeldForAMoment held(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 100);
+        ASSERT_TRUE(held.Holding());
+        EXPECT_NO_THROW(list.Add("C:\\a\\2.jpg"));
+    }
+    EXPECT_EQ(FileText(path_), "C:\\a\\1.jpg\r\nC:\\a\\2.jpg\r\n");
+    EXPECT_EQ(GetFileAttributesA((path_ + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(ExclusionsTest, LinesAsTheyMayBeWritten) {
     struct Case {
         const char* name;

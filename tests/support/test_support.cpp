@@ -333,6 +333,17 @@ bool HeldForWritingElsewhere::Holding() const {
 
 namespace testing_support {
 
+HeldForAMoment::HeldForAMoment(const std::string& path, DWORD access, DWORD share, DWORD milliseconds)
+    : file_(CreateFileW(base::WidePath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr)),
+      opened_(file_.Valid()),
+      release_([this, milliseconds] {
+          Sleep(milliseconds);
+          file_.Reset();
+      }) {}
+
+HeldForAMoment::~HeldForAMoment() { release_.join(); }
+
 base::FileHandle LockFile(const std::string& path) {
     return base::FileHandle(
         CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));

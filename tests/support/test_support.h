@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/handles.h"
@@ -83,6 +84,23 @@ public:
 private:
     std::string path_;
     base::KernelObject process_;
+};
+
+// A file opened as a virus scanner or an indexer opens it, and let go after the given
+// time by a thread of its own (joined when the object goes).
+class HeldForAMoment {
+public:
+    HeldForAMoment(const std::string& path, DWORD access, DWORD share, DWORD milliseconds);
+    ~HeldForAMoment();
+    HeldForAMoment(const HeldForAMoment&) = delete;
+    HeldForAMoment& operator=(const HeldForAMoment&) = delete;
+    // Whether the file could be opened.
+    bool Holding() const { return opened_; }
+
+private:
+    base::FileHandle file_;
+    bool opened_ = false;
+    std::thread release_;
 };
 
 // Dispatches messages for about the given time, as the application's loop does.
