@@ -9,32 +9,51 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "base/handles.h"
 
 namespace testing_support {
 
 // A named mutex made first by "another program", with the security descriptor given
-// in the system's text form (null: none), held while the object lives.
+// in the system's text form (null: none), and owned while the object lives by a thread
+// of its own, as a program that holds a lock owns it (a mutex owned by the thread that
+// waits on it would let that thread through).
 class SquattedMutex {
 public:
-    SquattedMutex(const std::wstring& name, const wchar_t* descriptorText) {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (descriptorText && !ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText, SDDL_REVISION_1,
-                                                                                    &descriptor, nullptr))
-            return;
-        SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-        mutex_.Reset(CreateMutexW(descriptor ? &attributes : nullptr, TRUE, name.c_str()));
-        made_ = mutex_ && GetLastError() != ERROR_ALREADY_EXISTS;
-        if (descriptor) LocalFree(descriptor);
+    SquattedMutex(const std::wstring& name, const wchar_t* descriptorText)
+        : holder_([this, name, descriptorText] {
+              PSECURITY_DESCRIPTOR descriptor = nullptr;
+              if (descriptorText && !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                        descriptorText, SDDL_REVISION_1, &descriptor, nullptr)) {
+                  state_ = kFailed;
+                  return;
+              }
+              SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+              base::KernelObject mutex(CreateMutexW(descriptor ? &attributes : nullptr, TRUE, name.c_str()));
+              const bool made = mutex && GetLastError() != ERROR_ALREADY_EXISTS;
+              if (descriptor) LocalFree(descriptor);
+              state_ = made ? kHolding : kFailed;
+              while (!end_) Sleep(10);
+          }) {
+        while (state_ == kStarting) Sleep(1);
     }
-    // Made by this object, not found there.
-    bool Holding() const { return made_; }
+    ~SquattedMutex() {
+        end_ = true;
+        holder_.join();
+    }
+    SquattedMutex(const SquattedMutex&) = delete;
+    SquattedMutex& operator=(const SquattedMutex&) = delete;
+    // Made by this object, not found there, and owned.
+    bool Holding() const { return state_ == kHolding; }
 
 private:
-    base::KernelObject mutex_;
-    bool made_ = false;
+    static constexpr int kStarting = 0, kHolding = 1, kFailed = 2;
+    std::atomic<int> state_{kStarting};
+    std::atomic<bool> end_{false};
+    std::thread holder_;
 };
 
 // Whether a mutex of that name exists (one this process may not open counts).
