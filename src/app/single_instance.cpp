@@ -195,6 +195,7 @@ std::wstring SettingsFileKey(const std::string& settingsPath) {
 }
 
 std::wstring LockName(const std::wstring& key, int alternative) {
+    // Local\: one program per settings file and user in each log-on session.
     const std::optional<Identity>& own = OwnIdentity();
     std::wstring name = L"Local\\Zorvane-" + (own ? own->user : std::wstring(L"S-?")) + L"-" + key;
     if (alternative > 0) name += L"-" + std::to_wstring(alternative);
