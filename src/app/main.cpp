@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -14,9 +15,17 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // Before anything else: a start with the settings file of a program that runs
     // already hands that program its request and ends here, having read, written and
-    // shown nothing.
-    app::SingleInstance instance(settings::SettingsFilePath());
-    if (!instance.First()) return 0;
+    // shown nothing. When that program does not take it (it hangs), the start says so
+    // in the error box before it ends.
+    const std::string settingsPath = settings::SettingsFilePath();
+    app::SingleInstance instance(settingsPath);
+    if (!instance.First()) {
+        if (!instance.Answered()) {
+            ui::Application::Instance().SetTitle("Zorvane");
+            ui::Application::Instance().ShowException(app::RunningCopyDoesNotAnswer(settingsPath));
+        }
+        return 0;
+    }
 
     ui::Application& application = ui::Application::Instance();
     try {

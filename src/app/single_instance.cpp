@@ -1,7 +1,12 @@
 #include "app/single_instance.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "ui/application.h"
@@ -24,6 +29,9 @@ constexpr UINT kRunAnswerMessage = WM_APP + 2;
 constexpr DWORD kGiveUpMs = 10000;
 constexpr DWORD kOfferTimeoutMs = 2000;
 constexpr DWORD kRetryMs = 100;
+// How many names a settings file's lock is looked for under: taken by another
+// account, the first is passed over for the next.
+constexpr int kLockNames = 4;
 
 bool StartsWith(const std::wstring& text, const wchar_t* start) { return text.rfind(start, 0) == 0; }
 
@@ -63,7 +71,113 @@ std::wstring NormalisedPath(const std::string& settingsPath) {
     return path;
 }
 
+// Frees what the system's security functions hand out (LocalFree).
+using LocalMemory = base::NullHandle<HLOCAL, &LocalFree>;
+
+std::wstring SidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!sid || !IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text)) return {};
+    LocalMemory owner(text);
+    return text;
+}
+
+// The level a mandatory label SID names: its last sub-authority.
+DWORD LabelLevel(PSID label) {
+    if (!label || !IsValidSid(label) || *GetSidSubAuthorityCount(label) == 0) return SECURITY_MANDATORY_UNTRUSTED_RID;
+    return *GetSidSubAuthority(label, *GetSidSubAuthorityCount(label) - 1u);
+}
+
+// One piece of a token's information, in a buffer of the size the token asks for.
+std::vector<std::uint8_t> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS what) {
+    DWORD size = 0;
+    GetTokenInformation(token, what, nullptr, 0, &size);
+    if (size == 0) return {};
+    std::vector<std::uint8_t> buffer(size);
+    if (!GetTokenInformation(token, what, buffer.data(), size, &size)) return {};
+    return buffer;
+}
+
+std::optional<Identity> TokenIdentity(HANDLE token) {
+    const std::vector<std::uint8_t> user = TokenInformation(token, TokenUser);
+    if (user.empty()) return std::nullopt;
+    Identity identity;
+    identity.user = SidText(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+    if (identity.user.empty()) return std::nullopt;
+    // A system without integrity levels runs everything at the level of an
+    // unlabelled object.
+    const std::vector<std::uint8_t> label = TokenInformation(token, TokenIntegrityLevel);
+    identity.integrity = label.empty()
+                             ? SECURITY_MANDATORY_MEDIUM_RID
+                             : LabelLevel(reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(label.data())->Label.Sid);
+    return identity;
+}
+
+// This process's user and level, read once: they do not change while it runs.
+const std::optional<Identity>& OwnIdentity() {
+    static const std::optional<Identity> own = [] {
+        base::KernelObject token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return std::optional<Identity>();
+        return TokenIdentity(token.Get());
+    }();
+    return own;
+}
+
+// Who made a named object and at what level: its owner and its mandatory label (an
+// object without one counts as medium, as the system treats it). Needs READ_CONTROL.
+std::optional<Identity> ObjectIdentity(HANDLE object) {
+    PSID owner = nullptr;
+    PACL labels = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, &owner,
+                        nullptr, nullptr, &labels, &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    LocalMemory freed(descriptor);
+    Identity identity;
+    identity.user = SidText(owner);
+    if (identity.user.empty()) return std::nullopt;
+    identity.integrity = SECURITY_MANDATORY_MEDIUM_RID;
+    for (DWORD i = 0; labels && i < labels->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(labels, i, &ace)) continue;
+        if (static_cast<ACE_HEADER*>(ace)->AceType != SYSTEM_MANDATORY_LABEL_ACE_TYPE) continue;
+        identity.integrity = LabelLevel(&static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace)->SidStart);
+        break;
+    }
+    return identity;
+}
+
+// Access to the lock for this user alone, and the user as its owner (not the
+// token's default owner, which for an elevated administrator is the Administrators
+// group), so that a later start can tell the lock it finds for its own.
+LocalMemory OwnLockDescriptor(const std::wstring& user) {
+    const std::wstring text = L"O:" + user + L"D:P(A;;GA;;;" + user + L")";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return LocalMemory();
+    return LocalMemory(descriptor);
+}
+
 }  // namespace
+
+bool Trusted(const Identity& other, const Identity& own) {
+    return !own.user.empty() && other.user == own.user &&
+           other.integrity >= std::min<DWORD>(own.integrity, SECURITY_MANDATORY_MEDIUM_RID);
+}
+
+std::optional<Identity> ProcessIdentity(DWORD processId) {
+    base::KernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return std::nullopt;
+    base::KernelObject token;
+    if (!OpenProcessToken(process.Get(), TOKEN_QUERY, token.Receive())) return std::nullopt;
+    return TokenIdentity(token.Get());
+}
+
+bool WindowOfThisUser(HWND window) {
+    DWORD processId = 0;
+    if (!window || !GetWindowThreadProcessId(window, &processId) || processId == 0) return false;
+    const std::optional<Identity> other = ProcessIdentity(processId);
+    return other && OwnIdentity() && Trusted(*other, *OwnIdentity());
+}
 
 std::wstring SettingsFileKey(const std::string& settingsPath) {
     // 64-bit FNV-1a over the UTF-16 code units, low byte first.
@@ -80,36 +194,75 @@ std::wstring SettingsFileKey(const std::string& settingsPath) {
     return key;
 }
 
-SingleInstance::SingleInstance(const std::string& settingsPath) {
-    const std::wstring key = SettingsFileKey(settingsPath);
-    // Local\: one program per settings file in each log-on session.
-    const std::wstring lockName = L"Local\\Zorvane-" + key;
-    lock_.Reset(CreateMutexW(nullptr, TRUE, lockName.c_str()));
-    if (!lock_) return;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-        owned_ = true;
-        CreateRequestWindow(key);
-        return;
-    }
-    first_ = !OfferRequest(key);
-    if (first_) CreateRequestWindow(key);
+std::wstring LockName(const std::wstring& key, int alternative) {
+    // Local\: one program per settings file and user in each log-on session.
+    const std::optional<Identity>& own = OwnIdentity();
+    std::wstring name = L"Local\\Zorvane-" + (own ? own->user : std::wstring(L"S-?")) + L"-" + key;
+    if (alternative > 0) name += L"-" + std::to_wstring(alternative);
+    return name;
 }
 
-// Offers the request until it is taken, the lock comes free or the time is up. True
-// when the other program has it (or cannot be reached: the time ran out), false when
-// this start owns the lock now.
-bool SingleInstance::OfferRequest(const std::wstring& key) {
+std::string RunningCopyDoesNotAnswer(const std::string& settingsPath) {
+    return "Zorvane с файлом настроек " + settingsPath +
+           " уже запущена, но не отвечает. Подождите немного и запустите её снова или закройте её в диспетчере "
+           "задач";
+}
+
+SingleInstance::SingleInstance(const std::string& settingsPath) {
+    const std::wstring key = SettingsFileKey(settingsPath);
+    const std::optional<Identity>& own = OwnIdentity();
+    LocalMemory descriptor = own ? OwnLockDescriptor(own->user) : LocalMemory();
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
+    // The first name that is free or holds a lock of this user's: one taken by
+    // another account or at a lower level (its owner or label not ours) is passed
+    // over, and every copy of the program passes over the same ones.
+    for (int alternative = 0; alternative < kLockNames && own && descriptor; ++alternative) {
+        const std::wstring name = LockName(key, alternative);
+        base::KernelObject lock(CreateMutexExW(&attributes, name.c_str(), CREATE_MUTEX_INITIAL_OWNER,
+                                               SYNCHRONIZE | READ_CONTROL | MUTEX_MODIFY_STATE));
+        const DWORD error = GetLastError();
+        if (lock && error != ERROR_ALREADY_EXISTS) {
+            lock_ = std::move(lock);
+            owned_ = true;
+            CreateRequestWindow(key);
+            return;
+        }
+        // A copy at a higher level (started as administrator) keeps a lower one from
+        // changing its lock, not from waiting on it or reading whose it is.
+        if (!lock && error == ERROR_ACCESS_DENIED)
+            lock.Reset(OpenMutexW(SYNCHRONIZE | READ_CONTROL, FALSE, name.c_str()));
+        if (!lock) continue;
+        const std::optional<Identity> holder = ObjectIdentity(lock.Get());
+        if (!holder || !Trusted(*holder, *own)) continue;
+        lock_ = std::move(lock);
+        const Offer offer = OfferRequest(key);
+        first_ = offer == Offer::Owned;
+        answered_ = offer == Offer::Taken;
+        if (first_) CreateRequestWindow(key);
+        return;
+    }
+    // No lock of its own to be had: this start runs, as the first.
+    CreateRequestWindow(key);
+}
+
+// Offers the request until it is taken, the lock comes free or the time is up. Only
+// a window of a program of this user is offered it: another account's window of the
+// same name (or one this start cannot tell whose it is) could take the request and
+// drop it.
+SingleInstance::Offer SingleInstance::OfferRequest(const std::wstring& key) {
     const DWORD start = GetTickCount();
     for (;;) {
         // The other program ended (its lock abandoned counts too: it died).
         const DWORD waited = WaitForSingleObject(lock_.Get(), 0);
         if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
             owned_ = true;
-            return false;
+            return Offer::Owned;
         }
         // Its window comes a moment after its lock: until then, and while it refuses,
         // the offer is made again.
-        if (HWND other = FindWindowExW(HWND_MESSAGE, nullptr, kRequestClass, key.c_str())) {
+        for (HWND other = FindWindowExW(HWND_MESSAGE, nullptr, kRequestClass, key.c_str()); other;
+             other = FindWindowExW(HWND_MESSAGE, other, kRequestClass, key.c_str())) {
+            if (!WindowOfThisUser(other)) continue;
             DWORD otherProcess = 0;
             GetWindowThreadProcessId(other, &otherProcess);
             // The user started this copy: the one that answers may come to the front.
@@ -118,13 +271,13 @@ bool SingleInstance::OfferRequest(const std::wstring& key) {
             if (SendMessageTimeoutW(other, kRequestMessage, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kOfferTimeoutMs,
                                     &answer) &&
                 answer == static_cast<DWORD_PTR>(kTaken))
-                return true;
+                return Offer::Taken;
         }
-        if (GetTickCount() - start > kGiveUpMs) return true;
+        if (GetTickCount() - start > kGiveUpMs) return Offer::Unanswered;
         const DWORD paused = WaitForSingleObject(lock_.Get(), kRetryMs);
         if (paused == WAIT_OBJECT_0 || paused == WAIT_ABANDONED) {
             owned_ = true;
-            return false;
+            return Offer::Owned;
         }
     }
 }
@@ -138,11 +291,17 @@ void SingleInstance::CreateRequestWindow(const std::wstring& key) {
     RegisterClassExW(&wc);  // fails harmlessly when registered already
     requestWindow_ =
         CreateWindowExW(0, kRequestClass, key.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    if (requestWindow_) SetWindowLongPtrW(requestWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!requestWindow_) return;
+    SetWindowLongPtrW(requestWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // A copy started as administrator still hears a start of the same user at the
+    // usual level; the request does no more than bring the program forward.
+    ChangeWindowMessageFilterEx(requestWindow_, kRequestMessage, MSGFLT_ALLOW, nullptr);
 }
 
 SingleInstance::~SingleInstance() {
     if (requestWindow_) DestroyWindow(requestWindow_);
+    // A lock only waited on (one a copy at a higher level made) cannot be released:
+    // the end of this thread leaves it abandoned, which frees it as well.
     if (owned_) ReleaseMutex(lock_.Get());
 }
 
