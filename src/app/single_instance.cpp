@@ -71,8 +71,7 @@ std::wstring NormalisedPath(const std::string& settingsPath) {
     return path;
 }
 
-// Frees what the system's security functions hand out (LocalFree).
-using LocalMemory = base::NullHandle<HLOCAL, &LocalFree>;
+using base::LocalMemory;
 
 std::wstring SidText(PSID sid) {
     LPWSTR text = nullptr;
@@ -289,17 +288,17 @@ void SingleInstance::CreateRequestWindow(const std::wstring& key) {
     wc.lpfnWndProc = &SingleInstance::RequestProc;
     wc.lpszClassName = kRequestClass;
     RegisterClassExW(&wc);  // fails harmlessly when registered already
-    requestWindow_ =
-        CreateWindowExW(0, kRequestClass, key.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    requestWindow_.Reset(
+        CreateWindowExW(0, kRequestClass, key.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr));
     if (!requestWindow_) return;
-    SetWindowLongPtrW(requestWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(requestWindow_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // A copy started as administrator still hears a start of the same user at the
     // usual level; the request does no more than bring the program forward.
-    ChangeWindowMessageFilterEx(requestWindow_, kRequestMessage, MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(requestWindow_.Get(), kRequestMessage, MSGFLT_ALLOW, nullptr);
 }
 
 SingleInstance::~SingleInstance() {
-    if (requestWindow_) DestroyWindow(requestWindow_);
+    requestWindow_.Reset();
     // A lock only waited on (one a copy at a higher level made) cannot be released:
     // the end of this thread leaves it abandoned, which frees it as well.
     if (owned_) ReleaseMutex(lock_.Get());
@@ -309,7 +308,7 @@ void SingleInstance::Serve(std::function<void()> answer) {
     if (state_ == State::Closing) return;
     state_ = State::Serving;
     answer_ = std::move(answer);
-    if (pending_ && requestWindow_) PostMessageW(requestWindow_, kRunAnswerMessage, 0, 0);
+    if (pending_ && requestWindow_) PostMessageW(requestWindow_.Get(), kRunAnswerMessage, 0, 0);
     pending_ = false;
 }
 

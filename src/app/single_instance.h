@@ -96,7 +96,7 @@ private:
     bool owned_ = false;
     bool first_ = true;
     bool answered_ = false;
-    HWND requestWindow_ = nullptr;
+    base::WindowHandle requestWindow_;
     State state_ = State::Starting;
     bool pending_ = false;
     std::function<void()> answer_;

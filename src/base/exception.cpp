@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/handles.h"
 #include "base/text.h"
 
 namespace base {
@@ -13,8 +14,8 @@ std::string SystemMessage(unsigned long code) {
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text;
     if (buffer) {
+        LocalMemory owner(buffer);
         text.assign(buffer, length);
-        LocalFree(buffer);
     }
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     if (text.empty()) return "System error " + std::to_string(code);

@@ -90,6 +90,12 @@ using FindHandle = UniqueHandle<FindHandleTraits>;
 using KernelObject = NullHandle<HANDLE, &CloseHandle>;
 // An open registry key (RegCloseKey).
 using RegistryKey = NullHandle<HKEY, &RegCloseKey>;
+// A window of the program's own that no class of the window layer holds: a tool
+// tip, a message-only window (DestroyWindow).
+using WindowHandle = NullHandle<HWND, &DestroyWindow>;
+// Memory the system hands out to be freed with LocalFree: message texts, SIDs and
+// security descriptors as text.
+using LocalMemory = NullHandle<HLOCAL, &LocalFree>;
 // A pen, brush, bitmap or other GDI object (DeleteObject). Deselect it first: a
 // SelectedObject declared after it does so before it goes.
 template <class T>

@@ -317,7 +317,7 @@ LRESULT LinkEdit::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SETCURSOR:
         if (LOWORD(lp) != HTCLIENT) break;
-        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // IDC_HAND
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
         return TRUE;
     case WM_GETDLGCODE:
         // The dialog navigation selects the whole text of an edit it enters unless

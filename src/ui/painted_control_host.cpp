@@ -13,9 +13,7 @@
 
 namespace ui {
 
-PaintedControlHost::~PaintedControlHost() {
-    if (tooltip_) DestroyWindow(tooltip_);
-}
+PaintedControlHost::~PaintedControlHost() = default;
 
 void PaintedControlHost::Add(PaintedControl* control) { controls_.push_back(control); }
 
@@ -45,16 +43,16 @@ void PaintedControlHost::BoundsChanged(PaintedControl* control) {
         ti.hwnd = HostHandle();
         ti.uId = reinterpret_cast<UINT_PTR>(control);
         ti.rect = control->BoundsRect();
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tooltip_.Get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 
 void PaintedControlHost::EnsureTooltip() {
     if (tooltip_ || !HostHandle()) return;
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, HostHandle(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, HostHandle(), nullptr,
+                                   GetModuleHandleW(nullptr), nullptr));
+    SendMessageW(tooltip_.Get(), TTM_SETMAXTIPWIDTH, 0, 400);
 }
 
 void PaintedControlHost::HintChanged(PaintedControl* control) {
@@ -65,16 +63,16 @@ void PaintedControlHost::HintChanged(PaintedControl* control) {
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
     ti.hwnd = HostHandle();
     ti.uId = reinterpret_cast<UINT_PTR>(control);
-    bool known = SendMessageW(tooltip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+    bool known = SendMessageW(tooltip_.Get(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
     ti.uFlags = TTF_SUBCLASS;
     ti.rect = control->BoundsRect();
     ti.lpszText = text.data();
     if (!control->ShowHint()) {
-        if (known) SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        if (known) SendMessageW(tooltip_.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     } else if (known) {
-        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tooltip_.Get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
     } else {
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 

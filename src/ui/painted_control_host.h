@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "base/handles.h"
+
 namespace ui {
 
 class PaintedControl;
@@ -61,7 +63,7 @@ private:
     PaintedControl* hot_ = nullptr;
     PaintedControl* pressed_ = nullptr;
     bool tracking_ = false;
-    HWND tooltip_ = nullptr;
+    base::WindowHandle tooltip_;
 };
 
 }  // namespace ui

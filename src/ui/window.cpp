@@ -31,11 +31,11 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, UINT style
     wc.style = style;
     wc.lpfnWndProc = procedure;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     // The program icon when the executable carries one; the small icon comes from
     // the same resource.
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZORVANE_PROGRAM_ICON));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+    if (!wc.hIcon) wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
 }

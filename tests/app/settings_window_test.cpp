@@ -843,10 +843,10 @@ TEST_F(SettingsWindowTest, LinksTurnBlueUnderTheMouseAndOpenTheirAddress) {
     ClientToScreen(Parts(w).imageGroup_.Handle(), &bare);
     EXPECT_EQ(WindowFromPoint(bare), Parts(w).imageGroup_.Handle());
     // The cursor over a link is the hand.
-    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     SendMessageW(Parts(w).homeLink_.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Parts(w).homeLink_.Handle()),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
 
     // A click: down and up on the link.
     for (ui::LinkEdit* link : {&Parts(w).homeLink_, &Parts(w).blogLink_}) {

@@ -39,8 +39,8 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> files;
     std::function<void(const std::string&)> walk = [&](const std::string& dir) {
         WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW(base::Widen(dir + "\\*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return;
+        const base::FindHandle find(FindFirstFileW(base::Widen(dir + "\\*").c_str(), &found));
+        if (!find) return;
         do {
             std::string name = base::Narrow(found.cFileName);
             if (name == "." || name == ".." || name == ".zorvane-demo") continue;
@@ -48,8 +48,7 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
                 walk(dir + "\\" + name);
             else
                 files.push_back(dir + "\\" + name);
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+        } while (FindNextFileW(find.Get(), &found));
     };
     walk(folder);
     return files;

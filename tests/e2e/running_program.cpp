@@ -233,18 +233,18 @@ BoxIcon IconOf(HWND box) {
     });
     const struct {
         BoxIcon icon;
-        WORD id;
-    } candidates[] = {{BoxIcon::Error, 32513},        // IDI_HAND
-                      {BoxIcon::Warning, 32515},      // IDI_EXCLAMATION
-                      {BoxIcon::Information, 32516},  // IDI_ASTERISK
-                      {BoxIcon::Question, 32514}};    // IDI_QUESTION
+        decltype(IDI_HAND) id;
+    } candidates[] = {{BoxIcon::Error, IDI_HAND},
+                      {BoxIcon::Warning, IDI_EXCLAMATION},
+                      {BoxIcon::Information, IDI_ASTERISK},
+                      {BoxIcon::Question, IDI_QUESTION}};
     BoxIcon best = BoxIcon::Other;
     int fewest = w * h / 20 + 1;  // more than 5 % of the pixels off: not this icon
     for (const auto& c : candidates) {
         const std::vector<std::uint32_t> drawn = PixelsOf(w, h, [&](HDC dc) {
             RECT all{0, 0, w, h};
             FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
-            DrawIconEx(dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(c.id)), w, h, 0, nullptr, DI_NORMAL);
+            DrawIconEx(dc, 0, 0, LoadIcon(nullptr, c.id), w, h, 0, nullptr, DI_NORMAL);
         });
         const int off = Mismatches(shown, drawn);
         if (off < fewest) {

@@ -67,9 +67,8 @@ std::wstring UserSid() {
     if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size) ||
         !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text))
         return {};
-    std::wstring sid = text;
-    LocalFree(text);
-    return sid;
+    const base::LocalMemory owner(text);
+    return text;
 }
 
 // "Local\Zorvane-<SID>-<key>", then "-1", "-2", ... for the names after the first;

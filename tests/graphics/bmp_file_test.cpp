@@ -85,19 +85,7 @@ protected:
     }
 
     // The names in the folder, to see that nothing was left behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((dir_.Path() + "\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::string name = data.cFileName;
-            if (name != "." && name != "..") names.push_back(name);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return testing_support::SortedFolderEntries(dir_.Path()); }
 
     testing_support::TempDir dir_;
 };

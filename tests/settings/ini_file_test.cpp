@@ -324,8 +324,8 @@ TEST_F(SettingsFileTest, EveryAccessSeesTheFileAsItIsOnDisk) {
 std::map<std::string, std::optional<std::string>> FolderSnapshot(const std::string& folder) {
     std::map<std::string, std::optional<std::string>> entries;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return entries;
+    const base::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!find) return entries;
     do {
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
@@ -335,8 +335,7 @@ std::map<std::string, std::optional<std::string>> FolderSnapshot(const std::stri
             const std::vector<std::uint8_t> bytes = ReadFileBytes(folder + "\\" + name);
             entries[name] = std::string(bytes.begin(), bytes.end());
         }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.Get(), &found));
     return entries;
 }
 

@@ -40,20 +40,7 @@ void SetFileText(const std::string& path, const std::optional<std::string>& text
     if (text) WriteFileBytes(path, std::vector<std::uint8_t>(text->begin(), text->end()));
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::SortedFolderEntries;
 
 // One change as a handler asks for it: a value to write, a key to delete (no value)
 // or a section to delete (no key).
@@ -182,7 +169,7 @@ TEST(SettingsUpdateTest, StoresTheBytesTheKeyByKeyWritesStored) {
             const std::optional<std::string> stored = FileText(path);
             ASSERT_TRUE(stored);
             EXPECT_EQ(*stored, FileText(reference));
-            EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"keybykey.ini", "settings.ini"}));
+            EXPECT_EQ(SortedFolderEntries(dir.Path()), (std::vector<std::string>{"keybykey.ini", "settings.ini"}));
         }
     }
 }
@@ -197,7 +184,7 @@ TEST(SettingsUpdateTest, NothingToStoreTouchesNothing) {
     update.DeleteKey("Image", "Interval");
     update.DeleteSection("Kept");
     update.Commit();
-    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{});
 
     // Nothing collected on a file: not even its time of last write changes.
     SetFileText(path, kStoredFile);
@@ -264,7 +251,7 @@ TEST(SettingsUpdateTest, EveryValueIsReadBackBeforeTheFileIsReplaced) {
         ExpectRefused(update);
         // Not even the key before it reached the file.
         EXPECT_EQ(FileText(path), kStoredFile);
-        EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+        EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});
     }
 }
 
@@ -294,10 +281,10 @@ protected:
         dir_ = folder;
         path_ = dir_ + "\\settings.ini";
         filler_ = dir_ + "\\filler";
-        for (const std::string& name : FolderNames(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
+        for (const std::string& name : SortedFolderEntries(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
     }
     void TearDown() override {
-        for (const std::string& name : FolderNames(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
+        for (const std::string& name : SortedFolderEntries(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
     }
 
     // Fills every free page with one file, a page at a time: tmpfs hands out whole
@@ -353,7 +340,7 @@ TEST_F(SmallDiskTest, NoRoomForTheCopy) {
     for (const Change& change : kUpdates[0].changes) Collect(update, change);
     ExpectRefused(update);
     EXPECT_EQ(FileText(path_), kStoredFile);
-    EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
+    EXPECT_EQ(SortedFolderEntries(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
 }
 
 // Room for the copy, not for what the changes make of it: the profile writer cuts the
@@ -384,7 +371,7 @@ TEST_F(SmallDiskTest, AWriterThatCutsTheCopyShort) {
     for (const Change& change : apply) Collect(update, change);
     ExpectRefused(update);
     EXPECT_EQ(FileText(path_), before);
-    EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
+    EXPECT_EQ(SortedFolderEntries(dir_), (std::vector<std::string>{"filler", "settings.ini"}));
 
     // With room again, the same update stores what the key-by-key writes store.
     DeleteFileA(filler_.c_str());
@@ -451,7 +438,7 @@ TEST(SettingsUpdateTest, AFolderOutsideTheCodePageTurnsTheFileIntoUtf16ForGood) 
             EXPECT_EQ(ini.ReadString("ПУТЬ", "путь"), folder);
             EXPECT_EQ(ini.ReadInteger("WindowPosition", "Left"), -4);
             EXPECT_EQ(Utf16FileText(path)->find('?'), std::string::npos);
-            EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+            EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});
         }
     }
 }

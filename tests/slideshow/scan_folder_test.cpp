@@ -31,18 +31,7 @@ std::vector<std::string> Items(const PictureList& list) {
 }
 
 // The entries of one folder in the order the file system returns them.
-std::vector<std::string> Enumerate(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW data;
-    HANDLE h = FindFirstFileW(base::WidePath(folder + "\\*.*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = base::Narrow(data.cFileName);
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileW(h, &data));
-    FindClose(h);
-    return names;
-}
+std::vector<std::string> Enumerate(const std::string& folder) { return testing_support::FolderEntries(folder); }
 
 TEST(PictureName, ExtensionTable) {
     struct Case {

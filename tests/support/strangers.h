@@ -34,7 +34,7 @@ public:
               SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
               base::KernelObject mutex(CreateMutexW(descriptor ? &attributes : nullptr, TRUE, name.c_str()));
               const bool made = mutex && GetLastError() != ERROR_ALREADY_EXISTS;
-              if (descriptor) LocalFree(descriptor);
+              const base::LocalMemory descriptorOwner(descriptor);
               state_ = made ? kHolding : kFailed;
               while (!end_) Sleep(10);
           }) {
@@ -70,7 +70,7 @@ public:
     ProcessClosedToOthers() {
         PACL dacl = nullptr;
         if (GetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &saved_) != ERROR_SUCCESS)
+                            nullptr, saved_.Receive()) != ERROR_SUCCESS)
             return;
         savedDacl_ = dacl;
         ACL empty{};
@@ -82,7 +82,6 @@ public:
         if (closed_)
             SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                             savedDacl_, nullptr);
-        if (saved_) LocalFree(saved_);
     }
     ProcessClosedToOthers(const ProcessClosedToOthers&) = delete;
     ProcessClosedToOthers& operator=(const ProcessClosedToOthers&) = delete;
@@ -93,7 +92,7 @@ public:
     }
 
 private:
-    PSECURITY_DESCRIPTOR saved_ = nullptr;
+    base::LocalMemory saved_;  // the descriptor savedDacl_ points into
     PACL savedDacl_ = nullptr;
     bool closed_ = false;
 };

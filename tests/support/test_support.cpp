@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -183,8 +184,8 @@ bool MakeDirectoryLink(const std::string& link, const std::string& target) {
 void RemoveTree(const std::string& path) {
     const std::wstring folder = AnyLength(path);
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    const base::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (find) {
         do {
             std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -197,10 +198,27 @@ void RemoveTree(const std::string& path) {
                 RemoveDirectoryW(child.c_str());
             else
                 DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+        } while (FindNextFileW(find.Get(), &data));
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const base::FindHandle find(FindFirstFileW((AnyLength(folder) + L"\\*").c_str(), &data));
+    if (!find) return names;
+    do {
+        const std::string name = base::Narrow(data.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(find.Get(), &data));
+    return names;
+}
+
+std::vector<std::string> SortedFolderEntries(const std::string& folder) {
+    std::vector<std::string> names = FolderEntries(folder);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void PumpMessagesFor(DWORD milliseconds) {

@@ -64,6 +64,10 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 base::FileHandle LockFile(const std::string& path);
 // Removes the folder and everything below it, paths of any length.
 void RemoveTree(const std::string& path);
+// The names in a folder, "." and ".." left out, paths of any length: in the order the
+// file system returns them, or sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+std::vector<std::string> SortedFolderEntries(const std::string& folder);
 // Makes link a directory link to target: with the system's own call where it may
 // make one, else (under Wine, which makes Unix links for it) with ln through Wine's
 // start /unix. False when no link is there after.

@@ -22,7 +22,7 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(200, 220, 180);
 constexpr COLORREF kLinkColour = RGB(0, 0x80, 0xC0);
-const HCURSOR kHand = LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));
+const HCURSOR kHand = LoadCursor(nullptr, IDC_HAND);
 
 // Every kind of child control on a group box that fills a fixed tool window.
 class ChildControlsTest : public testing::Test {
@@ -304,7 +304,7 @@ TEST_F(ChildControlsTest, LinkShowsItsColourUnderlinedOnTheHostsBackground) {
 }
 
 TEST_F(ChildControlsTest, LinkShowsTheHandCursor) {
-    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     SendMessageW(link_.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link_.Handle()),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), kHand);
