@@ -23,10 +23,10 @@ constexpr COLORREF kPictureColour = RGB(230, 120, 20);
 
 POINT DesktopCentre() { return {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2}; }
 
-// Waits for the desktop's middle to show the colour, or, with `near` false, any other.
-bool DesktopShows(COLORREF colour, bool near = true) {
+// Waits for the desktop's middle to show the colour, or, with `shown` false, any other.
+bool DesktopShows(COLORREF colour, bool shown = true) {
     const DWORD start = GetTickCount();
-    while (NearColour(ScreenPixel(DesktopCentre()), colour) != near) {
+    while (NearColour(ScreenPixel(DesktopCentre()), colour) != shown) {
         if (GetTickCount() - start > kWaitTimeoutMs) return false;
         Sleep(20);
     }
