@@ -216,7 +216,7 @@ enum class CopyOutcome {
     kMade,
     // The system refused to create a file beside the settings file: the folder lets
     // its user change the file but not add one (a copy under Program Files made
-    // writable for its user), or a folder or a read-only file holds the copy's name.
+    // writable for its user). A name taken (a folder by the copy's name) is a failure.
     kRefusedBeside,
     kFailed,
 };
@@ -254,7 +254,12 @@ public:
             return CopyOutcome::kFailed;
         base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!target) return GetLastError() == ERROR_ACCESS_DENIED ? CopyOutcome::kRefusedBeside : CopyOutcome::kFailed;
+        if (!target) {
+            // Refused while nothing holds the name: the folder takes no new files.
+            const bool refused = GetLastError() == ERROR_ACCESS_DENIED &&
+                                 GetFileAttributesW(base::Widen(path_).c_str()) == INVALID_FILE_ATTRIBUTES;
+            return refused ? CopyOutcome::kRefusedBeside : CopyOutcome::kFailed;
+        }
         created_ = true;
         std::string bytes;
         std::vector<char> chunk(kCopyChunk);

@@ -569,61 +569,48 @@ void OverwriteFile(const std::string& path, const std::string& text) {
     ASSERT_TRUE(WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
 }
 
-// Where no copy can be made beside the file, an update is made on the file itself,
-// key by key as the profile functions always wrote it, and read back: the same bytes
-// the key-by-key writes give, the file's identity untouched, and a value that does
-// not read back as written refused with the write-failure message.
-TEST(SettingsUpdateTest, WithoutRoomForACopyBesideItTheFileIsChangedInPlace) {
-    struct Obstacle {
-        const char* what;
-        bool denyNewFiles;  // else a folder holds the copy's name
-    };
-    // The folder that takes no new files last: a system that cannot make one skips it.
-    for (const Obstacle& obstacle :
-         {Obstacle{"a folder by the copy's name", false}, Obstacle{"the folder takes no new files", true}}) {
-        SCOPED_TRACE(obstacle.what);
-        TempDir dir, elsewhere;
-        const std::string path = dir.Path() + "\\settings.ini";
-        const std::string reference = elsewhere.Path() + "\\keybykey.ini";
-        SetFileText(path, kStoredFile);
-        const testing_support::FileIdentity old = testing_support::GiveOwnIdentity(path, false);
-        if (!obstacle.denyNewFiles) ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
-        const std::vector<std::string> names = FolderNames(dir.Path());
-        std::optional<NoNewFilesIn> denied;
-        if (obstacle.denyNewFiles) {
-            denied.emplace(dir.Path());
-            if (!denied->Refusing()) GTEST_SKIP() << "this system lets the folder take new files all the same";
-        }
+// Where the folder takes no new file beside settings.ini, an update is made on the
+// file itself, key by key as the profile functions always wrote it, and read back:
+// the same bytes the key-by-key writes give, the file's identity untouched, and a
+// value that does not read back as written refused with the write-failure message.
+// (A name taken by a folder is refused as before: SettingsFileWriteFailureTest.)
+TEST(SettingsUpdateTest, InAFolderThatTakesNoNewFilesTheFileIsChangedInPlace) {
+    TempDir dir, elsewhere;
+    const std::string path = dir.Path() + "\\settings.ini";
+    const std::string reference = elsewhere.Path() + "\\keybykey.ini";
+    SetFileText(path, kStoredFile);
+    const testing_support::FileIdentity old = testing_support::GiveOwnIdentity(path, false);
+    const NoNewFilesIn denied(dir.Path());
+    if (!denied.Refusing()) GTEST_SKIP() << "this system lets the folder take new files all the same";
 
-        for (const auto& update : kUpdates) {
-            SCOPED_TRACE(update.what);
-            OverwriteFile(path, kStoredFile);
-            SetFileText(reference, kStoredFile);
-            SettingsUpdate batch(path);
-            for (const Change& change : update.changes) Collect(batch, change);
-            EXPECT_NO_THROW(batch.Commit());
-            WriteKeyByKey(reference, update.changes);
-            EXPECT_EQ(FileText(path), FileText(reference));
-        }
-        // A folder outside the code page turns the file into UTF-16 where it is.
+    for (const auto& update : kUpdates) {
+        SCOPED_TRACE(update.what);
         OverwriteFile(path, kStoredFile);
-        SettingsUpdate utf16(path);
-        utf16.WriteString(kFolderSection, kFolderKey, "D:\\日本\\");
-        EXPECT_NO_THROW(utf16.Commit());
-        EXPECT_EQ(FileText(path)->compare(0, 2, "\xFF\xFE"), 0);
-        EXPECT_EQ(IniFile(path).ReadString(kFolderSection, kFolderKey), "D:\\日本\\");
-        // A value that does not read back as written: the write-failure message.
-        OverwriteFile(path, kStoredFile);
-        SettingsUpdate mismatch(path);
-        mismatch.WriteString("Image", "Note", "first\r\nsecond=2");
-        ExpectRefused(mismatch);
+        SetFileText(reference, kStoredFile);
+        SettingsUpdate batch(path);
+        for (const Change& change : update.changes) Collect(batch, change);
+        EXPECT_NO_THROW(batch.Commit());
+        WriteKeyByKey(reference, update.changes);
+        EXPECT_EQ(FileText(path), FileText(reference));
+    }
+    // A folder outside the code page turns the file into UTF-16 where it is.
+    OverwriteFile(path, kStoredFile);
+    SettingsUpdate utf16(path);
+    utf16.WriteString(kFolderSection, kFolderKey, "D:\\日本\\");
+    EXPECT_NO_THROW(utf16.Commit());
+    EXPECT_EQ(FileText(path)->compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_EQ(IniFile(path).ReadString(kFolderSection, kFolderKey), "D:\\日本\\");
+    // A value that does not read back as written: the write-failure message.
+    OverwriteFile(path, kStoredFile);
+    SettingsUpdate mismatch(path);
+    mismatch.WriteString("Image", "Note", "first\r\nsecond=2");
+    ExpectRefused(mismatch);
 
-        EXPECT_EQ(FolderNames(dir.Path()), names);
-        const testing_support::FileIdentity now = testing_support::IdentityOf(path);
-        EXPECT_EQ(now.dacl, old.dacl);
-        if (testing_support::KeepsGivenCreationTime(old)) {
-            EXPECT_TRUE(now.SameCreation(old));
-        }
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    const testing_support::FileIdentity now = testing_support::IdentityOf(path);
+    EXPECT_EQ(now.dacl, old.dacl);
+    if (testing_support::KeepsGivenCreationTime(old)) {
+        EXPECT_TRUE(now.SameCreation(old));
     }
 }
 
