@@ -581,7 +581,9 @@ TEST(SettingsUpdateTest, InAFolderThatTakesNoNewFilesTheFileIsChangedInPlace) {
     SetFileText(path, kStoredFile);
     const testing_support::FileIdentity old = testing_support::GiveOwnIdentity(path, false);
     const NoNewFilesIn denied(dir.Path());
-    if (!denied.Refusing()) GTEST_SKIP() << "this system lets the folder take new files all the same";
+    // Never passes by not running: a folder that still takes new files fails it.
+    ASSERT_TRUE(denied.Refusing()) << "the folder takes new files all the same: neither its access list nor the "
+                                      "host's immutable mark (chattr +i, which needs root) took";
 
     for (const auto& update : kUpdates) {
         SCOPED_TRACE(update.what);
