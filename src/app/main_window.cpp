@@ -497,6 +497,24 @@ void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
 
 void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
 
+namespace {
+
+// Keeping it is a safeguard: a file that cannot be written leaves the restore of
+// this run as it is, without a message.
+void KeepInSettingsFile(const wallpaper::CapturedWallpaper& captured) {
+    using namespace settings;
+    try {
+        const std::array<std::string, 3> texts = captured.ToTexts();
+        SettingsUpdate update(SettingsFilePath());
+        update.WriteString(kSavedWallpaperSection, kSavedPathKey, texts[0]);
+        update.WriteString(kSavedWallpaperSection, kSavedStyleKey, texts[1]);
+        update.WriteString(kSavedWallpaperSection, kSavedTileKey, texts[2]);
+        update.Commit();
+    } catch (const settings::ProfileWriteError&) {}
+}
+
+}  // namespace
+
 void MainWindow::CaptureWallpaper() {
     using namespace settings;
     wallpaper::CapturedWallpaper now = wallpaper::CaptureWallpaper();
@@ -509,23 +527,20 @@ void MainWindow::CaptureWallpaper() {
         return;
     }
     savedWallpaper_ = now;
-    // Keeping it is a safeguard: a file that cannot be written leaves the restore of
-    // this run as it is, without a message.
-    try {
-        const std::array<std::string, 3> texts = now.ToTexts();
-        SettingsUpdate update(SettingsFilePath());
-        update.WriteString(kSavedWallpaperSection, kSavedPathKey, texts[0]);
-        update.WriteString(kSavedWallpaperSection, kSavedStyleKey, texts[1]);
-        update.WriteString(kSavedWallpaperSection, kSavedTileKey, texts[2]);
-        update.Commit();
-    } catch (const settings::ProfileWriteError&) {}
+    KeepInSettingsFile(savedWallpaper_);
 }
 
 void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper_); }
 
+// Apply removes the kept wallpaper in its save when restoring goes off; switched on
+// again with the capture of this run, the file keeps it again.
 void MainWindow::SetRestoreWallpaper(bool on) {
+    const bool switchedOn = on && !restoreWallpaper_;
     restoreWallpaper_ = on;
-    if (on && !savedWallpaper_.Captured()) CaptureWallpaper();
+    if (on && !savedWallpaper_.Captured())
+        CaptureWallpaper();
+    else if (switchedOn)
+        KeepInSettingsFile(savedWallpaper_);
 }
 
 void MainWindow::AnswerSecondStart() {

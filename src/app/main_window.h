@@ -132,9 +132,11 @@ public:
         intervalSeconds_ = seconds;
         countdown_ = seconds;
     }
-    // Switches restoring at exit on or off, as the settings window's Apply does.
+    // Switches restoring at exit on or off, as the settings window's Apply does
+    // (its save removes the kept wallpaper from the settings file when switched off).
     // Switched on with nothing captured (restoring was off at start-up, or the
-    // desktop settings could not be read then), it captures the wallpaper now.
+    // desktop settings could not be read then), it captures the wallpaper now;
+    // switched on again with the capture of this run, that is kept in the file again.
     void SetRestoreWallpaper(bool on);
 
     // The settings window's previews: the picture view's three options and the

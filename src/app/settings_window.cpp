@@ -207,6 +207,9 @@ void SettingsWindow::Apply() {
           Flag{now.stayOnTop, shown_.stayOnTop, kStayOnTopKey}, Flag{now.desktop, shown_.desktop, kDesktopKey},
           Flag{now.restore, shown_.restore, kRestoreKey}, Flag{now.realSize, shown_.realSize, kStrechKey}})
         if (store(f.current, f.shown)) update.WriteBool(kImageSection, f.key, f.current);
+    // Restoring off: a kept wallpaper would only come back, stale, the day it is
+    // switched on again while the desktop shows conv.bmp.
+    if (store(now.restore, shown_.restore) && !now.restore) update.DeleteSection(kSavedWallpaperSection);
     // The flags are stored even when the interval is not a number.
     std::optional<int> interval;
     std::exception_ptr badInterval;

@@ -19,8 +19,9 @@ bool RetryWhileFileBusy(Attempt attempt) {
     for (int retry = 0;; ++retry) {
         if (attempt()) return true;
         const DWORD error = GetLastError();
-        const bool busy =
-            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+        // ReplaceFileW reports a holder of the file it replaces as a file it could not remove.
+        const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
         if (!busy || retry == kBusyFileRetries) return false;
         Sleep(kBusyFileRetryMilliseconds);
     }

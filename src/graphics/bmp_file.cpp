@@ -17,9 +17,9 @@
 #include <jerror.h>
 
 #include "base/dib.h"
-#include "base/busy_file.h"
 #include "base/exception.h"
 #include "base/handles.h"
+#include "base/replace_file.h"
 #include "base/wide_path.h"
 #include "graphics/bitmap.h"
 #include "graphics/dib_view.h"
@@ -78,10 +78,7 @@ public:
 
     void Commit() {
         if (!CloseHandle(file_.Release())) throw base::FileCreateError(path_);
-        if (!base::RetryWhileFileBusy([&] {
-                return MoveFileExW(base::WidePath(temp_).c_str(), base::WidePath(path_).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING) != 0;
-            }))
+        if (!base::ReplaceKeepingIdentity(base::WidePath(path_), base::WidePath(temp_)))
             throw base::FileCreateError(path_);
         committed_ = true;
     }

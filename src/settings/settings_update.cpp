@@ -8,6 +8,7 @@
 
 #include "base/busy_file.h"
 #include "base/handles.h"
+#include "base/replace_file.h"
 #include "base/text.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
@@ -171,6 +172,55 @@ bool WriteAll(HANDLE file, const void* data, std::size_t size) {
     return true;
 }
 
+// The whole of an open file from where it stands.
+bool ReadAll(HANDLE file, std::string& bytes) {
+    std::vector<char> chunk(kCopyChunk);
+    for (DWORD read = 0;;) {
+        if (!ReadFile(file, chunk.data(), kCopyChunk, &read, nullptr)) return false;
+        if (read == 0) return true;
+        bytes.append(chunk.data(), read);
+    }
+}
+
+bool StartsUtf16(const std::string& bytes) {
+    return bytes.compare(0, sizeof kUtf16Mark, kUtf16Mark, sizeof kUtf16Mark) == 0;
+}
+
+// The same text in UTF-16 with a byte-order mark, written from the file's start.
+bool WriteAsUtf16(HANDLE file, const std::string& ansiBytes) {
+    const std::wstring text = base::WidenAnsi(ansiBytes);
+    return WriteAll(file, kUtf16Mark, sizeof kUtf16Mark) && WriteAll(file, text.data(), text.size() * sizeof(wchar_t));
+}
+
+// Turns the settings file itself (created when missing) into UTF-16 with a byte-order
+// mark, the same text, unless it is in that form already: the in-place counterpart of
+// the copy's conversion.
+bool TurnIntoUtf16InPlace(const std::string& path) {
+    base::FileHandle file;
+    if (!base::RetryWhileFileBusy([&] {
+            file.Reset(CreateFileW(base::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            return file.Valid();
+        }))
+        return false;
+    std::string bytes;
+    if (!ReadAll(file.Get(), bytes)) return false;
+    if (StartsUtf16(bytes)) return true;
+    const LARGE_INTEGER start{};
+    return SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) && WriteAsUtf16(file.Get(), bytes) &&
+           SetEndOfFile(file.Get()) && FlushFileBuffers(file.Get());
+}
+
+// What became of making the working copy.
+enum class CopyOutcome {
+    kMade,
+    // The system refused to create a file beside the settings file: the folder lets
+    // its user change the file but not add one (a copy under Program Files made
+    // writable for its user). A name taken (a folder by the copy's name) is a failure.
+    kRefusedBeside,
+    kFailed,
+};
+
 // The temporary file beside the settings file that the changes are made on. Removed
 // when it goes, unless it has been moved into the settings file's place; a file this
 // object did not create (another's file by that name, a folder) is never removed.
@@ -194,35 +244,38 @@ public:
     // instead, the same text: the profile functions then keep the file in that form,
     // and this and every later update write any character into it. An original that
     // is UTF-16 already is copied as it is.
-    bool CopyFrom(const std::string& original, bool originalExists, bool utf16) {
+    CopyOutcome CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
         if (originalExists && !base::RetryWhileFileBusy([&] {
                 source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
                 return source.Valid();
             }))
-            return false;
+            return CopyOutcome::kFailed;
         base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!target) return false;
+        if (!target) {
+            // Refused while nothing holds the name: the folder takes no new files.
+            const bool refused = GetLastError() == ERROR_ACCESS_DENIED &&
+                                 GetFileAttributesW(base::Widen(path_).c_str()) == INVALID_FILE_ATTRIBUTES;
+            return refused ? CopyOutcome::kRefusedBeside : CopyOutcome::kFailed;
+        }
         created_ = true;
         std::string bytes;
         std::vector<char> chunk(kCopyChunk);
         for (DWORD read = 0; source;) {
-            if (!ReadFile(source.Get(), chunk.data(), kCopyChunk, &read, nullptr)) return false;
+            if (!ReadFile(source.Get(), chunk.data(), kCopyChunk, &read, nullptr)) return CopyOutcome::kFailed;
             if (read == 0) break;
             if (utf16) {
                 bytes.append(chunk.data(), read);  // converted once whole: a character may span two reads
             } else if (!WriteAll(target.Get(), chunk.data(), read)) {
-                return false;
+                return CopyOutcome::kFailed;
             }
         }
-        if (!utf16) return true;
-        if (bytes.compare(0, sizeof kUtf16Mark, kUtf16Mark, sizeof kUtf16Mark) == 0)  // UTF-16 already
-            return WriteAll(target.Get(), bytes.data(), bytes.size());
-        const std::wstring text = base::WidenAnsi(bytes);
-        return WriteAll(target.Get(), kUtf16Mark, sizeof kUtf16Mark) &&
-               WriteAll(target.Get(), text.data(), text.size() * sizeof(wchar_t));
+        if (!utf16) return CopyOutcome::kMade;
+        const bool written = StartsUtf16(bytes) ? WriteAll(target.Get(), bytes.data(), bytes.size())  // UTF-16 already
+                                                : WriteAsUtf16(target.Get(), bytes);
+        return written ? CopyOutcome::kMade : CopyOutcome::kFailed;
     }
 
     // The profile functions leave their writes to the system's cache; the rename
@@ -233,17 +286,21 @@ public:
         return file && FlushFileBuffers(file.Get());
     }
 
-    // One rename: whoever reads the settings file sees either the old file or the
-    // new one, never a part. Fails while another program holds the file open (without
-    // sharing its deletion) longer than the retries wait.
+    // Whoever reads the settings file sees either the old file or the new one, never
+    // a part; the file keeps its access rules, owner, attributes and creation time.
+    // Fails while another program holds the file open (without sharing its deletion)
+    // longer than the retries wait. Should the system have moved the old file away
+    // without moving the copy in, the copy stays: it is all that is left of the
+    // settings.
     bool MoveOver(const std::string& target) {
-        if (!base::RetryWhileFileBusy([&] {
-                return MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-            }))
-            return false;
-        created_ = false;
-        return true;
+        if (base::ReplaceKeepingIdentity(base::Widen(target), base::Widen(path_))) {
+            created_ = false;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (GetFileAttributesW(base::Widen(target).c_str()) == INVALID_FILE_ATTRIBUTES) created_ = false;
+        SetLastError(error);
+        return false;
     }
 
 private:
@@ -291,10 +348,20 @@ void SettingsUpdate::Commit() {
     // deletions would not have created it.
     if (!exists && !HasWrite(changes)) return;
 
+    const bool utf16 = NeedsUtf16(changes);
     WorkingCopy copy(path_ + kCopySuffix);
-    if (!copy.CopyFrom(path_, exists, NeedsUtf16(changes)) || !ApplyAndVerify(copy.Path(), changes) ||
-        !copy.FlushToDisk() || !copy.MoveOver(path_))
-        throw ProfileWriteError(path_);
+    switch (copy.CopyFrom(path_, exists, utf16)) {
+    case CopyOutcome::kMade:
+        if (!ApplyAndVerify(copy.Path(), changes) || !copy.FlushToDisk() || !copy.MoveOver(path_))
+            throw ProfileWriteError(path_);
+        break;
+    case CopyOutcome::kRefusedBeside:
+        // No copy can be made: the file is changed where it is, key by key, as the
+        // profile functions always wrote it, and read back all the same.
+        if ((utf16 && !TurnIntoUtf16InPlace(path_)) || !ApplyAndVerify(path_, changes)) throw ProfileWriteError(path_);
+        break;
+    case CopyOutcome::kFailed: throw ProfileWriteError(path_);
+    }
     DropProfileCache(path_);
 }
 

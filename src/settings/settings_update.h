@@ -1,7 +1,7 @@
 // The changes one handler makes to the settings file, stored whole or not at all.
-// The file is never rewritten in place: a full disk, a crash or a power cut while the
-// system writes it would leave it cut short, and a cut settings.ini loses the user's
-// settings for good.
+// The file is not rewritten in place while a copy can be made beside it: a full disk,
+// a crash or a power cut while the system writes it would leave it cut short, and a
+// cut settings.ini loses the user's settings for good.
 #pragma once
 
 #include <string>
@@ -19,10 +19,18 @@ namespace settings {
 // Windows-1251, CRLF, the same layout), drops the system's profile cache for the copy,
 // reads the copy back and checks every section, key and value against what the
 // changes should have made of the old file, flushes the copy to the disk and finally
-// moves it over the file in one rename. Any failure on the way removes the temporary
-// file, leaves the old file byte for byte as it was and throws ProfileWriteError
-// ("Unable to write to <path>"). A file that does not exist yet is created the same
-// way; deletions alone never create it. A file marked read-only is never replaced.
+// puts it in the file's place in one step (base::ReplaceKeepingIdentity), so the file
+// keeps its access rules, owner, attributes and creation time. Any failure on the way
+// removes the temporary file, leaves the old file byte for byte as it was and throws
+// ProfileWriteError ("Unable to write to <path>"). A file that does not exist yet is
+// created the same way; deletions alone never create it. A file marked read-only is
+// never replaced.
+//
+// Where the system refuses to create the copy (a folder its user may not add files
+// to, holding a settings.ini made writable for that user), the changes are made on
+// the file itself with the same profile functions, in the same order, and the file
+// is read back and checked the same way; a mismatch throws ProfileWriteError, and the
+// file then holds what the writes left in it, as key-by-key writes would.
 //
 // The file stays in the system's 8-bit code page (Windows-1251) as long as every
 // section, key and value written fits it. An update with a text the code page lacks

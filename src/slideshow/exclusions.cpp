@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/busy_file.h"
+#include "base/replace_file.h"
 #include "base/exception.h"
 #include "base/handles.h"
 #include "base/system_paths.h"
@@ -113,9 +113,7 @@ void ExclusionList::Store(const std::vector<std::string>& paths) const {
             throw base::FileCreateError(filePath_);
         }
     }
-    if (!base::RetryWhileFileBusy([&] {
-            return MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        })) {
+    if (!base::ReplaceKeepingIdentity(target, copy)) {
         DeleteFileW(copy.c_str());
         throw base::FileCreateError(filePath_);
     }

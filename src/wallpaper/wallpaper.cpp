@@ -249,7 +249,7 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
 
 std::array<std::string, 3> CapturedWallpaper::ToTexts() const {
     if (!Captured()) return {};
-    for (const std::optional<std::string>& value : {std::optional<std::string>(path), style, tile})
+    for (const std::optional<std::string>& value : {path, style, tile})
         if (value && value->find_first_of("\r\n") != std::string::npos) return {};
     return {KeptText(path), KeptText(style), KeptText(tile)};
 }
@@ -257,7 +257,7 @@ std::array<std::string, 3> CapturedWallpaper::ToTexts() const {
 CapturedWallpaper CapturedWallpaper::FromTexts(const std::string& path, const std::string& style,
                                                const std::string& tile) {
     const auto value = [](const std::string& text) { return text.substr(1, text.size() - 2); };
-    if (!IsKeptValue(path) || path.size() == 2) return {};
+    if (!IsKeptValue(path)) return {};
     CapturedWallpaper kept{value(path), std::nullopt, std::nullopt};
     for (auto [text, field] : {std::pair{&style, &kept.style}, std::pair{&tile, &kept.tile}}) {
         if (IsKeptValue(*text))
@@ -278,8 +278,9 @@ CapturedWallpaper CaptureWallpaper() {
     CapturedWallpaper captured;
     captured.path = path->type == REG_EXPAND_SZ ? Expanded(path->text) : path->text;
     // The program's own file on the desktop is left over from a run that did not put
-    // the user's wallpaper back; noting it would "restore" it at exit.
-    if (captured.path.empty() || IsOwnWallpaperFile(captured.path)) return {};
+    // the user's wallpaper back; noting it would "restore" it at exit. An empty path
+    // is the user's plain desktop, and noted as such.
+    if (IsOwnWallpaperFile(*captured.path)) return {};
     if (std::optional<base::RegistryText> style = base::ReadRegistryText(key.Get(), kStyleValue))
         captured.style = std::move(style->text);
     if (std::optional<base::RegistryText> tile = base::ReadRegistryText(key.Get(), kTileValue))
@@ -290,7 +291,7 @@ CapturedWallpaper CaptureWallpaper() {
 void RestoreWallpaper(const CapturedWallpaper& saved) {
     if (!saved.Captured()) return;
     WriteDesktopValues({{kStyleValue, saved.style}, {kTileValue, saved.tile}});
-    SetSystemWallpaper(saved.path);
+    SetSystemWallpaper(*saved.path);
 }
 
 }  // namespace wallpaper

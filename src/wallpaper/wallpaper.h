@@ -55,22 +55,23 @@ graphics::PixelSize LargestMonitor();
 bool IsOwnWallpaperFile(const std::string& path);
 
 // The user's wallpaper as it was noted, for putting it back. The three desktop
-// values; a value that did not exist is nothing. An empty path means nothing was
-// captured.
+// values; a value that did not exist is nothing. A path that is nothing means
+// nothing was captured; an empty path is a capture like any other: the desktop
+// showed no picture, only its colour, and that is what a restore brings back.
 struct CapturedWallpaper {
-    std::string path;                  // "Wallpaper", expanded when stored to expand
+    std::optional<std::string> path;   // "Wallpaper", expanded when stored to expand
     std::optional<std::string> style;  // "WallpaperStyle"
     std::optional<std::string> tile;   // "TileWallpaper"
 
-    bool Captured() const { return !path.empty(); }
+    bool Captured() const { return path.has_value(); }
     bool operator==(const CapturedWallpaper&) const = default;
 
     // The capture as three lines of text (path, style, tile) that keep their exact
     // value through a settings file's profile functions: a value that exists is put
-    // in angle brackets ("<2>", "<C:\a b.bmp>"), so blanks at either end and quotes
-    // survive; one that did not exist is "-". Nothing captured gives three empty
-    // texts. A value holding a line break cannot be kept in one line: it gives three
-    // empty texts too.
+    // in angle brackets ("<2>", "<C:\a b.bmp>", "<>" for the empty path), so blanks
+    // at either end and quotes survive; one that did not exist is "-". Nothing
+    // captured gives three empty texts. A value holding a line break cannot be kept
+    // in one line: it gives three empty texts too.
     std::array<std::string, 3> ToTexts() const;
     // Back from those texts. Nothing captured when the path is not a kept value (an
     // empty text, as a missing key reads, included) or when either value is in
@@ -79,17 +80,17 @@ struct CapturedWallpaper {
 };
 
 // The user's wallpaper now: "Wallpaper" (REG_EXPAND_SZ expanded, read whole however
-// long), "WallpaperStyle" and "TileWallpaper" as they are (texts; a REG_DWORD as its
-// decimal). Nothing captured when the key or the path cannot be read, when the path
-// is empty, or when it names the program's own conversion (IsOwnWallpaperFile): that
-// is never the user's wallpaper.
+// long; an empty text as it is), "WallpaperStyle" and "TileWallpaper" as they are
+// (texts; a REG_DWORD as its decimal). Nothing captured when the key or the path
+// cannot be read (a missing "Wallpaper" value included), or when the path names the
+// program's own conversion (IsOwnWallpaperFile): that is never the user's wallpaper.
 CapturedWallpaper CaptureWallpaper();
 
 // Puts a captured wallpaper back: the style and tile values exactly as they were
 // (written as REG_SZ, or deleted when they did not exist), then the path to the
-// system (SPI_SETDESKWALLPAPER with the profile update flag). When nothing was
-// captured nothing at all is done, since the system would take an empty path as "no
-// wallpaper". Registry failures are silent.
+// system (SPI_SETDESKWALLPAPER with the profile update flag); an empty path takes
+// the picture off the desktop, as it was. When nothing was captured nothing at all
+// is done. Registry failures are silent.
 void RestoreWallpaper(const CapturedWallpaper& saved);
 
 // Where the wallpaper goes first: the Windows directory followed by "\conv.bmp".

@@ -282,7 +282,8 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
         MainWindow& f = BuildWith(c.desktopUsed ? "1" : "0", c.restore, "1");
         EXPECT_EQ(Parts(f).restoreWallpaper_, c.restore[0] == '1');
         // Restore 0: nothing is read at start-up.
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, c.restore[0] == '1' && c.storedPath ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path,
+                  c.restore[0] == '1' && c.storedPath ? std::optional<std::string>(former_) : std::nullopt);
         if (c.desktopUsed) {
             TrayAction(WM_LBUTTONUP);
             ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
@@ -333,7 +334,8 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
         SCOPED_TRACE(c.what);
         SetSystemWallpaper(former_);
         MainWindow& f = BuildWith("1", c.restoreAtStart, "0");
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, c.restoreAtStart[0] == '1' ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path,
+                  c.restoreAtStart[0] == '1' ? std::optional<std::string>(former_) : std::nullopt);
 
         // Off, then on again after a change in desktop mode: with something captured
         // at start-up that stays; with nothing, the wallpaper in force now would be
@@ -345,7 +347,7 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
         f.SetRestoreWallpaper(true);
         EXPECT_TRUE(Parts(f).restoreWallpaper_);
         const bool captured = c.restoreAtStart[0] == '1';
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, captured ? former_ : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, captured ? std::optional<std::string>(former_) : std::nullopt);
         Destroy();
         EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(captured ? former_ : DesktopGuard::SystemFile()));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
@@ -540,6 +542,43 @@ TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
     EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), std::nullopt);
     EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("1"));
     EXPECT_EQ(Kept("Path"), "<" + former_ + ">");  // the save failed: still kept
+}
+
+// A desktop without a picture (an empty "Wallpaper": the user chose a plain colour)
+// is the user's wallpaper like any other: captured and kept as such, and at exit the
+// picture leaves the desktop again, its style and tile as they were. A run that ended
+// without its restore leaves it kept for the next run, which puts it back.
+TEST_F(DesktopModeTest, APlainDesktopComesBackAtExit) {
+    for (const bool cleanEnd : {true, false}) {
+        SCOPED_TRACE(cleanEnd ? "an exit" : "a run that ended without its restore, then an exit");
+        WriteDesktopValue("Wallpaper", TextValue(""));
+        WriteDesktopValue("WallpaperStyle", TextValue("7"));
+        MainWindow& f = BuildWith("1", "1", "0");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, std::optional<std::string>(""));
+        EXPECT_EQ(Kept("Path"), "<>");
+        EXPECT_EQ(Kept("Style"), "<7>");
+        EXPECT_EQ(Kept("Tile"), "<5>");
+        TrayAction(WM_LBUTTONUP);
+        ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+        if (!cleanEnd) {
+            Parts(f).restoreWallpaper_ = false;
+            Destroy();
+            ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
+            ASSERT_EQ(Kept("Path"), "<>");
+            WriteDesktopValue("WallpaperStyle", TextValue("2"));
+            MainWindow& g = Build();
+            EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+            EXPECT_EQ(Parts(g).savedWallpaper_.path, std::optional<std::string>(""));
+        }
+        Destroy();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(""));
+        EXPECT_EQ(SystemWallpaper(), "");
+        EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
+        EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
+        EXPECT_EQ(Kept("Path"), "");
+    }
 }
 
 }  // namespace

@@ -697,6 +697,67 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     EXPECT_EQ(Main().savedWallpaper_.path, "C:\\captured.bmp");
 }
 
+// Restoring switched off by Apply takes the kept wallpaper out of the settings file
+// in the same save as the flag: kept, it would come back, stale, the day restoring
+// is switched on again while the desktop shows conv.bmp. A section left by an earlier
+// run goes too. A save that fails leaves both as they were.
+TEST_F(SettingsWindowTest, ApplyWithRestoringOffForgetsTheKeptWallpaper) {
+    const std::string kept = "<C:\\Обои\\давние.bmp>";
+    struct Case {
+        const char* what;
+        const char* restoreAtStart;
+    } cases[] = {{"switched off", "1"}, {"off already, a section left by an earlier run", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopWallpaper planted("C:\\Обои\\давние.bmp");
+        std::vector<SettingLine> lines = WithGeometry(
+            WithValue(WithValue(StoredOptions("0", "9", "0"), "desktop", "1"), "restore", c.restoreAtStart));
+        lines.push_back({"SavedWallpaper", "Path", kept});
+        lines.push_back({"SavedWallpaper", "Style", "<2>"});
+        lines.push_back({"SavedWallpaper", "Tile", "-"});
+        Restart(lines);
+        ShowSettings();
+        SettingsWindow& w = *window_;
+        ASSERT_EQ(Stored("SavedWallpaper", "Path"), kept);
+        if (Parts(w).restoreBox_.Checked()) Click(Parts(w).restoreBox_);
+
+        // The file held by another program all along: nothing changes.
+        {
+            base::FileHandle lock = LockFile(settings::SettingsFilePath());
+            Click(Parts(w).applyButton_);
+        }
+        EXPECT_EQ(TakeErrorBoxes(),
+                  std::vector<std::string>{"Unable to write to " + settings::SettingsFilePath() + "."});
+        EXPECT_EQ(Stored("Image", "restore"), c.restoreAtStart);
+        EXPECT_EQ(Stored("SavedWallpaper", "Path"), kept);
+
+        Click(Parts(w).applyButton_);
+        EXPECT_TRUE(TakeErrorBoxes().empty());
+        EXPECT_EQ(Stored("Image", "restore"), "0");
+        EXPECT_FALSE(Main().restoreWallpaper_);
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(settings::SettingsFilePath());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("SavedWallpaper"), std::string::npos);
+
+        // A later run, the desktop showing conv.bmp: switched on, there is nothing
+        // to capture, and nothing stale comes back.
+        DesktopWallpaper conv(DesktopGuard::SystemFile());
+        Destroy();
+        Build();
+        Main().slideTimer_.SetEnabled(false);
+        form_->Show();
+        form_->CreateSettingsWindow();
+        window_ = Main().settingsWindow_.get();
+        ShowSettings();
+        ASSERT_FALSE(Parts(*window_).restoreBox_.Checked());
+        Click(Parts(*window_).restoreBox_);
+        Click(Parts(*window_).applyButton_);
+        EXPECT_TRUE(TakeErrorBoxes().empty());
+        EXPECT_TRUE(Main().restoreWallpaper_);
+        EXPECT_FALSE(Main().savedWallpaper_.Captured());
+        EXPECT_EQ(Stored("SavedWallpaper", "Path"), "");
+    }
+}
+
 // An interval that is not a number: the flags are stored and the wallpaper fields
 // set, the interval stays as it was everywhere, and the box says why.
 TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {

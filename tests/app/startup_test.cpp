@@ -71,7 +71,7 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(Parts(f).countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
         EXPECT_EQ(Parts(f).desktopMode_, kept >= 11);
         EXPECT_EQ(Parts(f).restoreWallpaper_, kept >= 12);
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, kept >= 12 ? former : "");
+        EXPECT_EQ(Parts(f).savedWallpaper_.path, kept >= 12 ? std::optional<std::string>(former) : std::nullopt);
         EXPECT_EQ(Parts(f).realSize_, complete);
         EXPECT_TRUE(Parts(f).windowed_);
         EXPECT_EQ(Parts(f).pictures_.Count(), complete ? 3 : 0);

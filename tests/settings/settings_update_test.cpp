@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/identity_fixture.h"
 #include "base/text.h"
 #include "support/test_support.h"
 
@@ -440,6 +441,165 @@ TEST(SettingsUpdateTest, AFolderOutsideTheCodePageTurnsTheFileIntoUtf16ForGood) 
             EXPECT_EQ(Utf16FileText(path)->find('?'), std::string::npos);
             EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});
         }
+    }
+}
+
+// ---- the file keeps what it was ------------------------------------------------
+
+// A settings.ini its user made hidden, gave access rules of its own (or that came
+// with a copy under Program Files) and that has been there since 2001 is the same
+// file after a save, with new contents.
+TEST(SettingsUpdateTest, TheFileKeepsItsAttributesAccessRulesOwnerAndCreationTime) {
+    TempDir dir;
+    const std::string path = dir.Path() + "\\settings.ini";
+    SetFileText(path, kStoredFile);
+    const testing_support::FileIdentity old = testing_support::GiveOwnIdentity(path);
+    ASSERT_EQ(old.attributes, FILE_ATTRIBUTE_HIDDEN);
+
+    SettingsUpdate update(path);
+    for (const Change& change : kUpdates[0].changes) Collect(update, change);
+    update.Commit();
+
+    EXPECT_EQ(IniFile(path).ReadString("WindowPosition", "Left"), "-4");
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    const testing_support::FileIdentity now = testing_support::IdentityOf(path);
+    EXPECT_EQ(now.attributes, FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(now.dacl, old.dacl);
+    EXPECT_EQ(now.owner, old.owner);
+    // Documented as kept; Wine cannot give a file a creation time of its own.
+    if (testing_support::KeepsGivenCreationTime(old)) {
+        EXPECT_TRUE(now.SameCreation(old));
+    }
+}
+
+// ---- no copy beside the file -----------------------------------------------------
+
+// The host path of a Windows path, under Wine; empty elsewhere.
+std::string HostPath(const std::string& path) {
+    using GetUnixName = char*(__cdecl*)(const wchar_t*);
+    const auto getUnixName = reinterpret_cast<GetUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!getUnixName) return {};
+    char* name = getUnixName(base::Widen(path).c_str());
+    const std::string result = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Whether a new file can be made in the folder now.
+bool TakesNewFiles(const std::string& folder) {
+    const base::FileHandle probe(CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return probe.Valid();
+}
+
+// Waits up to five seconds for the folder to take new files, or to refuse them.
+bool WaitUntilTakesNewFiles(const std::string& folder, bool takes) {
+    for (int i = 0; i < 100; ++i) {
+        if (TakesNewFiles(folder) == takes) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// A folder its user may change files in but not add files to, as a copy under
+// Program Files with a settings.ini made writable for its user: a DACL that denies
+// adding a file. Wine runs as root and enforces no access rules, so there the folder
+// is also made immutable on the host (chattr +i: no name can be added or removed,
+// the files inside stay writable).
+class NoNewFilesIn {
+public:
+    explicit NoNewFilesIn(std::string folder) : folder_(std::move(folder)) {
+        testing_support::SetSecurity(folder_, L"D:P(D;;0x2;;;WD)(A;OICI;FA;;;WD)",
+                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION);
+        if (TakesNewFiles(folder_) && !HostPath(folder_).empty()) {
+            immutable_ = Chattr("+i");
+            if (immutable_) WaitUntilTakesNewFiles(folder_, false);
+        }
+    }
+    ~NoNewFilesIn() {
+        if (immutable_ && Chattr("-i")) WaitUntilTakesNewFiles(folder_, true);
+        testing_support::SetSecurity(folder_, L"D:(A;OICI;FA;;;WD)",
+                                     DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION);
+    }
+    NoNewFilesIn(const NoNewFilesIn&) = delete;
+    NoNewFilesIn& operator=(const NoNewFilesIn&) = delete;
+
+    bool Refusing() const { return !TakesNewFiles(folder_); }
+
+private:
+    // Wine starts a host program given by its host path.
+    bool Chattr(const char* change) const {
+        std::string command =
+            "cmd /c start /wait /unix /usr/bin/chattr " + std::string(change) + " \"" + HostPath(folder_) + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                            &startup, &process))
+            return false;
+        const base::KernelObject owned(process.hProcess), thread(process.hThread);
+        WaitForSingleObject(owned.Get(), 10000);
+        return true;
+    }
+
+    std::string folder_;
+    bool immutable_ = false;
+};
+
+// Overwrites the file where it is (a folder that takes no new file takes no delete
+// and create either).
+void OverwriteFile(const std::string& path, const std::string& text) {
+    const base::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+}
+
+// Where the folder takes no new file beside settings.ini, an update is made on the
+// file itself, key by key as the profile functions always wrote it, and read back:
+// the same bytes the key-by-key writes give, the file's identity untouched, and a
+// value that does not read back as written refused with the write-failure message.
+// (A name taken by a folder is refused as before: SettingsFileWriteFailureTest.)
+TEST(SettingsUpdateTest, InAFolderThatTakesNoNewFilesTheFileIsChangedInPlace) {
+    TempDir dir, elsewhere;
+    const std::string path = dir.Path() + "\\settings.ini";
+    const std::string reference = elsewhere.Path() + "\\keybykey.ini";
+    SetFileText(path, kStoredFile);
+    const testing_support::FileIdentity old = testing_support::GiveOwnIdentity(path, false);
+    const NoNewFilesIn denied(dir.Path());
+    // Never passes by not running: a folder that still takes new files fails it.
+    ASSERT_TRUE(denied.Refusing()) << "the folder takes new files all the same: neither its access list nor the "
+                                      "host's immutable mark (chattr +i, which needs root) took";
+
+    for (const auto& update : kUpdates) {
+        SCOPED_TRACE(update.what);
+        OverwriteFile(path, kStoredFile);
+        SetFileText(reference, kStoredFile);
+        SettingsUpdate batch(path);
+        for (const Change& change : update.changes) Collect(batch, change);
+        EXPECT_NO_THROW(batch.Commit());
+        WriteKeyByKey(reference, update.changes);
+        EXPECT_EQ(FileText(path), FileText(reference));
+    }
+    // A folder outside the code page turns the file into UTF-16 where it is.
+    OverwriteFile(path, kStoredFile);
+    SettingsUpdate utf16(path);
+    utf16.WriteString(kFolderSection, kFolderKey, "D:\\日本\\");
+    EXPECT_NO_THROW(utf16.Commit());
+    EXPECT_EQ(FileText(path)->compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_EQ(IniFile(path).ReadString(kFolderSection, kFolderKey), "D:\\日本\\");
+    // A value that does not read back as written: the write-failure message.
+    OverwriteFile(path, kStoredFile);
+    SettingsUpdate mismatch(path);
+    mismatch.WriteString("Image", "Note", "first\r\nsecond=2");
+    ExpectRefused(mismatch);
+
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    const testing_support::FileIdentity now = testing_support::IdentityOf(path);
+    EXPECT_EQ(now.dacl, old.dacl);
+    if (testing_support::KeepsGivenCreationTime(old)) {
+        EXPECT_TRUE(now.SameCreation(old));
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(WallpaperTest, CaptureReadsTheStoredPathWholeAndExpandsIt) {
     struct Case {
         const char* what;
         std::optional<RegistryValue> stored;
-        std::string captured;
+        std::optional<std::string> captured;  // nothing: nothing captured
     } cases[] = {
         {"a short path", TextValue("C:\\обои\\море.bmp"), "C:\\обои\\море.bmp"},
         {"longer than 255 bytes", TextValue(longPath), longPath},
@@ -249,8 +249,9 @@ TEST_F(WallpaperTest, CaptureReadsTheStoredPathWholeAndExpandsIt) {
          "D:\\Мои рисунки\\" + veryLong},
         {"a plain text is not expanded", TextValue("%ZORVANE_PICTURES%\\a.bmp"), "%ZORVANE_PICTURES%\\a.bmp"},
         {"stored without its zero", RegistryValue{REG_SZ, Bytes{'C', ':', '\\', 'z'}}, "C:\\z"},
+        // A desktop without a picture is noted as such.
         {"empty", TextValue(""), ""},
-        {"not there", std::nullopt, ""},
+        {"not there", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,9 +260,9 @@ TEST_F(WallpaperTest, CaptureReadsTheStoredPathWholeAndExpandsIt) {
         ASSERT_EQ(before.has_value(), c.stored.has_value());
         const wallpaper::CapturedWallpaper captured = wallpaper::CaptureWallpaper();
         EXPECT_EQ(captured.path, c.captured);
-        EXPECT_EQ(captured.Captured(), !c.captured.empty());
+        EXPECT_EQ(captured.Captured(), c.captured.has_value());
         // Nothing captured notes no values either.
-        if (c.captured.empty()) {
+        if (!c.captured) {
             EXPECT_EQ(captured, wallpaper::CapturedWallpaper{});
         }
         // Reading changes nothing.
@@ -426,7 +427,7 @@ TEST_F(WallpaperTest, RestoreOfAnExpandedPathHandsTheSystemTheExpandedPath) {
 
 TEST_F(WallpaperTest, RestoreOfNothingCapturedDoesNothing) {
     for (const wallpaper::CapturedWallpaper& nothing :
-         {wallpaper::CapturedWallpaper{}, wallpaper::CapturedWallpaper{"", "10", "1"}}) {
+         {wallpaper::CapturedWallpaper{}, wallpaper::CapturedWallpaper{std::nullopt, "10", "1"}}) {
         wallpaper::RestoreWallpaper(nothing);
         EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
@@ -458,9 +459,10 @@ TEST_F(WallpaperTest, CaptureKeptAsTextsComesBackThroughTheProfileFunctions) {
         {" C:\\blanks at both ends.bmp ", " 2 ", ""},
         {"\"C:\\quoted.bmp\"", "'6'", std::nullopt},
         {"C:\\x=y;z\\[w].bmp", "-", "<1>"},
+        {"", "0", "0"},  // a desktop without a picture
     };
     for (const wallpaper::CapturedWallpaper& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(*c.path);
         EXPECT_EQ(keep(c.ToTexts()), c);
     }
     // Nothing captured, a line break, missing keys and texts in neither form are all
@@ -472,7 +474,7 @@ TEST_F(WallpaperTest, CaptureKeptAsTextsComesBackThroughTheProfileFunctions) {
     using wallpaper::CapturedWallpaper;
     EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "<2>", "-"),
               (CapturedWallpaper{"C:\\a.bmp", "2", std::nullopt}));
-    EXPECT_EQ(CapturedWallpaper::FromTexts("<>", "<2>", "<0>"), CapturedWallpaper{});
+    EXPECT_EQ(CapturedWallpaper::FromTexts("<>", "<2>", "<0>"), (CapturedWallpaper{"", "2", "0"}));
     EXPECT_EQ(CapturedWallpaper::FromTexts("C:\\a.bmp", "<2>", "<0>"), CapturedWallpaper{});
     EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "2", "<0>"), CapturedWallpaper{});
     EXPECT_EQ(CapturedWallpaper::FromTexts("<C:\\a.bmp>", "<2>", ""), CapturedWallpaper{});
