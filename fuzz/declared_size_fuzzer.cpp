@@ -36,9 +36,9 @@ void CheckWith(std::span<const std::uint8_t> file, const graphics::PixelBudget& 
                       "a frame past the budget does not fit it");
         break;
     }
-    fuzz::Require(size.container != graphics::DeclaredContainer::Unknown ||
-                      size.verdict == graphics::DeclaredVerdict::NotJudged,
-                  "an unknown container is not judged");
+    fuzz::Require(
+        size.container != graphics::DeclaredContainer::Unknown || size.verdict == graphics::DeclaredVerdict::NotJudged,
+        "an unknown container is not judged");
     const graphics::DeclaredSize again = graphics::CheckDeclaredSize(file, budget);
     fuzz::Require(again.verdict == size.verdict && again.container == size.container && again.width == size.width &&
                       again.height == size.height && again.bitsPerPixel == size.bitsPerPixel,

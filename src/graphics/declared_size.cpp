@@ -69,7 +69,8 @@ DeclaredSize Judge(DeclaredContainer container, std::uint64_t width, std::uint64
                    const PixelBudget& budget) {
     DeclaredSize size{container, DeclaredVerdict::Fits, width, height, bitsPerPixel};
     // A side of zero holds no pixels, which no codec decodes: not judged.
-    if (width == 0 || height == 0 || bitsPerPixel == 0) size.verdict = DeclaredVerdict::NotJudged;
+    if (width == 0 || height == 0 || bitsPerPixel == 0)
+        size.verdict = DeclaredVerdict::NotJudged;
     else if (!FitsPixelBudget(width, height, std::min(bitsPerPixel, 255u), budget))
         size.verdict = DeclaredVerdict::PastBudget;
     return size;
@@ -83,9 +84,8 @@ const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 DeclaredSize Png(Bytes& file, std::uint64_t at, DeclaredContainer container, const PixelBudget& budget) {
     std::uint32_t length = 0, width = 0, height = 0;
     std::uint8_t depth = 0, colourType = 0;
-    if (!file.Be32(at + 8, length) || length != 13 || !file.Starts(at + 12, "IHDR", 4) ||
-        !file.Be32(at + 16, width) || !file.Be32(at + 20, height) || !file.Byte(at + 24, depth) ||
-        !file.Byte(at + 25, colourType))
+    if (!file.Be32(at + 8, length) || length != 13 || !file.Starts(at + 12, "IHDR", 4) || !file.Be32(at + 16, width) ||
+        !file.Be32(at + 20, height) || !file.Byte(at + 24, depth) || !file.Byte(at + 25, colourType))
         return Unknown(container);
     unsigned channels = 0;
     switch (colourType) {
@@ -233,12 +233,15 @@ DeclaredSize Dds(Bytes& file, const PixelBudget& budget) {
     unsigned bits = 32;
     std::uint32_t rgbBits = 0;
     if ((formatFlags & 0x40) && file.Le32(88, rgbBits) && rgbBits > bits) bits = std::min(rgbBits, 128u);  // DDPF_RGB
-    if ((formatFlags & 0x4) && file.Starts(84, "DX10", 4)) {                                                // DDPF_FOURCC
+    if ((formatFlags & 0x4) && file.Starts(84, "DX10", 4)) {  // DDPF_FOURCC
         std::uint32_t format = 0;
         if (!file.Le32(128, format)) return Unknown(dds);
-        if (format >= 1 && format <= 4) bits = 128;  // four 32-bit channels
-        else if (format >= 5 && format <= 8) bits = 96;
-        else if (format >= 9 && format <= 22) bits = 64;
+        if (format >= 1 && format <= 4)
+            bits = 128;  // four 32-bit channels
+        else if (format >= 5 && format <= 8)
+            bits = 96;
+        else if (format >= 9 && format <= 22)
+            bits = 64;
     }
     std::uint64_t slices = 1;
     if (((flags & 0x800000) || (caps2 & 0x200000)) && depth > 1) slices = depth;  // DDSD_DEPTH, DDSCAPS2_VOLUME

@@ -30,7 +30,7 @@ constexpr std::uint32_t kMark = 0x5A444331;  // "ZDC1"
 struct Request {
     std::uint32_t mark = kMark;
     std::uint32_t trouble = 0;
-    std::uint64_t file = 0;  // the file's handle in the process
+    std::uint64_t file = 0;        // the file's handle in the process
     std::uint32_t background = 0;  // a COLORREF
     std::uint32_t reserved = 0;
 };
@@ -61,7 +61,9 @@ struct Done {
     std::uint32_t decoded = 0;  // 1: every row written
 };
 
-std::uint64_t HandleValue(HANDLE handle) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)); }
+std::uint64_t HandleValue(HANDLE handle) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
 HANDLE ValueHandle(std::uint64_t value) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)); }
 
 [[noreturn]] void Invalid() { throw InvalidPictureError(kInvalidBitmapMessage); }
@@ -88,10 +90,9 @@ PipePair MakePipe() {
     const std::wstring name = L"\\\\.\\pipe\\zorvane-decoding-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++made);
     PipePair pipe;
-    pipe.ours.Reset(CreateNamedPipeW(name.c_str(),
-                                     PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                     4096, 4096, 0, nullptr));
+    pipe.ours.Reset(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr));
     if (!pipe.ours) Invalid();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     pipe.theirs.Reset(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr));
@@ -314,8 +315,10 @@ void MakeTrouble(DecoderTrouble trouble) {
         for (;;) {
             const std::size_t chunk = std::size_t{32} << 20;
             void* more = VirtualAlloc(nullptr, chunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-            if (more) std::memset(more, 1, chunk);
-            else Sleep(10);
+            if (more)
+                std::memset(more, 1, chunk);
+            else
+                Sleep(10);
         }
     case DecoderTrouble::None:
     case DecoderTrouble::Lie:
@@ -375,7 +378,8 @@ int Serve(HANDLE pipe) {
 }  // namespace
 
 SharedPixels::SharedPixels(SharedPixels&& other) noexcept
-    : section_(std::move(other.section_)), view_(std::exchange(other.view_, nullptr)),
+    : section_(std::move(other.section_)),
+      view_(std::exchange(other.view_, nullptr)),
       size_(std::exchange(other.size_, 0)) {}
 
 SharedPixels& SharedPixels::operator=(SharedPixels&& other) noexcept {

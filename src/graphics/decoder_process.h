@@ -29,8 +29,8 @@ namespace graphics {
 
 // What one decode may cost the decoding process. The program uses the defaults.
 struct DecoderLimits {
-    std::uint32_t wallMilliseconds = 10'000;  // from its start to the last row
-    std::uint32_t cpuMilliseconds = 10'000;   // processor time, user and kernel
+    std::uint32_t wallMilliseconds = 10'000;            // from its start to the last row
+    std::uint32_t cpuMilliseconds = 10'000;             // processor time, user and kernel
     std::uint64_t memoryBytes = 2 * kPixelBudgetBytes;  // its own memory; the picture's rows are the section's
 };
 

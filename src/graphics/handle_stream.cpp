@@ -86,8 +86,8 @@ public:
         HRESULT result = S_OK;
         while (done < count.QuadPart) {
             ULONG got = 0;
-            result = Read(buffer, static_cast<ULONG>(std::min<std::uint64_t>(sizeof buffer, count.QuadPart - done)),
-                          &got);
+            result =
+                Read(buffer, static_cast<ULONG>(std::min<std::uint64_t>(sizeof buffer, count.QuadPart - done)), &got);
             if (FAILED(result) || got == 0) break;
             done += got;
             ULONG wrote = 0;

@@ -151,8 +151,8 @@ Bytes Dds(std::uint32_t width, std::uint32_t height, std::uint32_t depth, bool v
     Le(b, depth, 4);
     Le(b, 1, 4);
     b.insert(b.end(), 44, 0);
-    Le(b, 32, 4);                          // the pixel format's size
-    Le(b, dxgiFormat ? 0x4 : 0x41, 4);     // FOURCC, or RGB with alpha
+    Le(b, 32, 4);                       // the pixel format's size
+    Le(b, dxgiFormat ? 0x4 : 0x41, 4);  // FOURCC, or RGB with alpha
     Text(b, dxgiFormat ? "DX10" : "\0\0\0\0", 4);
     Le(b, 32, 4);
     b.insert(b.end(), 16, 0);
@@ -191,8 +191,8 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
         // PNG: channels x depth; the pixel count and the bytes both bind.
         {"png 640x480 rgb8", [] { return PngHeader(640, 480, 8, 2); }, DeclaredContainer::Png, DeclaredVerdict::Fits,
          640, 480, 24},
-        {"png 2^28 grey8", [] { return PngHeader(16384, 16384, 8, 0); }, DeclaredContainer::Png,
-         DeclaredVerdict::Fits, 16384, 16384, 8},
+        {"png 2^28 grey8", [] { return PngHeader(16384, 16384, 8, 0); }, DeclaredContainer::Png, DeclaredVerdict::Fits,
+         16384, 16384, 8},
         {"png 2^28 + a row grey1", [] { return PngHeader(16384, 16385, 1, 0); }, DeclaredContainer::Png,
          DeclaredVerdict::PastBudget, 16384, 16385, 1},
         {"png 13000^2 rgba16", [] { return PngHeader(13000, 13000, 16, 6); }, DeclaredContainer::Png,
@@ -203,30 +203,42 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
          DeclaredVerdict::PastBudget, 50000, 50000, 8},
         {"png palette", [] { return PngHeader(100, 100, 4, 3); }, DeclaredContainer::Png, DeclaredVerdict::Fits, 100,
          100, 4},
-        {"png zero width", [] { return PngHeader(0, 100, 8, 2); }, DeclaredContainer::Png,
-         DeclaredVerdict::NotJudged},
+        {"png zero width", [] { return PngHeader(0, 100, 8, 2); }, DeclaredContainer::Png, DeclaredVerdict::NotJudged},
         {"png bad colour type", [] { return PngHeader(1u << 31, 1u << 31, 8, 5); }, DeclaredContainer::Png,
          DeclaredVerdict::NotJudged},
         {"png bad depth", [] { return PngHeader(1u << 31, 1u << 31, 3, 0); }, DeclaredContainer::Png,
          DeclaredVerdict::NotJudged},
         {"png IHDR of 14 bytes", [] { return PngHeader(1u << 31, 1u << 31, 8, 0, 14); }, DeclaredContainer::Png,
          DeclaredVerdict::NotJudged},
-        {"png cut in IHDR", [] { Bytes b = PngHeader(1u << 31, 1u << 31, 8, 0); b.resize(22); return b; },
+        {"png cut in IHDR",
+         [] {
+             Bytes b = PngHeader(1u << 31, 1u << 31, 8, 0);
+             b.resize(22);
+             return b;
+         },
          DeclaredContainer::Png, DeclaredVerdict::NotJudged},
         {"png bomb (crafted)", Crafted_bomb_png_100000x100000_compressed_zeros, DeclaredContainer::Png,
          DeclaredVerdict::PastBudget, 100000, 100000, 32},
         {"png of the system's encoder",
-         [] { return testing_support::EncodeWithSystem(GUID_ContainerFormatPng, {testing_support::SolidFrame(3, 2, 0xFF102030)}); },
+         [] {
+             return testing_support::EncodeWithSystem(GUID_ContainerFormatPng,
+                                                      {testing_support::SolidFrame(3, 2, 0xFF102030)});
+         },
          DeclaredContainer::Png, DeclaredVerdict::Fits, 3, 2, 0},
         // GIF: the first image descriptor, past any extensions; not the screen.
         {"gif huge screen (crafted)", Crafted_huge_screen_gif_65535x65535_16x16_frame, DeclaredContainer::Gif,
          DeclaredVerdict::Fits, 16, 16, 8},
         {"gif 65535^2 frame after comments", [] { return Gif(65535, 65535, 30); }, DeclaredContainer::Gif,
          DeclaredVerdict::PastBudget, 65535, 65535, 8},
-        {"gif 16384^2 frame", [] { return Gif(16384, 16384, 0); }, DeclaredContainer::Gif, DeclaredVerdict::Fits,
-         16384, 16384, 8},
+        {"gif 16384^2 frame", [] { return Gif(16384, 16384, 0); }, DeclaredContainer::Gif, DeclaredVerdict::Fits, 16384,
+         16384, 8},
         {"gif without an image", [] { return Gif(0, 0, 2); }, DeclaredContainer::Gif, DeclaredVerdict::NotJudged},
-        {"gif cut in a comment", [] { Bytes b = Gif(65535, 65535, 3); b.resize(500); return b; },
+        {"gif cut in a comment",
+         [] {
+             Bytes b = Gif(65535, 65535, 3);
+             b.resize(500);
+             return b;
+         },
          DeclaredContainer::Gif, DeclaredVerdict::NotJudged},
         // Icons: the first image's bitmap header (its height counts the mask too) or PNG.
         {"ico height 0x30000040 (crafted)", Crafted_sys2_ico_height_30000040_4286b, DeclaredContainer::Icon,
@@ -241,7 +253,12 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
          DeclaredVerdict::PastBudget, 60000, 60000, 32},
         {"ico of a small png", [] { return Icon(PngHeader(48, 48, 8, 6)); }, DeclaredContainer::Icon,
          DeclaredVerdict::Fits, 48, 48, 32},
-        {"ico image outside the file", [] { Bytes b = Icon(BitmapHeader(32, 64, 32)); b[18] = 0xFF; return b; },
+        {"ico image outside the file",
+         [] {
+             Bytes b = Icon(BitmapHeader(32, 64, 32));
+             b[18] = 0xFF;
+             return b;
+         },
          DeclaredContainer::Icon, DeclaredVerdict::NotJudged},
         // TIFF: the first directory, both byte orders, classic and BigTIFF.
         {"tiff 20000^2 rgb (crafted)", Crafted_cut_tiff_20000x20000_rgb_strips, DeclaredContainer::Tiff,
@@ -256,10 +273,18 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
          DeclaredContainer::Tiff, DeclaredVerdict::PastBudget, std::uint64_t{1} << 33, 1, 24},
         {"bigtiff MM 640x480", [] { return Tiff(640, 480, 8, true, true); }, DeclaredContainer::Tiff,
          DeclaredVerdict::Fits, 640, 480, 24},
-        {"tiff directory past the end", [] { Bytes b = Tiff(640, 480, 8, false, false); b[4] = 0xF0; return b; },
+        {"tiff directory past the end",
+         [] {
+             Bytes b = Tiff(640, 480, 8, false, false);
+             b[4] = 0xF0;
+             return b;
+         },
          DeclaredContainer::Tiff, DeclaredVerdict::NotJudged},
         {"tiff of the system's encoder",
-         [] { return testing_support::EncodeWithSystem(GUID_ContainerFormatTiff, {testing_support::SolidFrame(5, 4, 0xFF102030)}); },
+         [] {
+             return testing_support::EncodeWithSystem(GUID_ContainerFormatTiff,
+                                                      {testing_support::SolidFrame(5, 4, 0xFF102030)});
+         },
          DeclaredContainer::Tiff, DeclaredVerdict::Fits, 5, 4, 0},
         // DDS: width, height and a volume's depth; the wide formats of a DX10 header.
         {"dds width 0xFF000008 (crafted)", Crafted_sys1_dds_width_ff000008_383b, DeclaredContainer::Dds,
@@ -272,7 +297,12 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
          DeclaredVerdict::Fits, 4096, 4096, 32},
         {"dds 8192^2 of 4 floats", [] { return Dds(8192, 8192, 0, false, 2); }, DeclaredContainer::Dds,
          DeclaredVerdict::PastBudget, 8192, 8192, 128},
-        {"dds header of 100 bytes", [] { Bytes b = Dds(1u << 30, 1u << 30, 0, false); b[4] = 100; return b; },
+        {"dds header of 100 bytes",
+         [] {
+             Bytes b = Dds(1u << 30, 1u << 30, 0, false);
+             b[4] = 100;
+             return b;
+         },
          DeclaredContainer::Dds, DeclaredVerdict::NotJudged},
         // TGA: no signature; a header of a known type and depth.
         {"tga 65535^2", [] { return Tga(65535, 65535, 2, 24); }, DeclaredContainer::Tga, DeclaredVerdict::PastBudget,
@@ -284,12 +314,20 @@ TEST(DeclaredSize, EachContainerIsJudgedByItsOwnHeader) {
         {"tga of an unknown depth", [] { return Tga(65535, 65535, 2, 12); }, DeclaredContainer::Unknown,
          DeclaredVerdict::NotJudged},
         // Anything else is the codec's to judge.
-        {"text", [] { return Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.', '.', '.',
-                                   '.', '.', '.', '.'}; },
+        {"text",
+         [] {
+             return Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't',
+                          'u', 'r', 'e', '.', '.', '.', '.', '.', '.', '.'};
+         },
          DeclaredContainer::Unknown, DeclaredVerdict::NotJudged},
         {"empty", [] { return Bytes{}; }, DeclaredContainer::Unknown, DeclaredVerdict::NotJudged},
-        {"jpeg xr", [] { Bytes b = {'I', 'I', 0xBC, 1}; b.resize(64, 0xFF); return b; }, DeclaredContainer::Unknown,
-         DeclaredVerdict::NotJudged},
+        {"jpeg xr",
+         [] {
+             Bytes b = {'I', 'I', 0xBC, 1};
+             b.resize(64, 0xFF);
+             return b;
+         },
+         DeclaredContainer::Unknown, DeclaredVerdict::NotJudged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

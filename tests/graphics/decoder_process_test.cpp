@@ -68,7 +68,8 @@ class DecodingProcess : public testing::Test {
 protected:
     void SetUp() override {
         graphics::UseSystemCodecs(true);
-        gradient_ = dir_.AddFile("gradient.png", testing_support::EncodeWithSystem(GUID_ContainerFormatPng, {Gradient()}));
+        gradient_ =
+            dir_.AddFile("gradient.png", testing_support::EncodeWithSystem(GUID_ContainerFormatPng, {Gradient()}));
         childrenBefore_ = ChildrenRunning();
     }
     void TearDown() override { graphics::UseSystemCodecs(false); }
@@ -184,8 +185,8 @@ TEST(DecodingProcessRole, AStartWithoutThePipeEndsAtOnce) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
-        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started));
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
         base::KernelObject process(started.hProcess), thread(started.hThread);
         ASSERT_EQ(WaitForSingleObject(process.Get(), 60'000), WAIT_OBJECT_0);
         DWORD code = 0;
