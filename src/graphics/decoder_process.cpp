@@ -125,7 +125,7 @@ base::KernelObject MakeJob(const DecoderLimits& limits) {
 // object goes, whatever happened.
 class DecoderProcess {
 public:
-    DecoderProcess(const DecoderLimits& limits) : limits_(limits), start_(GetTickCount64()) {
+    explicit DecoderProcess(const DecoderLimits& limits) : limits_(limits), start_(GetTickCount64()) {
         pipe_ = MakePipe();
         event_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!event_) Invalid();

@@ -82,8 +82,9 @@ TEST(SystemCodecs, EachCraftedFileCostsOneBoxAndTheProgramRunsOn) {
 // colour reaches the screen, without a box.
 TEST(SystemCodecs, APngIsShown) {
     TempDir dir;
-    Prepare(dir, "красный.png", testing_support::EncodeWithSystem(GUID_ContainerFormatPng,
-                                                              {testing_support::SolidFrame(16, 12, 0xFFE01010)}));
+    Prepare(
+        dir, "красный.png",
+        testing_support::EncodeWithSystem(GUID_ContainerFormatPng, {testing_support::SolidFrame(16, 12, 0xFFE01010)}));
     RunningProgram program(dir.Path());
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
