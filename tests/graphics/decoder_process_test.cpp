@@ -119,7 +119,10 @@ TEST_F(DecodingProcess, APngDecodedThereHasItsOwnPixels) {
 
 // A process that crashes, hangs, spins, takes all memory or lies about the frame's
 // size costs its picture "Bitmap image is not valid", is ended, and the next picture
-// decodes as before.
+// decodes as before. Wine accepts the job's memory, processor-time and fault limits
+// but keeps none of them: here the spinning and the greedy process are ended by the
+// program's own watch and the crash by the process's own fault filter, which on
+// Windows back up the job; that the job itself ends them cannot be shown here.
 TEST_F(DecodingProcess, AProcessThatCrashesHangsOrRunsAwayCostsOnePicture) {
     struct Case {
         const char* name;
