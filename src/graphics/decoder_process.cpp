@@ -161,15 +161,16 @@ public:
         process_.Reset(started.hProcess);
         base::KernelObject thread(started.hThread);
         // Into the job before it runs a single instruction; a process that cannot be
-        // held there never runs.
-        if (!AssignProcessToJobObject(job_.Get(), process_.Get())) Invalid();
+        // held there never runs. (No destructor runs for a constructor that throws.)
+        if (!AssignProcessToJobObject(job_.Get(), process_.Get()) ||
+            ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+            End();
+            Invalid();
+        }
         pipe_.theirs.Reset();  // the process holds its own now
-        if (ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) Invalid();
     }
 
     ~DecoderProcess() { End(); }
-
-    HANDLE Process() const { return process_.Get(); }
 
     // From now on the process's memory and processor time are its own: its time is
     // counted from here.
