@@ -10,7 +10,8 @@
 //            as the view places it, a repaint, and a paint into a 1 x 1 rectangle;
 // wallpaper: the picture converted to a BMP file, as desktop mode does it;
 // ...8:      the same with the screen depth seam at 8 bits per pixel.
-// The system's formats (PNG, GIF, TIFF, ...) are read with their option on.
+// The system's formats (PNG, GIF, TIFF, ...) are read with their option on, through the
+// decoding process: this executable started again in that role, as the program does.
 // Prints one line: the outcome (the error message, or the picture's size), the
 // milliseconds of each step and the process's peak working set, for a bitmap against
 // the bytes of its pixels.
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@
 #include <objbase.h>
 
 #include "graphics/wic_codecs.h"
+#endif
+#if __has_include("graphics/decoder_process.h")
+#include "graphics/decoder_process.h"
+#define ZORVANE_HAS_DECODER_PROCESS 1
 #endif
 #if __has_include("graphics/bmp_file.h")
 #include "graphics/bmp_file.h"
@@ -184,6 +190,9 @@ int MakeBmp(const std::string& path, long width, long height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ZORVANE_HAS_DECODER_PROCESS
+    if (const std::optional<int> decoded = graphics::ServeDecoderProcessRole()) return *decoded;
+#endif
     if (argc == 5 && std::string(argv[1]) == "make-bmp")
         return MakeBmp(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc != 3) {

@@ -45,11 +45,23 @@ for b in $BENCHES; do
       # Every crafted picture through the window (true colour and the 8-bit seam) and
       # the wallpaper conversion, one process each: the process's peak memory (from
       # outside, so that a process that aborts is measured too; one that passes
-      # ZORVANE_CRAFTED_CAP_MB, default 4096, is stopped there) and its own times.
+      # ZORVANE_CRAFTED_CAP_MB, default 4096, is stopped there) and its own times. The
+      # system's formats are decoded in a decoding process of the bench's own (the
+      # program's way): "with decoder" is the peak of the two together, sampled every
+      # 50 ms, and "decoders" how many such processes were seen.
       cap_kb=$(( ${ZORVANE_CRAFTED_CAP_MB:-4096} * 1024 ))
       limit_s=${ZORVANE_CRAFTED_LIMIT_S:-120}
-      echo "| file | way | outcome | peak MB | wall s |"
-      echo "|---|---|---|---|---|"
+      decoders() { pgrep -f -- "bench_crafted.exe --zorvane-decoding-process" || true; }
+      decoders_rss() {
+        local p r kb=0
+        for p in "$@"; do
+          r=$(awk '/^VmRSS/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0)
+          kb=$((kb + ${r:-0}))
+        done
+        echo "$kb"
+      }
+      echo "| file | way | outcome | peak MB | with decoder MB | decoders | wall s |"
+      echo "|---|---|---|---|---|---|---|"
       # After them a valid 11,000 x 11,000 24-bit BMP (363 MB of pixels), made for the
       # run and removed after it: its peak against its pixel bytes.
       files=${ZORVANE_CRAFTED_FILES:-}
@@ -64,11 +76,16 @@ for b in $BENCHES; do
           /usr/bin/time -f "%e %M" -o "$timing" $WINE "$BUILD/bin/bench_crafted.exe" "$(winpath "$f")" "$way" \
             >"$out" 2>/dev/null &
           tpid=$!
-          child="" stopped="" start=$SECONDS
+          child="" stopped="" start=$SECONDS together_kb=0 seen_decoders=""
           while kill -0 "$tpid" 2>/dev/null; do
             if [ -z "$child" ]; then child=$(pgrep -P "$tpid" | head -n1 || true); fi
             if [ -n "$child" ]; then
               rss=$(awk '/^VmRSS/ {print $2}' "/proc/$child/status" 2>/dev/null || echo 0)
+              running=$(decoders)
+              # shellcheck disable=SC2086
+              decoders_kb=$(decoders_rss $running)
+              seen_decoders="$seen_decoders $running"
+              if [ $(( ${rss:-0} + decoders_kb )) -gt "$together_kb" ]; then together_kb=$(( ${rss:-0} + decoders_kb )); fi
               if [ "${rss:-0}" -gt "$cap_kb" ]; then stopped="stopped above ${ZORVANE_CRAFTED_CAP_MB:-4096} MB"; kill -9 "$child" 2>/dev/null || true; fi
               if [ $((SECONDS - start)) -gt "$limit_s" ]; then stopped="stopped after $limit_s s"; kill -9 "$child" 2>/dev/null || true; fi
             fi
@@ -82,7 +99,9 @@ for b in $BENCHES; do
             # How the process ended, as time reports it ("Command terminated by signal 6").
             outcome="process ended without a word: $(head -n1 "$timing" | grep -v '^[0-9.]* [0-9]*$' || true)"
           fi
-          printf '| %s | %s | %s | %d | %s |\n' "$(basename "$f")" "$way" "$outcome" $(( ${maxkb:-0} / 1024 )) "$wall"
+          if [ "${maxkb:-0}" -gt "$together_kb" ]; then together_kb=${maxkb:-0}; fi
+          printf '| %s | %s | %s | %d | %d | %d | %s |\n' "$(basename "$f")" "$way" "$outcome" $(( ${maxkb:-0} / 1024 )) \
+            $(( together_kb / 1024 )) "$(echo $seen_decoders | tr ' ' '\n' | grep . | sort -u | wc -l)" "$wall"
           rm -f "$out" "$timing"
         done
       done

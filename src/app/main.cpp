@@ -1,18 +1,23 @@
 // The entry: the one program per settings file, application object, main window,
-// event loop. Takes no arguments and returns 0 in every case.
+// event loop. Takes no arguments and returns 0 in every case; started by itself as
+// the decoding process of the system's codecs, it serves that alone.
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "base/handles.h"
+#include "graphics/decoder_process.h"
 #include "graphics/screen_depth.h"
 #include "settings/ini_file.h"
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // Started by the program itself to run the system's codecs: that and nothing else.
+    if (const std::optional<int> decoded = graphics::ServeDecoderProcessRole()) return *decoded;
     // Before anything else: a start with the settings file of a program that runs
     // already hands that program its request and ends here, having read, written and
     // shown nothing. When that program does not take it (it hangs), the start says so

@@ -1,17 +1,18 @@
 #include "graphics/wic_picture.h"
 
-#include <shlwapi.h>
 #include <wincodec.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "base/dib.h"
 #include "base/dib_row.h"
 #include "base/exception.h"
+#include "base/handles.h"
 #include "base/wide_path.h"
 #include "graphics/bmp_reader.h"
-#include "base/handles.h"
+#include "graphics/declared_size.h"
 #include "graphics/wic_codecs.h"
 
 namespace graphics {
@@ -27,30 +28,17 @@ void Check(HRESULT result) {
 }
 
 // The frame's rows through a converter to 32-bit premultiplied pixels (blue, green,
-// red, alpha), into a bottom-up 24-bit DIB, each pixel composed over the background,
-// a strip at a time: the converted frame is never held whole.
-std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, FrameSize size,
-                                                COLORREF background) {
+// red, alpha), into bottom-up 24-bit DIB rows, each pixel composed over the
+// background, a strip at a time: the converted frame is never held whole.
+void ComposeConverted(IWICImagingFactory& factory, IWICBitmapSource& source, const FrameTarget& target,
+                      COLORREF background) {
     ComPointer<IWICFormatConverter> converter;
     Check(factory.CreateFormatConverter(converter.Receive()));
     Check(converter->Initialize(&source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                 WICBitmapPaletteTypeCustom));
 
+    const FrameSize size = target.size;
     const std::uint64_t dibStride = base::DibRowStride(size.width, 24);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = static_cast<LONG>(size.width);
-    header.biHeight = static_cast<LONG>(size.height);
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(dibStride * size.height);  // within the budget
-    std::vector<std::uint8_t> info(sizeof header);
-    std::memcpy(info.data(), &header, sizeof header);
-    // Not cleared: every row is written, its padding too, and a codec that fails
-    // halfway has cost only the rows it decoded.
-    PixelMemory bits = PixelMemory::Take(static_cast<std::size_t>(dibStride * size.height));
-
     const std::uint32_t under[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
     const UINT stride = 4 * size.width;
     const UINT stripRows = static_cast<UINT>(std::clamp<std::uint64_t>(kStripBytes / stride, 1, size.height));
@@ -61,7 +49,7 @@ std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWI
         Check(converter->CopyPixels(&rect, stride, stride * count, strip.data()));
         for (UINT r = 0; r < count; ++r) {
             const BYTE* in = strip.data() + static_cast<std::size_t>(r) * stride;
-            BYTE* out = bits.Data() + (size.height - 1 - (first + r)) * dibStride;
+            BYTE* out = target.rows + (size.height - 1 - (first + r)) * dibStride;
             for (UINT x = 0; x < size.width; ++x, in += 4, out += 3) {
                 const std::uint32_t uncovered = 255 - in[3];
                 for (int c = 0; c < 3; ++c)
@@ -71,7 +59,16 @@ std::unique_ptr<SystemPicture> ComposeConverted(IWICImagingFactory& factory, IWI
             std::memset(out, 0, static_cast<std::size_t>(dibStride - 3 * std::uint64_t{size.width}));
         }
     }
-    return std::make_unique<SystemPicture>(std::move(info), std::move(bits));
+}
+
+// Reads `into.size()` bytes of the open file at `offset`; the count read.
+std::size_t ReadFileAt(HANDLE file, std::uint64_t offset, std::span<std::uint8_t> into) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file, into.data(), static_cast<DWORD>(into.size()), &got, &at)) return 0;
+    return got;
 }
 
 }  // namespace
@@ -104,28 +101,48 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
 }
 
 std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
-                                                 const PixelBudget& budget) {
-    ComPointer<IStream> stream;
-    if (FAILED(SHCreateStreamOnFileEx(base::WidePath(path).c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
-                                      FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Receive())))
-        throw base::FileOpenError(path);
+                                                 const PixelBudget& budget, const DecodeOptions& options) {
+    base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw base::FileOpenError(path);
+    LARGE_INTEGER fileSize{};
+    if (!GetFileSizeEx(file.Get(), &fileSize)) throw base::FileOpenError(path);
+    // What the codec would hold is judged against the program's own budget, whatever
+    // size the picture is decoded at.
+    const HANDLE handle = file.Get();
+    const DeclaredSize declared = CheckDeclaredSize(
+        [handle](std::uint64_t offset, std::span<std::uint8_t> into) { return ReadFileAt(handle, offset, into); },
+        static_cast<std::uint64_t>(fileSize.QuadPart), kPixelBudget);
+    if (declared.verdict == DeclaredVerdict::PastBudget) Invalid();
+
+    DecodedFrame frame = DecodeInDecoderProcess(file.Get(), background, budget, options);
+    BITMAPINFOHEADER header = base::DibHeader(frame.width, frame.height, 24);
+    header.biSizeImage = static_cast<DWORD>(frame.rows.Size());  // within the budget
+    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER));
+    std::memcpy(info.data(), &header, info.size());
+    return std::make_unique<SystemPicture>(std::move(info), std::move(frame.rows));
+}
+
+void DecodeFirstFrame(IStream& stream, COLORREF background,
+                      const std::function<FrameTarget(std::uint32_t width, std::uint32_t height)>& place) {
     ComPointer<IWICImagingFactory> factory = CreateImagingFactory();
     if (!factory) Invalid();
     ComPointer<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive()));
+    Check(factory->CreateDecoderFromStream(&stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive()));
     ComPointer<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(0, frame.Receive()));
     UINT width = 0, height = 0;
     Check(frame->GetSize(&width, &height));
-    const FrameSize size = SystemDecodeSize(width, height, budget);
-    if (size.width == 0) Invalid();
-
-    if (size.width == width && size.height == height)
-        return ComposeConverted(*factory.Get(), *frame.Get(), size, background);
+    if (width == 0 || height == 0) Invalid();
+    const FrameTarget target = place(width, height);
+    if (target.size.width == width && target.size.height == height) {
+        ComposeConverted(*factory.Get(), *frame.Get(), target, background);
+        return;
+    }
     ComPointer<IWICBitmapScaler> scaler;
     Check(factory->CreateBitmapScaler(scaler.Receive()));
-    Check(scaler->Initialize(frame.Get(), size.width, size.height, WICBitmapInterpolationModeFant));
-    return ComposeConverted(*factory.Get(), *scaler.Get(), size, background);
+    Check(scaler->Initialize(frame.Get(), target.size.width, target.size.height, WICBitmapInterpolationModeFant));
+    ComposeConverted(*factory.Get(), *scaler.Get(), target, background);
 }
 
 }  // namespace graphics
