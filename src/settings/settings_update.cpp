@@ -9,6 +9,7 @@
 #include "base/busy_file.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
 
@@ -182,7 +183,7 @@ public:
     ~WorkingCopy() {
         if (!created_) return;
         DropProfileCache(path_);
-        DeleteFileW(base::Widen(path_).c_str());
+        DeleteFileW(base::WidePath(path_).c_str());
     }
 
     const std::string& Path() const { return path_; }
@@ -197,12 +198,12 @@ public:
     bool CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
         if (originalExists && !base::RetryWhileFileBusy([&] {
-                source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                source.Reset(CreateFileW(base::WidePath(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
                 return source.Valid();
             }))
             return false;
-        base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        base::FileHandle target(CreateFileW(base::WidePath(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target) return false;
         created_ = true;
@@ -228,7 +229,7 @@ public:
     // The profile functions leave their writes to the system's cache; the rename
     // below must not reach the disk before the bytes it names.
     bool FlushToDisk() const {
-        base::FileHandle file(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        base::FileHandle file(CreateFileW(base::WidePath(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, 0, nullptr));
         return file && FlushFileBuffers(file.Get());
     }
@@ -238,7 +239,7 @@ public:
     // sharing its deletion) longer than the retries wait.
     bool MoveOver(const std::string& target) {
         if (!base::RetryWhileFileBusy([&] {
-                return MoveFileExW(base::Widen(path_).c_str(), base::Widen(target).c_str(),
+                return MoveFileExW(base::WidePath(path_).c_str(), base::WidePath(target).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             }))
             return false;
@@ -280,7 +281,7 @@ void SettingsUpdate::Commit() {
     if (changes.empty()) return;
     DropProfileCache(path_);
 
-    const DWORD attributes = GetFileAttributesW(base::Widen(path_).c_str());
+    const DWORD attributes = GetFileAttributesW(base::WidePath(path_).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) throw ProfileWriteError(path_);  // no folder, no access
     // Windows refuses to rename over a read-only file, Wine running as root does not:
