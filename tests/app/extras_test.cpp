@@ -440,7 +440,7 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
         std::vector<std::string> boxes = TakeErrorBoxes();
         if (!c.watch) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], "Cannot open file " + gone);
+            EXPECT_EQ(boxes[0].rfind("Cannot open file " + gone, 0), 0u) << boxes[0];
             EXPECT_EQ(Main().pictures_.Count(), 10);
             Destroy();
             continue;

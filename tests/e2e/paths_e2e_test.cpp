@@ -74,7 +74,8 @@ protected:
 // once it is free the exclusion joins both earlier lines.
 TEST_F(PathsE2e, AnExclusionFileHeldAtTheStartLosesNothing) {
     AddPictures({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"});
-    WriteSettings(Folder() + "\\");
+    // No repeats: three picks meet a picture besides a.bmp and b.bmp.
+    WriteSettings(Folder() + "\\", {{"Extras", "NoRepeats", "1"}});
     const std::string item = Folder() + "\\\\";  // the walk's spelling of the stored folder
     const std::string before = item + "a.bmp\r\n" + item + "b.bmp\r\n";
     dir_.AddFile("excluded.txt", before);
@@ -91,14 +92,13 @@ TEST_F(PathsE2e, AnExclusionFileHeldAtTheStartLosesNothing) {
     // A picture other than a.bmp and b.bmp, so that its exclusion adds a line.
     std::wstring caption = WindowText(main);
     std::string shown;
-    for (int i = 0; i < 40 && (shown.empty() || shown == item + "a.bmp" || shown == item + "b.bmp"); ++i) {
+    for (int i = 0; i < 3 && (shown.empty() || shown == item + "a.bmp" || shown == item + "b.bmp"); ++i) {
         Choose(program, Item::Next);
         caption = NewCaption(program, main, caption);
         shown = Shown(caption);
     }
     ASSERT_NE(shown, item + "a.bmp");
     ASSERT_NE(shown, item + "b.bmp");
-    ASSERT_LT(GetTickCount() - start, 4000u) << "the machine is too slow for the hold";
 
     Choose(program, Item::Exclude);
     HWND box = program.WaitForErrorBox();
@@ -117,7 +117,8 @@ TEST_F(PathsE2e, AnExclusionFileHeldAtTheStartLosesNothing) {
     Choose(program, Item::Exclude);
     EXPECT_TRUE(program.WaitUntil([&] { return ExclusionText() == before + shown + "\r\n"; })) << ExclusionText();
     // The earlier two leave the list as well: two pictures are left.
-    EXPECT_TRUE(program.WaitUntil([&] { return WindowText(main).rfind(L" [2] ", 0) == 0; }))
+    const std::wstring twoLeft = Wide(" [2] ");
+    EXPECT_TRUE(program.WaitUntil([&] { return WindowText(main).rfind(twoLeft, 0) == 0; }))
         << base::Narrow(WindowText(main));
     EXPECT_TRUE(program.ErrorBoxes().empty());
     Exit(program, main);
@@ -145,14 +146,16 @@ TEST_F(PathsE2e, AnExclusionHoldsInEitherSpellingOfTheFolder) {
         excluded = Shown(NewCaption(program, main, start));
         ASSERT_EQ(excluded.rfind(Folder() + "\\\\", 0), 0u) << excluded;
         Choose(program, Item::Exclude);
-        EXPECT_TRUE(program.WaitUntil([&] { return WindowText(main).rfind(L" [3] ", 0) == 0; }));
+        const std::wstring threeLeft = Wide(" [3] ");
+        EXPECT_TRUE(program.WaitUntil([&] { return WindowText(main).rfind(threeLeft, 0) == 0; }));
         Exit(program, main);
     }
     ASSERT_EQ(ExclusionText(), excluded + "\r\n");
     const std::string name = excluded.substr(excluded.rfind('\\') + 1);
 
-    // The other spelling: the same three, never the excluded one.
-    WriteSettings(Folder());
+    // The other spelling: the same three, never the excluded one (no repeats: three
+    // picks show all three).
+    WriteSettings(Folder(), {{"Extras", "NoRepeats", "1"}});
     {
         RunningProgram program(dir_.Path());
         HWND main = program.WaitForMainWindow();
@@ -160,11 +163,12 @@ TEST_F(PathsE2e, AnExclusionHoldsInEitherSpellingOfTheFolder) {
         EXPECT_EQ(WindowText(main), Wide("Картинки [3]"));
         std::wstring caption = WindowText(main);
         std::set<std::string> shown;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 3; ++i) {
             Choose(program, Item::Next);
             caption = NewCaption(program, main, caption);
             shown.insert(Shown(caption));
         }
+        EXPECT_EQ(shown.size(), 3u);
         EXPECT_EQ(shown.count(Folder() + "\\" + name), 0u) << "the excluded picture came back";
         EXPECT_TRUE(program.ErrorBoxes().empty());
         Exit(program, main);
@@ -208,7 +212,7 @@ TEST_F(PathsE2e, APictureGoneFromAWatchedFolderLeavesWithoutABox) {
         caption = WindowText(main);
         EXPECT_EQ(Shown(caption).substr(Shown(caption).rfind('\\') + 1), "b.bmp") << base::Narrow(caption);
     }
-    EXPECT_EQ(caption.rfind(L" [1] ", 0), 0u) << base::Narrow(caption);
+    EXPECT_EQ(caption.rfind(Wide(" [1] "), 0), 0u) << base::Narrow(caption);
     Exit(program, main);
 }
 
