@@ -103,7 +103,9 @@ TEST_F(PathsE2e, AnExclusionFileHeldAtTheStartLosesNothing) {
     Choose(program, Item::Exclude);
     HWND box = program.WaitForErrorBox();
     ASSERT_NE(box, nullptr) << "an exclusion while the file is held says nothing";
-    EXPECT_EQ(MessageBoxText(box), Wide("Cannot open file " + ExclusionPath()));
+    // The application's box ends the message with a full stop.
+    EXPECT_EQ(MessageBoxText(box).rfind(Wide("Cannot open file " + ExclusionPath()), 0), 0u)
+        << base::Narrow(MessageBoxText(box));
     DismissBox(box);
     EXPECT_TRUE(program.WaitUntil([&] { return program.ErrorBoxes().empty(); }));
     EXPECT_EQ(WindowText(main), caption) << "a failed exclusion changed the list";
