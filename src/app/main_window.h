@@ -103,8 +103,7 @@ public:
     // changes nothing.
     void ExcludeCurrentPicture();
     // "Вернуть все": nothing is excluded any more; the pictures come back with the
-    // next walk.
-    // A file that cannot be deleted changes nothing: base::FileCreateError.
+    // next walk. A file that cannot be deleted changes nothing: base::FileCreateError.
     void ReturnExcluded();
     void ScanFolder(const std::string& folder);
     // The list emptied and the stored folder walked again, the count in the caption:

@@ -20,10 +20,10 @@ std::wstring WidePath(std::string_view path);
 // "." and ".." resolved, "/" read as "\"), without a "\\?\" start, each run of
 // separators taken as one (a share's leading "\\" stays), without a final separator
 // unless it is a drive's root, an 8.3 short name of a file or folder that exists
-// taken as its long name (within MAX_PATH characters), and upper case by the file system's own table (the one
-// NTFS compares names by, the same in every locale), not by a language's rules.
-// A path that is absolute and plain already, as every path a walk lists, costs no
-// call to the file system.
+// taken as its long name (within MAX_PATH characters), and in upper case by the file
+// system's own table (the one NTFS compares names by, the same in every locale), not
+// by a language's rules. A path that is absolute and plain already, as every path a
+// walk lists, costs no call to the file system.
 std::wstring PathKey(std::string_view path);
 
 // Whether two paths name the same file or folder by PathKey.
