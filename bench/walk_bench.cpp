@@ -15,6 +15,12 @@
 //   A plain    FindFirstFileA / FindNextFileA (standard info, no large fetch)
 //   W basic    FindFirstFileExW, basic info, large fetch, UTF-8 only for pictures:
 //              the bare wide loop the walk is
+//   walk + exclusions  the walk, then ExclusionList::Filter as the program runs it,
+//              with nothing excluded and with 100 of the tree's pictures excluded
+//   check per path  ExclusionList::Contains for every walked path (as a whole
+//              re-walk of the watched folder asks it), nothing and 100 excluded,
+//              against the former check (each path widened, upper-cased by the
+//              locale, looked up in an ordered set)
 // and what one pump costs on an empty queue (PeekMessage, GetQueueStatus), 5,000
 // times, once per folder of the tree. As in the program, the thread owns a window
 // and a one-second timer while it walks.
@@ -29,10 +35,12 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "graphics/picture.h"
+#include "slideshow/exclusions.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
@@ -279,8 +287,64 @@ int main(int argc, char** argv) {
                        for (int i = 0; i < kFolders; ++i) GetQueueStatus(QS_ALLINPUT);
                        return 0L;
                    }};
-    std::vector<Measure*> all{&walk, &dir, &start, &ansiWalk, &noPump, &queued, &plainA, &wide, &peek, &status};
-    const std::vector<Measure*> counting{&walk, &ansiWalk, &noPump, &queued, &plainA, &wide};
+    // The exclusion files: none, and 100 of the tree's pictures, every other one in
+    // the walk's other spelling (a doubled separator).
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string noneFile = std::string(temp) + "zorvane-walk-bench-none.txt";
+    const std::string someFile = std::string(temp) + "zorvane-walk-bench-excluded.txt";
+    DeleteFileA(noneFile.c_str());
+    slideshow::PictureList walked;
+    slideshow::ScanFolder(root + "\\", walked);
+    {
+        std::string text;
+        for (int i = 0; i < 100; ++i) {
+            std::string path = walked[i * (walked.Count() / 100)];
+            if (i % 2) path.insert(root.size(), "\\");
+            text += path + "\r\n";
+        }
+        if (!bench::WriteWholeFile(someFile, std::vector<std::uint8_t>(text.begin(), text.end())))
+            Fail("cannot create " + someFile);
+    }
+    slideshow::ExclusionList noneExcluded(noneFile), someExcluded(someFile);
+    noneExcluded.Load();
+    someExcluded.Load();
+    if (someExcluded.Count() != 100) Fail("the exclusion file holds " + std::to_string(someExcluded.Count()));
+    std::set<std::wstring> formerKeys;
+    for (int i = 0; i < 100; ++i) {
+        std::wstring key = Wide(walked[i * (walked.Count() / 100)]);
+        CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+        formerKeys.insert(key);
+    }
+    auto walkAndFilter = [&](const slideshow::ExclusionList& exclusions) {
+        slideshow::PictureList list;
+        slideshow::ScanFolder(root + "\\", list, [] { ui::Application::Instance().ProcessMessages(); });
+        exclusions.Filter(list);
+        return static_cast<long>(list.Count());
+    };
+    Measure walkNone{"walk + exclusions, none", [&] { return walkAndFilter(noneExcluded); }};
+    Measure walkSome{"walk + exclusions, 100", [&] { return walkAndFilter(someExcluded) + 100; }};
+    auto checkEach = [&](const std::function<bool(const std::string&)>& excluded) {
+        long kept = 0;
+        for (int i = 0; i < walked.Count(); ++i) kept += excluded(walked[i]) ? 0 : 1;
+        return kept;
+    };
+    Measure checkNone{"check per path, none",
+                      [&] { return checkEach([&](const std::string& p) { return noneExcluded.Contains(p); }); }};
+    Measure checkSome{"check per path, 100",
+                      [&] { return checkEach([&](const std::string& p) { return someExcluded.Contains(p); }) + 100; }};
+    Measure checkFormer{"check per path, former (100)", [&] {
+                            return checkEach([&](const std::string& p) {
+                                       std::wstring key = Wide(p);
+                                       CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+                                       return formerKeys.count(key) != 0;
+                                   }) +
+                                   100;
+                        }};
+    std::vector<Measure*> all{&walk, &dir,    &start,    &ansiWalk, &noPump,    &queued,    &plainA,     &wide,
+                              &peek, &status, &walkNone, &walkSome, &checkNone, &checkSome, &checkFormer};
+    const std::vector<Measure*> counting{&walk,     &ansiWalk, &noPump,    &queued,    &plainA,     &wide,
+                                         &walkNone, &walkSome, &checkNone, &checkSome, &checkFormer};
 
     // The program walks on a thread that owns windows and a ticking timer.
     HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -345,5 +409,11 @@ int main(int argc, char** argv) {
     std::printf("  A plain / walk                      %8.3f   (standard info, no large fetch)\n",
                 plainA.median / walk.median);
     std::printf("  W basic / walk                      %8.3f   (wide enumeration)\n", wide.median / walk.median);
+    std::printf("  walk + exclusions, none / walk      %8.3f   (goal: 1, nothing per path)\n",
+                walkNone.median / walk.median);
+    std::printf("  walk + exclusions, 100 / walk       %8.3f\n", walkSome.median / walk.median);
+    std::printf("  check per path: none %.1f ms, 100 %.1f ms, former %.1f ms for %d paths\n", checkNone.median,
+                checkSome.median, checkFormer.median, walked.Count());
+    DeleteFileA(someFile.c_str());
     return 0;
 }

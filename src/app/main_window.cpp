@@ -12,6 +12,7 @@
 #include "app/user_busy.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/wic_codecs.h"
 #include "settings/ini_file.h"
@@ -34,6 +35,11 @@ constexpr const char* kPauseText = "Пауза";
 // pictures listed, then the picture shown when there is one.
 std::string ListTail(int count) { return " [" + std::to_string(count) + "]"; }
 std::string ListTail(int count, const std::string& picture) { return ListTail(count) + " " + picture; }
+
+bool PictureExists(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 }  // namespace
 
@@ -164,7 +170,7 @@ void MainWindow::ResumeRound() {
     if (!extras_.noRepeats) return;
     settings::IniFile ini = settings::SettingsFile();
     std::optional<settings::StoredRound> kept = settings::ReadRound(ini);
-    if (kept && kept->folder == pictureFolder_ && kept->count == pictures_.Count())
+    if (kept && base::SamePath(kept->folder, pictureFolder_) && kept->count == pictures_.Count())
         round_.Resume(kept->count, kept->seed, kept->position);
 }
 
@@ -390,8 +396,55 @@ void MainWindow::ShowNextPicture() {
     // Nothing to show: no load, no message, everything stays as it is.
     if (n == 0) return;
     pictures_.SetItemIndex(PickIndex(n));
+    // A watched folder's list can be behind the disk (a notification the system never
+    // sent): a picture gone leaves it without a box and another is picked. Each pass
+    // takes at least that one picture out.
+    while (folderWatch_ && !PictureExists(pictures_.Text())) {
+        TakeOutGonePicture(pictures_.Text());
+        n = pictures_.Count();
+        if (n == 0 || exiting_) return;
+        pictures_.SetItemIndex(PickIndex(n));
+    }
     ShowPicture(pictures_.Text());
     history_.Add(currentPicture_);
+}
+
+// The picture's folder (below the watched one) is walked again, so that whatever else
+// the watch missed there follows the disk too; a folder gone takes its items with it.
+// The walk dispatches messages as the start-up walk does; during another walk only
+// the picture itself leaves.
+void MainWindow::TakeOutGonePicture(const std::string& path) {
+    using slideshow::FolderChange;
+    const std::string start = pictureFolder_ + "\\";
+    const std::string folder = path.substr(0, path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\'));
+    std::vector<FolderChange> changes(1);
+    changes[0].kind = FolderChange::Kind::Gone;
+    changes[0].path = path;
+    const auto excluded = [this](const std::string& p) { return exclusions_.Contains(p); };
+    history_.Forget(path);
+    ++scanDepth_;
+    if (folderWatch_) folderWatch_->Hold(true);
+    base::ScopeExit done([this] {
+        --scanDepth_;
+        if (folderWatch_) folderWatch_->Hold(false);
+    });
+    const DWORD attributes = GetFileAttributesW(base::WidePath(folder).c_str());
+    const bool folderThere = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!folderThere || (scanDepth_ == 1 && (folder + "\\").rfind(start, 0) == 0)) {
+        changes[0].path = folder;
+        if (folderThere) {
+            slideshow::PictureList found;
+            slideshow::ScanFolderBelow(start, folder + "\\", found,
+                                       [] { ui::Application::Instance().ProcessMessages(); });
+            for (int i = 0; i < found.Count(); ++i) {
+                changes.emplace_back();
+                changes.back().path = found[i];
+            }
+        }
+    }
+    if (!slideshow::MergeFolderChanges(pictures_, changes, excluded)) return;
+    round_.Reset();
+    ShowListCount();
 }
 
 int MainWindow::PickIndex(int count) {
@@ -426,13 +479,6 @@ void MainWindow::ShowListCount() {
     SetCaption(captionHead_ + tail);
     folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
 }
-
-namespace {
-bool PictureExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(base::Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-}  // namespace
 
 void MainWindow::ShowPreviousPicture() {
     if (exiting_) return;
@@ -470,6 +516,8 @@ void MainWindow::ScanFolder(const std::string& folder) {
         if (folderWatch_) folderWatch_->Hold(false);
     });
     slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
+    // A file held at start-up is read again now.
+    if (!exclusions_.Known()) exclusions_.Load();
     exclusions_.Filter(pictures_);
 }
 

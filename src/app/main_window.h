@@ -103,7 +103,7 @@ public:
     // changes nothing.
     void ExcludeCurrentPicture();
     // "Вернуть все": nothing is excluded any more; the pictures come back with the
-    // next walk.
+    // next walk. A file that cannot be deleted changes nothing: base::FileCreateError.
     void ReturnExcluded();
     void ScanFolder(const std::string& folder);
     // The list emptied and the stored folder walked again, the count in the caption:
@@ -113,6 +113,9 @@ public:
     bool Scanning() const { return scanDepth_ > 0; }
     // The watched folder's changes merged into the list; the caption's count follows.
     void TakeFolderChanges(std::vector<slideshow::FolderChange>& changes);
+    // A picked picture found gone from the watched folder: it leaves the list and its
+    // folder is walked again.
+    void TakeOutGonePicture(const std::string& path);
 
     // The desktop-mode step of a change: the current picture becomes the wallpaper,
     // stretched or at its real size. Throws what the picture or conv.bmp raises.

@@ -43,7 +43,8 @@ private:
     ui::PushButton returnAllButton_;
     ui::PushButton applyButton_;
 
-    // The exclusion list emptied, and the count shown anew.
+    // The exclusion list emptied, and the count shown anew; a file that cannot be
+    // deleted leaves the count as it was, with the box of the failed write.
     void ReturnAll();
     // "Занято другой программой: …" with the combinations the registration found taken.
     void ShowTakenHotkeys();

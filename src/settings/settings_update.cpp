@@ -10,6 +10,7 @@
 #include "base/handles.h"
 #include "base/replace_file.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "settings/conversion.h"
 #include "settings/profile_names.h"
 
@@ -198,7 +199,7 @@ bool WriteAsUtf16(HANDLE file, const std::string& ansiBytes) {
 bool TurnIntoUtf16InPlace(const std::string& path) {
     base::FileHandle file;
     if (!base::RetryWhileFileBusy([&] {
-            file.Reset(CreateFileW(base::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+            file.Reset(CreateFileW(base::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             return file.Valid();
         }))
@@ -232,7 +233,7 @@ public:
     ~WorkingCopy() {
         if (!created_) return;
         DropProfileCache(path_);
-        DeleteFileW(base::Widen(path_).c_str());
+        DeleteFileW(base::WidePath(path_).c_str());
     }
 
     const std::string& Path() const { return path_; }
@@ -247,17 +248,17 @@ public:
     CopyOutcome CopyFrom(const std::string& original, bool originalExists, bool utf16) {
         base::FileHandle source;
         if (originalExists && !base::RetryWhileFileBusy([&] {
-                source.Reset(CreateFileW(base::Widen(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                source.Reset(CreateFileW(base::WidePath(original).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
                 return source.Valid();
             }))
             return CopyOutcome::kFailed;
-        base::FileHandle target(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        base::FileHandle target(CreateFileW(base::WidePath(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target) {
             // Refused while nothing holds the name: the folder takes no new files.
             const bool refused = GetLastError() == ERROR_ACCESS_DENIED &&
-                                 GetFileAttributesW(base::Widen(path_).c_str()) == INVALID_FILE_ATTRIBUTES;
+                                 GetFileAttributesW(base::WidePath(path_).c_str()) == INVALID_FILE_ATTRIBUTES;
             return refused ? CopyOutcome::kRefusedBeside : CopyOutcome::kFailed;
         }
         created_ = true;
@@ -281,7 +282,7 @@ public:
     // The profile functions leave their writes to the system's cache; the rename
     // below must not reach the disk before the bytes it names.
     bool FlushToDisk() const {
-        base::FileHandle file(CreateFileW(base::Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        base::FileHandle file(CreateFileW(base::WidePath(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, 0, nullptr));
         return file && FlushFileBuffers(file.Get());
     }
@@ -293,12 +294,12 @@ public:
     // without moving the copy in, the copy stays: it is all that is left of the
     // settings.
     bool MoveOver(const std::string& target) {
-        if (base::ReplaceKeepingIdentity(base::Widen(target), base::Widen(path_))) {
+        if (base::ReplaceKeepingIdentity(base::WidePath(target), base::WidePath(path_))) {
             created_ = false;
             return true;
         }
         const DWORD error = GetLastError();
-        if (GetFileAttributesW(base::Widen(target).c_str()) == INVALID_FILE_ATTRIBUTES) created_ = false;
+        if (GetFileAttributesW(base::WidePath(target).c_str()) == INVALID_FILE_ATTRIBUTES) created_ = false;
         SetLastError(error);
         return false;
     }
@@ -337,7 +338,7 @@ void SettingsUpdate::Commit() {
     if (changes.empty()) return;
     DropProfileCache(path_);
 
-    const DWORD attributes = GetFileAttributesW(base::Widen(path_).c_str());
+    const DWORD attributes = GetFileAttributesW(base::WidePath(path_).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) throw ProfileWriteError(path_);  // no folder, no access
     // Windows refuses to rename over a read-only file, Wine running as root does not:

@@ -7,17 +7,12 @@
 #include "base/handles.h"
 #include "base/system_paths.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 
 namespace slideshow {
 namespace {
 
 constexpr const char* kExclusionFileName = "excluded.txt";
-
-std::wstring Key(const std::string& path) {
-    std::wstring key = base::Widen(path);
-    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-    return key;
-}
 
 std::string ToUtf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -43,22 +38,49 @@ std::string FromUtf8(const std::string& line) {
 // The file is small, but it is the user's: a file larger than this is not read.
 constexpr LONGLONG kMaxFileBytes = 64LL * 1024 * 1024;
 
+enum class FileRead { Read, Missing, Failed };
+
+// The file's bytes, after the stores' wait for a program that holds it for a moment.
+// A folder in the file's place holds no exclusions: it reads as missing.
+FileRead ReadWhole(const std::string& path, std::string& bytes) {
+    const std::wstring wide = base::WidePath(path);
+    base::FileHandle file;
+    const bool opened = base::RetryWhileFileBusy([&] {
+        file.Reset(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return true;
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        SetLastError(error);
+        // A folder refuses the open as a holder would; it is not waited for.
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    });
+    if (opened && !file) return FileRead::Missing;
+    if (!opened) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing : FileRead::Failed;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxFileBytes) return FileRead::Failed;
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        return FileRead::Failed;
+    bytes.resize(read);
+    return FileRead::Read;
+}
+
 }  // namespace
 
 std::string ExclusionFilePath() { return base::ExecutableFolder() + kExclusionFileName; }
 
 void ExclusionList::Load() {
+    std::string bytes;
+    const FileRead result = ReadWhole(filePath_, bytes);
     paths_.clear();
     keys_.clear();
-    base::FileHandle file(CreateFileW(base::Widen(filePath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxFileBytes) return;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() && !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return;
-    bytes.resize(read);
+    known_ = result != FileRead::Failed;
+    if (result != FileRead::Read) return;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     size_t start = 0;
     while (start < bytes.size()) {
@@ -69,23 +91,30 @@ void ExclusionList::Load() {
         start = end + 1;
         if (line.empty()) continue;
         std::string path = FromUtf8(line);
-        if (keys_.insert(Key(path)).second) paths_.push_back(path);
+        if (keys_.insert(base::PathKey(path)).second) paths_.push_back(path);
     }
 }
 
-bool ExclusionList::Contains(const std::string& path) const { return keys_.count(Key(path)) != 0; }
-
 void ExclusionList::Add(const std::string& path) {
+    if (!known_) {
+        Load();
+        if (!known_) throw base::FileOpenError(filePath_);
+    }
     if (Contains(path)) return;
     std::vector<std::string> paths = paths_;
     paths.push_back(path);
     Store(paths);
     paths_ = std::move(paths);
-    keys_.insert(Key(path));
+    keys_.insert(base::PathKey(path));
 }
 
 void ExclusionList::Clear() {
-    DeleteFileW(base::Widen(filePath_).c_str());
+    const std::wstring wide = base::WidePath(filePath_);
+    if (!base::RetryWhileFileBusy([&] { return DeleteFileW(wide.c_str()) != 0; })) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) throw base::FileCreateError(filePath_);
+    }
+    known_ = true;
     paths_.clear();
     keys_.clear();
 }
@@ -98,8 +127,8 @@ void ExclusionList::Filter(PictureList& list) const {
 void ExclusionList::Store(const std::vector<std::string>& paths) const {
     std::string text;
     for (const std::string& p : paths) text += ToUtf8(base::Widen(p)) + "\r\n";
-    const std::wstring target = base::Widen(filePath_);
-    const std::wstring copy = target + L".tmp";
+    const std::wstring target = base::WidePath(filePath_);
+    const std::wstring copy = base::WidePath(filePath_ + ".tmp");
     {
         base::FileHandle file(
             CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/wide_path.h"
+
 namespace slideshow {
 
 void PictureHistory::Add(const std::string& path) {
@@ -34,8 +36,9 @@ std::optional<std::string> PictureHistory::Forward(const PictureExists& exists) 
 }
 
 void PictureHistory::Forget(const std::string& path) {
+    const std::wstring key = base::PathKey(path);
     for (std::size_t i = shown_.size(); i-- > 0;) {
-        if (shown_[i] != path) continue;
+        if (shown_[i] != path && base::PathKey(shown_[i]) != key) continue;
         shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(i));
         if (position_ > i) --position_;
     }

@@ -26,7 +26,8 @@ public:
     // exists says no is passed over and forgotten.
     std::optional<std::string> Back(const PictureExists& exists);
     std::optional<std::string> Forward(const PictureExists& exists);
-    // Forgets every entry of the path (a picture left out of the list).
+    // Forgets every entry of the path (a picture left out of the list), in whichever
+    // spelling it was shown (base::SamePath).
     void Forget(const std::string& path);
 
     std::size_t Size() const { return shown_.size(); }

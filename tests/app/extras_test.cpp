@@ -10,6 +10,7 @@
 #include "app/settings_window.h"
 #include "app/user_busy.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
 #include "slideshow/random_pick.h"
@@ -305,6 +306,171 @@ TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
     form_->ShowFollowingPicture();
     EXPECT_EQ(Main().currentPicture_, shown[2]);
     EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// "Предыдущая" finds a picture whose path is past the classic limit of MAX_PATH.
+TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
+    const std::string relative = std::string(150, 'a') + "\\" + std::string(150, 'b');
+    for (const char* name : {"first.bmp", "second.bmp"})
+        pictureDir_.AddFile(relative + "\\" + name, SolidBmp(8, 8, RGB(1, 2, 3)));
+    std::vector<SettingLine> file = Today({{"Extras", "NoRepeats", "1"}});
+    file[0].value = pictureDir_.Path() + "\\" + relative + "\\";
+    Start(file);
+    ASSERT_EQ(Main().pictures_.Count(), 2);
+    std::vector<std::string> shown = Changes(2);
+    ASSERT_GT(shown[0].size(), 300u);
+    ASSERT_NE(shown[0], shown[1]);
+    form_->ShowPreviousPicture();
+    EXPECT_EQ(Main().currentPicture_, shown[0]);
+    EXPECT_EQ(Main().history_.Size(), 2u);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// ---- one spelling of a path ------------------------------------------------------
+
+// The folder stored with its final "\" lists "X\\a.bmp", the folder chooser's answer
+// "X\a.bmp": an exclusion made in either holds in the other, and a line written by
+// hand in either spelling is honoured.
+TEST_F(ExtrasTest, AnExclusionHoldsInEverySpellingOfTheFolder) {
+    const std::string folder = pictureDir_.Path();
+    Start(Today());
+    ASSERT_EQ(Main().pictureFolder_, folder + "\\");
+    Changes(1);
+    const std::string excluded = Main().currentPicture_;
+    ASSERT_EQ(excluded.rfind(folder + "\\\\", 0), 0u);  // the doubled separator, as the caption shows it
+    form_->ExcludeCurrentPicture();
+    ASSERT_EQ(Main().pictures_.Count(), 6);
+
+    slideshow::SetFolderBrowser([&](HWND, const std::string&) { return std::optional<std::string>(folder); });
+    struct ResetBrowser {
+        ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
+    } resetBrowser;
+    form_->ChooseFolder();
+    EXPECT_EQ(Main().pictures_.Count(), 6);
+    ASSERT_EQ(Main().pictures_[0].rfind(folder + "\\", 0), 0u);
+    ASSERT_NE(Main().pictures_[0][folder.size() + 1], '\\');
+    const std::string single = folder + "\\" + excluded.substr(folder.size() + 2);
+    for (int i = 0; i < Main().pictures_.Count(); ++i) EXPECT_NE(Main().pictures_[i], single);
+    // Excluded again in the chooser's spelling: no second line.
+    Main().currentPicture_ = single;
+    form_->ExcludeCurrentPicture();
+    EXPECT_EQ(Main().exclusions_.Count(), 1);
+
+    // A line written by hand in the chooser's spelling, the folder stored with its "\".
+    Destroy();
+    const std::string byHand = folder + "\\p3.bmp\r\n" + folder + "\\\\P5.BMP\r\n";
+    WriteFileBytes(slideshow::ExclusionFilePath(), std::vector<std::uint8_t>(byHand.begin(), byHand.end()));
+    Start(Today());
+    EXPECT_EQ(Main().pictures_.Count(), 5);
+    for (int i = 0; i < Main().pictures_.Count(); ++i) {
+        EXPECT_FALSE(base::SamePath(Main().pictures_[i], folder + "\\p3.bmp"));
+        EXPECT_FALSE(base::SamePath(Main().pictures_[i], folder + "\\p5.bmp"));
+    }
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// The round kept by a run that chose its folder (no final "\") resumes at the next
+// start, which reads the folder with its "\".
+TEST_F(ExtrasTest, TheRoundOfAChosenFolderResumes) {
+    const std::string folder = pictureDir_.Path();
+    Start(Today({{"Extras", "NoRepeats", "1"}}));
+    slideshow::SetFolderBrowser([&](HWND, const std::string&) { return std::optional<std::string>(folder); });
+    struct ResetBrowser {
+        ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
+    } resetBrowser;
+    form_->ChooseFolder();
+    ASSERT_EQ(Main().pictureFolder_, folder);
+    std::vector<std::string> first = Changes(3);
+    Restart();
+    EXPECT_EQ(Stored("Extras", "RoundFolder"), folder);
+    EXPECT_EQ(Main().pictureFolder_, folder + "\\");
+    EXPECT_TRUE(Main().round_.Started());
+    EXPECT_EQ(Main().round_.Position(), 3);
+}
+
+// ---- a picture gone from a watched folder -----------------------------------------
+
+// The index the next pick takes at clock second t from a list of n.
+int PickAt(std::time_t t, int n) {
+    slideshow::SetClock([t] { return t; });
+    slideshow::ReseedFromClock();
+    const int index = slideshow::RandomBelow(n);
+    slideshow::SetClock([t] { return t; });
+    return index;
+}
+
+// With the watch on, a picked picture the list still holds but the disk does not (a
+// notification the system never sent) leaves the list without a box, another one is
+// shown, and its folder is walked again: what else went from there goes too, before
+// the watch reports it. Without the watch the box stands.
+TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
+    pictureDir_.AddFile("sub\\s1.bmp", SolidBmp(8, 8, RGB(1, 1, 1)));
+    pictureDir_.AddFile("sub\\s2.bmp", SolidBmp(8, 8, RGB(2, 2, 2)));
+    pictureDir_.AddFile("other\\o1.bmp", SolidBmp(8, 8, RGB(3, 3, 3)));
+    struct Case {
+        const char* name;
+        bool watch;
+        bool folderRenamed;
+    };
+    for (const Case& c : {Case{"a file deleted", true, false}, Case{"its folder renamed", true, true},
+                          Case{"without the watch", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Start(Today({{"Extras", "WatchFolder", c.watch ? "1" : "0"}}));
+        ASSERT_EQ(Main().pictures_.Count(), 10);
+        // The picture the next pick takes: in "sub" for the renamed folder, else one
+        // of the seven at the top.
+        const std::string top = Main().pictureFolder_ + "\\";
+        auto wanted = [&](const std::string& path) {
+            return c.folderRenamed ? path.rfind(top + "sub\\", 0) == 0 : path.rfind('\\') + 1 == top.size();
+        };
+        std::time_t t = 1700000000;
+        while (!wanted(Main().pictures_[PickAt(t, 10)])) ++t;
+        const std::string gone = Main().pictures_[PickAt(t, 10)];
+        if (c.folderRenamed) {
+            ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\sub").c_str(),
+                                  base::Widen(pictureDir_.Path() + "\\sub2").c_str()));
+        } else {
+            // Two go from its folder; the pick meets one of them.
+            const std::string second = top + (gone == top + "p0.bmp" ? "p1.bmp" : "p0.bmp");
+            ASSERT_TRUE(DeleteFileW(base::Widen(gone).c_str()));
+            ASSERT_TRUE(DeleteFileW(base::Widen(second).c_str()));
+        }
+        // At once, before the watch's report can come.
+        ui::Guarded([&] { form_->ShowNextPicture(); });
+        std::vector<std::string> boxes = TakeErrorBoxes();
+        if (!c.watch) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("Cannot open file " + gone, 0), 0u) << boxes[0];
+            EXPECT_EQ(Main().pictures_.Count(), 10);
+            Destroy();
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_NE(Main().currentPicture_, gone);
+        EXPECT_TRUE(Main().currentPicture_.rfind(pictureDir_.Path(), 0) == 0) << Main().currentPicture_;
+        EXPECT_NE(GetFileAttributesW(base::Widen(Main().currentPicture_).c_str()), INVALID_FILE_ATTRIBUTES);
+        // Both of the folder's lost pictures left at once, and nothing else did.
+        EXPECT_EQ(Main().pictures_.Count(), 8);
+        EXPECT_EQ(form_->Caption(), " [8] " + Main().currentPicture_);
+        for (int i = 0; i < Main().pictures_.Count(); ++i)
+            EXPECT_NE(GetFileAttributesW(base::Widen(Main().pictures_[i]).c_str()), INVALID_FILE_ATTRIBUTES)
+                << Main().pictures_[i];
+        // The watch's own report changes nothing more, the renamed folder apart.
+        if (c.folderRenamed) {
+            EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 10; }));
+        } else {
+            PumpMessagesFor(500);
+            EXPECT_EQ(Main().pictures_.Count(), 8);
+        }
+        Destroy();
+        // Put the folder back as it was for the next case.
+        if (c.folderRenamed)
+            ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\sub2").c_str(),
+                                  base::Widen(pictureDir_.Path() + "\\sub").c_str()));
+        else
+            for (const char* name : {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp", "p6.bmp"})
+                pictureDir_.AddFile(name, SolidBmp(8, 8, RGB(4, 4, 4)));
+    }
 }
 
 // ---- hotkeys ---------------------------------------------------------------------

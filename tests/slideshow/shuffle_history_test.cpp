@@ -183,4 +183,23 @@ TEST(History, ForgetRemovesEveryEntryAndKeepsThePlace) {
     EXPECT_EQ(h.Position(), 0u);
 }
 
+// A picture excluded in one spelling leaves the history in every other: the walk
+// of a stored folder ending in "\" and the walk of the chooser's answer list it
+// differently, and the history may hold both.
+TEST(History, ForgetTakesEverySpellingOfThePicture) {
+    PictureHistory h;
+    auto all = [](const std::string&) { return true; };
+    for (const char* p :
+         {"C:\\Фото\\\\a.jpg", "C:\\Фото\\b.jpg", "C:\\Фото\\a.jpg", "c:\\ФОТО\\A.JPG", "C:\\Фото\\c.jpg"})
+        h.Add(p);
+    h.Back(all);  // stands on "c:\ФОТО\A.JPG"
+    h.Back(all);  // on "C:\Фото\a.jpg"
+    h.Back(all);  // on "C:\Фото\b.jpg"
+    h.Forget("C:\\Фото\\\\a.jpg");
+    EXPECT_EQ(Entries(h), (std::vector<std::string>{"C:\\Фото\\b.jpg", "C:\\Фото\\c.jpg"}));
+    EXPECT_EQ(h[h.Position()], "C:\\Фото\\b.jpg");
+    h.Forget("C:\\Фото2\\b.jpg");  // another folder
+    EXPECT_EQ(h.Size(), 2u);
+}
+
 }  // namespace
