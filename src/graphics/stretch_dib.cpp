@@ -153,8 +153,8 @@ const std::uint8_t* StoredRowOf(const SourceDib& src, std::uint64_t row) {
     return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
 }
 
-// The colour of any pixel of a DIB, as GDI shows it: colour table entries, bit-field
-// or 5-5-5 / 8-8-8 channels widened to 8 bits.
+// The colour of any pixel of a DIB: colour table entries, bit-field or 5-5-5 / 8-8-8
+// channels widened to 8 bits (WidenChannel).
 class PixelColours {
 public:
     explicit PixelColours(const SourceDib& src) : src_(src) {
@@ -166,7 +166,7 @@ public:
         for (int c = 0; c < 3; ++c) {
             mask_[c] = masks[c];
             shift_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
-            top_[c] = masks[c] >> shift_[c];
+            bits_[c] = static_cast<unsigned>(std::popcount(masks[c]));
         }
     }
 
@@ -202,13 +202,12 @@ public:
 
 private:
     std::uint32_t Channel(std::uint32_t pixel, int c) const {
-        if (top_[c] == 0) return 0;
-        const std::uint64_t value = (pixel & mask_[c]) >> shift_[c];
-        return static_cast<std::uint32_t>((value * 255 + top_[c] / 2) / top_[c]);
+        return WidenChannel((pixel & mask_[c]) >> shift_[c], bits_[c]);
     }
 
     const SourceDib& src_;
-    std::uint32_t mask_[3] = {}, top_[3] = {};
+    std::uint32_t mask_[3] = {};
+    unsigned bits_[3] = {};
     int shift_[3] = {};
 };
 
@@ -341,9 +340,9 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     // Smooth scaling averages wherever the picture is reduced, into 32-bit pixels.
     const bool average = SmoothScaling() && (shown.width > static_cast<std::uint64_t>(destWidth) ||
                                              shown.height > static_cast<std::uint64_t>(destHeight));
-    // Channels narrower than 8 bits (16-bit pixels, bit fields) are widened here, by the
-    // rule the average uses (PixelColours), not left to GDI, whose rule for narrow
-    // masks is its own: a picture shows the same colours plain and averaged.
+    // 16-bit and bit-field pixels are widened here, by the rule the average uses
+    // (WidenChannel), not left to GDI, whose rule for narrow masks is its own: a
+    // picture shows the same colours plain and averaged.
     const bool widen = !average && (src.bitFields || src.bitsPerPixel == 16);
 
     // The sampled picture: 24-bit pixels widened to 32 bits, 1- and 4-bit indexes to

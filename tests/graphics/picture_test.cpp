@@ -367,11 +367,11 @@ TEST(SmoothedCopy, KeepsACopyOnlyForTargetsWithinItsLimit) {
         EXPECT_EQ(c.kept, SmoothedCopy::Keeps(c.width, c.height)) << c.width << " x " << c.height;
 }
 
-// Channels narrower than 8 bits are widened by one rule, whichever way the picture is
+// 16-bit and bit-field channels are widened by one rule, whichever way the picture is
 // drawn: plainly (1:1, enlarged, reduced), averaged with smoothing, and as conv.bmp.
-// The rule is the exact one (a channel's top value is 255): a 1-bit blue mask set
-// shows 0xFF, a 5-bit channel of 3 shows 25 (24 with bits repeated once, as GDI
-// under Wine widens bit fields), a 2-bit channel of 1 shows 85.
+// The rule (WidenChannel) repeats a channel's bits until they fill 8: a 1-bit blue
+// mask set shows 0xFF (GDI under Wine repeats the bits only once: 0xC0), a 2-bit
+// channel of 1 shows 0x55, a 5-bit 3 shows 24; a 10-bit channel gives its top 8 bits.
 TEST_F(PictureSeams, NarrowChannelsShowOneColourPlainAveragedAndAsWallpaper) {
     // A 4 x 4 DIB whose every pixel is `pixel`.
     auto uniform = [](unsigned bits, DWORD compression, std::vector<std::uint32_t> masks, std::uint32_t pixel) {
@@ -392,11 +392,15 @@ TEST_F(PictureSeams, NarrowChannelsShowOneColourPlainAveragedAndAsWallpaper) {
         std::uint32_t colour;  // 0xRRGGBB
     } cases[] = {
         {"the crafted file: 32-bit, blue mask 0x00000001", crafted->GetDib(), 0x3366FF},
-        {"16-bit 5-5-5, every channel 3", uniform(16, BI_RGB, {}, 3 << 10 | 3 << 5 | 3), 0x191919},
+        {"16-bit 5-5-5, 3 / 31 / 16", uniform(16, BI_RGB, {}, 3 << 10 | 31 << 5 | 16), 0x18FF84},
         {"16-bit bit fields 5-6-5, 3 / 3 / 3",
-         uniform(16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 3 << 11 | 3 << 5 | 3), 0x190C19},
+         uniform(16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 3 << 11 | 3 << 5 | 3), 0x180C18},
         {"32-bit bit fields of 2 bits, 1 / 2 / 3", uniform(32, BI_BITFIELDS, {0x30, 0x0C, 0x03}, 1 << 4 | 2 << 2 | 3),
          0x55AAFF},
+        {"32-bit bit fields of 3 bits, 5 / 1 / 7", uniform(32, BI_BITFIELDS, {0x1C0, 0x38, 0x07}, 5 << 6 | 1 << 3 | 7),
+         0xB624FF},
+        {"32-bit bit fields 10-10-10, 1020 / 512 / 3",
+         uniform(32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1020u << 20 | 512 << 10 | 3), 0xFF8000},
     };
     testing_support::TempDir dir;
     base::ScopeExit smoothingOff([] { graphics::SetSmoothScaling(false); });
