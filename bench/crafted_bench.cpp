@@ -3,13 +3,14 @@
 // process's peak memory from outside (a file that aborts the process is measured
 // all the same).
 //
-//   bench_crafted FILE window|window8|wallpaper|wallpaper8
+//   bench_crafted FILE window|window8|window-smooth|window8-smooth|wallpaper|wallpaper8
 //   bench_crafted make-bmp FILE WIDTH HEIGHT
 //
 // window:    LoadPictureFromFile, then a first paint into a 640 x 480 window placed
 //            as the view places it, a repaint, and a paint into a 1 x 1 rectangle;
 // wallpaper: the picture converted to a BMP file, as desktop mode does it;
-// ...8:      the same with the screen depth seam at 8 bits per pixel.
+// ...8:      the same with the screen depth seam at 8 bits per pixel;
+// ...-smooth: the window with smooth scaling on (a JPEG is pulled from its file).
 // The system's formats (PNG, GIF, TIFF, ...) are read with their option on, through the
 // decoding process: this executable started again in that role, as the program does.
 // Prints one line: the outcome (the error message, or the picture's size), the
@@ -33,6 +34,7 @@
 #include "bench_support.h"
 #include "graphics/picture.h"
 #include "graphics/screen_depth.h"
+#include "graphics/stretch_dib.h"
 
 #include "base/dib_row.h"
 #include "graphics/bitmap.h"
@@ -197,12 +199,17 @@ int main(int argc, char** argv) {
         return MakeBmp(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: bench_crafted FILE window|window8|wallpaper|wallpaper8\n"
+                     "usage: bench_crafted FILE window|window8|window-smooth|window8-smooth|wallpaper|wallpaper8\n"
                      "       bench_crafted make-bmp FILE WIDTH HEIGHT\n");
         return 2;
     }
     const std::string path = argv[1];
-    const std::string way = argv[2];
+    std::string way = argv[2];
+    const std::string smooth = "-smooth";
+    if (way.size() > smooth.size() && way.compare(way.size() - smooth.size(), smooth.size(), smooth) == 0) {
+        way.resize(way.size() - smooth.size());
+        graphics::SetSmoothScaling(true);
+    }
     graphics::ReadScreenDepth();
     if (way.size() > 1 && way.back() == '8') graphics::SetScreenBitsPerPixel(8);
 #if __has_include("graphics/wic_codecs.h")

@@ -127,7 +127,7 @@ void Decode(MakeInput makeInput, bool palette, int stopAtRedraw) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Decode([&] { return graphics::JpegInput{std::span<const std::uint8_t>(data, size), {}}; }, false, 0);
+    Decode([&] { return graphics::JpegInput{std::span<const std::uint8_t>(data, size), {}, {}}; }, false, 0);
 
     // The same file pulled through the reader in pieces of 1 to 8 bytes, to palette
     // output, with the first redraw request throwing.
@@ -141,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (piece > 0) std::memcpy(buffer, data + position, piece);
                 position += piece;
                 return piece;
+            };
+            pulled.rewind = [&] {
+                position = 0;
+                return true;
             };
             return pulled;
         },

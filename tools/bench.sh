@@ -71,7 +71,7 @@ for b in $BENCHES; do
         files="$(echo "$ROOT"/tests/graphics/fixtures/crafted/*) $large"
       fi
       for f in $files; do
-        for way in ${ZORVANE_CRAFTED_WAYS:-window window8 wallpaper wallpaper8}; do
+        for way in ${ZORVANE_CRAFTED_WAYS:-window window8 window-smooth wallpaper wallpaper8}; do
           out=$(mktemp) timing=$(mktemp)
           /usr/bin/time -f "%e %M" -o "$timing" $WINE "$BUILD/bin/bench_crafted.exe" "$(winpath "$f")" "$way" \
             >"$out" 2>/dev/null &

@@ -388,7 +388,6 @@ public:
         for (int c = 0; c < 3; ++c) {
             mask_[c] = masks[c];
             shift_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
-            top_[c] = masks[c] >> shift_[c];
         }
     }
 
@@ -420,9 +419,7 @@ public:
 
 private:
     std::uint8_t Channel(std::uint32_t pixel, int c) const {
-        if (top_[c] == 0) return 0;
-        const std::uint64_t value = (pixel & mask_[c]) >> shift_[c];
-        return static_cast<std::uint8_t>((value * 255 + top_[c] / 2) / top_[c]);
+        return WidenChannel((pixel & mask_[c]) >> shift_[c], static_cast<unsigned>(std::popcount(mask_[c])));
     }
 
     const Dib& dib_;
@@ -430,7 +427,7 @@ private:
     std::vector<RGBQUAD> table_;
     std::uint64_t stride_;
     std::vector<std::uint8_t> row_;
-    std::uint32_t mask_[3] = {}, top_[3] = {};
+    std::uint32_t mask_[3] = {};
     int shift_[3] = {};
 };
 

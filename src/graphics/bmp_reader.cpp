@@ -119,23 +119,29 @@ void SetIndex(std::uint8_t* row, std::uint64_t x, unsigned bpp, std::uint8_t ind
 }
 
 // Decodes RLE8 or RLE4 data into bottom-up rows. Pixels the data skips (deltas,
-// early ends of line or of the picture) keep index 0. A run that leaves its row or
-// the picture, or data that ends inside a code, is invalid; data that ends between
-// codes ends the picture.
+// early ends of line or of the picture) keep index 0. A run that goes on past the end
+// of its row is cut there: encoders that pad each row to 4 bytes before compressing it
+// write runs over the padding, and the system draws such a file with the row's own
+// pixels. The pixels of a run past the row's end are dropped, never carried into the
+// next row; the position stays at the row's end until an end of line or a delta. A
+// run above the top row, a delta that leaves the picture, or data that ends inside a
+// code is invalid; data that ends between codes ends the picture.
 void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64_t height, std::uint64_t stride,
                std::vector<std::uint8_t>& bits) {
     std::uint64_t x = 0, y = 0, p = 0;
     auto put = [&](std::uint8_t index) { SetIndex(bits.data() + y * stride, x++, bpp, index); };
-    auto room = [&](std::uint64_t count) {
-        if (y >= height || count > width - x) ThrowInvalidBitmap();
+    // The pixels of a run of `count` that fall inside the row.
+    auto inRow = [&](std::uint64_t count) -> unsigned {
+        if (y >= height) ThrowInvalidBitmap();
+        return static_cast<unsigned>(std::min(count, width - x));
     };
     while (p < data.Size()) {
         const std::uint8_t count = data.U8(p);
         const std::uint8_t value = data.U8(p + 1);
         p += 2;
         if (count > 0) {
-            room(count);
-            for (unsigned i = 0; i < count; ++i) {
+            const unsigned shown = inRow(count);
+            for (unsigned i = 0; i < shown; ++i) {
                 put(bpp == 8 ? value : static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4 : value & 0x0F));
             }
             continue;
@@ -157,8 +163,8 @@ void DecodeRle(const Bytes& data, unsigned bpp, std::uint64_t width, std::uint64
             const std::uint64_t bytes = bpp == 8 ? value : (value + 1u) / 2;
             const std::uint8_t* run = data.At(p, bytes + bytes % 2);
             p += bytes + bytes % 2;
-            room(value);
-            for (unsigned i = 0; i < value; ++i) {
+            const unsigned shown = inRow(value);
+            for (unsigned i = 0; i < shown; ++i) {
                 put(bpp == 8 ? run[i] : static_cast<std::uint8_t>(i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F));
             }
         }

@@ -85,7 +85,8 @@ inline constexpr std::uint64_t kBmpHeadBytes = kBmpFileHeaderSize + 124 + 256 * 
 
 // Reads a BMP file. Accepted: the 12-byte core header and the
 // information headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32 bits
-// per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down rows;
+// per pixel; uncompressed, RLE8, RLE4 and bit fields (an RLE run that goes on past
+// the end of its row is cut there, as the system draws it); bottom-up and top-down rows;
 // a decoded picture within the budget (FitsPixelBudget). Throws
 // InvalidPictureError("Bitmap image is not valid") for anything else. Every size,
 // offset and count in the file is checked against the bytes at hand before it is

@@ -68,6 +68,20 @@ std::optional<DibLayout> ReadDibLayout(std::span<const std::uint8_t> info);
 std::vector<std::uint8_t> DibInfoBytes(const BITMAPINFOHEADER& header, std::span<const std::uint32_t> masks,
                                        std::span<const RGBQUAD> table);
 
+// A channel of `bits` bits (the value below 2^bits) widened to 8 bits, the one rule
+// for every drawing of 16-bit and bit-field pixels (plain, averaged, conv.bmp): the
+// value's bits repeated until they fill 8, then the top 8 taken. A channel of 8 bits
+// or more gives its top 8 bits; a narrower one at its top value gives 255 (a 1-bit
+// channel set is 255, a 5-bit 31 is 255 and a 5-bit 3 is 24). No bits give 0.
+constexpr std::uint8_t WidenChannel(std::uint32_t value, unsigned bits) {
+    if (bits == 0) return 0;
+    if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+    std::uint32_t repeated = 0;
+    unsigned filled = 0;
+    for (; filled < 8; filled += bits) repeated = repeated << bits | value;
+    return static_cast<std::uint8_t>(repeated >> (filled - 8));
+}
+
 // A colour table of any of the readers' colours (blue, green and red members).
 template <class Colour>
 std::vector<RGBQUAD> ColourTable(std::span<const Colour> colours) {

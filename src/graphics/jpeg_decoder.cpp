@@ -67,7 +67,14 @@ struct PullSource {
     std::vector<std::uint8_t> buffer;
     bool startOfFile = true;
 
-    static void Init(j_decompress_ptr) {}
+    // At the start of a header read, the first or again after a rewind: nothing is
+    // buffered yet.
+    static void Init(j_decompress_ptr cinfo) {
+        auto* src = reinterpret_cast<PullSource*>(cinfo->src);
+        src->pub.next_input_byte = nullptr;
+        src->pub.bytes_in_buffer = 0;
+        src->startOfFile = true;
+    }
     static void Term(j_decompress_ptr) {}
 
     static boolean Fill(j_decompress_ptr cinfo) {
@@ -120,55 +127,107 @@ std::uint64_t ScanBlocks(const jpeg_decompress_struct& c, const jpeg_component_i
     return mcus * blocksPerMcu;
 }
 
-// The scans of a file in memory, counted from their headers before libjpeg decodes
-// any of them: how many, and the blocks they decode together. The markers are found
-// as libjpeg finds them: segments skipped by their length, and in the coded data a
-// 0xFF followed by anything but a stuffed zero or a restart marker. A scan naming a
-// component the frame lacks counts no blocks for it (libjpeg refuses it anyway).
-struct ScanCount {
-    int scans = 0;
-    std::uint64_t blocks = 0;
-};
+// The scans of a file, counted from their headers before libjpeg decodes any of
+// them: how many, and the blocks they decode together. The file is fed in pieces as
+// they come (all at once from memory, or pulled through the reader). The markers are
+// found as libjpeg finds them: segments skipped by their length, and in the coded
+// data a 0xFF followed by anything but a stuffed zero or a restart marker. A scan
+// naming a component the frame lacks counts no blocks for it (libjpeg refuses it
+// anyway). Counting stops at the end of the image, or once the scans pass the limits.
+class ScanCounter {
+public:
+    ScanCounter(const jpeg_decompress_struct& c, std::uint64_t blockLimit) : c_(c), blockLimit_(blockLimit) {}
 
-ScanCount CountScans(std::span<const std::uint8_t> file, const jpeg_decompress_struct& c) {
-    ScanCount count;
-    const std::size_t n = file.size();
-    std::size_t i = 2;  // after the start-of-image marker
-    while (i + 1 < n) {
-        if (file[i] != 0xFF) {
-            ++i;
-            continue;
-        }
-        const std::uint8_t marker = file[i + 1];
-        if (marker == 0xFF) {  // a fill byte before a marker
-            ++i;
-            continue;
-        }
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no segment
-            i += 2;
-            continue;
-        }
-        if (marker == 0xD9 || i + 3 >= n) break;  // the end of the image, or of the file
-        const std::size_t length = (static_cast<std::size_t>(file[i + 2]) << 8) | file[i + 3];
-        if (marker == 0xDA && i + 4 < n) {
-            ++count.scans;
-            const int components = std::min<int>(file[i + 4], MAX_COMPS_IN_SCAN);
-            const jpeg_component_info* inScan[MAX_COMPS_IN_SCAN] = {};
-            int found = 0;
-            for (int k = 0; k < components && i + 5 + 2 * static_cast<std::size_t>(k) < n; ++k) {
-                const int id = file[i + 5 + 2 * static_cast<std::size_t>(k)];
-                for (int ci = 0; ci < c.num_components; ++ci)
-                    if (c.comp_info[ci].component_id == id) {
-                        inScan[found++] = &c.comp_info[ci];
-                        break;
-                    }
-            }
-            if (found > 0) count.blocks += ScanBlocks(c, inScan, found);
-        }
-        i += 2 + length;
+    // Takes the next bytes of the file, from its first on.
+    void Feed(const std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && !Done(); ++i) Step(data[i]);
     }
-    return count;
-}
+    // The file has no more bytes: a scan whose header was cut counts with what it had.
+    void End() {
+        if (state_ == State::ScanHeader && !header_.empty()) CountScan();
+        state_ = State::End;
+    }
+    // Nothing more needs reading: the end of the image, or past a limit.
+    bool Done() const { return state_ == State::End || PastLimits(); }
+    bool PastLimits() const { return scans_ > kJpegScanLimit || blocks_ > blockLimit_; }
+
+private:
+    enum class State { Data, Marker, LengthHigh, LengthLow, ScanHeader, Skip, End };
+
+    void Step(std::uint8_t byte) {
+        switch (state_) {
+        case State::Data:
+            if (byte == 0xFF) state_ = State::Marker;
+            return;
+        case State::Marker:
+            if (byte == 0xFF) return;                                              // a fill byte before a marker
+            if (byte == 0x00 || byte == 0x01 || (byte >= 0xD0 && byte <= 0xD8)) {  // no segment
+                state_ = State::Data;
+            } else if (byte == 0xD9) {  // the end of the image
+                state_ = State::End;
+            } else {
+                marker_ = byte;
+                state_ = State::LengthHigh;
+            }
+            return;
+        case State::LengthHigh:
+            length_ = static_cast<std::size_t>(byte) << 8;
+            state_ = State::LengthLow;
+            return;
+        case State::LengthLow:
+            length_ |= byte;
+            // What follows the length bytes; a length below 2 leaves nothing to skip.
+            left_ = length_ >= 2 ? length_ - 2 : 0;
+            header_.clear();
+            if (marker_ == 0xDA && left_ > 0) {
+                state_ = State::ScanHeader;
+            } else {
+                state_ = left_ > 0 ? State::Skip : State::Data;
+            }
+            return;
+        case State::ScanHeader:
+            // The component count and the components' ids, as far as the segment holds them.
+            header_.push_back(byte);
+            --left_;
+            if (header_.size() == 1 + 2 * static_cast<std::size_t>(std::min<int>(header_[0], MAX_COMPS_IN_SCAN)) ||
+                left_ == 0) {
+                CountScan();
+                state_ = left_ > 0 ? State::Skip : State::Data;
+            }
+            return;
+        case State::Skip:
+            if (--left_ == 0) state_ = State::Data;
+            return;
+        case State::End: return;
+        }
+    }
+
+    void CountScan() {
+        ++scans_;
+        const int components = std::min<int>(header_[0], MAX_COMPS_IN_SCAN);
+        const jpeg_component_info* inScan[MAX_COMPS_IN_SCAN] = {};
+        int found = 0;
+        for (int k = 0; k < components && 2 + 2 * static_cast<std::size_t>(k) <= header_.size(); ++k) {
+            const int id = header_[1 + 2 * static_cast<std::size_t>(k)];
+            for (int ci = 0; ci < c_.num_components; ++ci)
+                if (c_.comp_info[ci].component_id == id) {
+                    inScan[found++] = &c_.comp_info[ci];
+                    break;
+                }
+        }
+        if (found > 0) blocks_ += ScanBlocks(c_, inScan, found);
+    }
+
+    const jpeg_decompress_struct& c_;
+    const std::uint64_t blockLimit_;
+    State state_ = State::Data;
+    std::uint8_t marker_ = 0;
+    std::size_t length_ = 0;
+    std::size_t left_ = 0;  // bytes of the segment still to come
+    std::vector<std::uint8_t> header_;
+    int scans_ = 0;
+    std::uint64_t blocks_ = 0;
+};
 
 // One libjpeg decompressor over one input.
 class JpegDecoderRun {
@@ -186,7 +245,10 @@ public:
     JpegDecoderRun& operator=(const JpegDecoderRun&) = delete;
 
     // Reads the header, sets the decoder up and chooses the scale: 0, or libjpeg's code.
-    int ReadHeader() { return RunGuarded(err_, &ReadHeaderStep, *this) ? 0 : err_.pub.msg_code; }
+    int ReadHeader() {
+        if (!RunGuarded(err_, &CreateStep, *this)) return err_.pub.msg_code;
+        return RunGuarded(err_, &ReadHeaderStep, *this) ? 0 : err_.pub.msg_code;
+    }
 
     JpegHeader Header() const {
         JpegHeader h;
@@ -202,7 +264,12 @@ public:
     int Decode(JpegRowSink& sink);
 
 private:
+    static void CreateStep(JpegDecoderRun& d);
     static void ReadHeaderStep(JpegDecoderRun& d);
+    // The scans of a multi-scan file within the limits, counted from their headers
+    // before libjpeg decodes any: 0 when they are, else the code that ends the decode.
+    // A pulled file is read through once for the count, then from its start again.
+    int CountScansFirst(bool& tooMuch);
     static void StartStep(JpegDecoderRun& d) { jpeg_start_decompress(&d.cinfo_); }
     static void FinishStep(JpegDecoderRun& d) { jpeg_finish_decompress(&d.cinfo_); }
     static void ReadRowsStep(JpegDecoderRun& d);
@@ -252,7 +319,7 @@ private:
     std::exception_ptr pending_;  // from the clock or the redraw request
 };
 
-void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
+void JpegDecoderRun::CreateStep(JpegDecoderRun& d) {
     jpeg_decompress_struct& c = d.cinfo_;
     jpeg_create_decompress(&c);
     if (d.input_.read) {
@@ -272,6 +339,11 @@ void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
     // orientation in the first Exif one; the other kinds go as before (libjpeg reads
     // its own JFIF and Adobe segments and skips the rest).
     jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+}
+
+void JpegDecoderRun::ReadHeaderStep(JpegDecoderRun& d) {
+    jpeg_decompress_struct& c = d.cinfo_;
+    d.orientation_ = kOrientationAsStored;
     jpeg_read_header(&c, TRUE);
     for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
         const std::span<const std::uint8_t> payload(m->data, m->data_length);
@@ -404,6 +476,14 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
     if (scale_ == 0) return JERR_IMAGE_TOO_BIG;
     // (The scale and the quantiser chosen are still set.)
 
+    // The scans of a multi-scan file are counted before libjpeg takes memory for their
+    // coefficients and decodes any of them, wherever the file comes from.
+    bool tooMuch = false;
+    if (multiScan_) {
+        if (const int code = CountScansFirst(tooMuch)) return code;
+        if (!tooMuch && scale_ == 0) return JERR_IMAGE_TOO_BIG;  // the header read again
+    }
+
     progress_.progress_monitor = &JpegDecoderRun::OnProgress;
     cinfo_.progress = &progress_;
     sink_ = &sink;
@@ -415,13 +495,7 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
     layout.bitsPerPixel = options_.palette ? 8 : 24;
     sink.Prepare(layout);
 
-    // The scans of a file in memory are counted before libjpeg takes memory for their
-    // coefficients and decodes any of them; a file pulled through the reader is
-    // counted scan by scan as libjpeg reaches them (OnProgress).
-    if (multiScan_ && !input_.read) {
-        const ScanCount scans = CountScans(input_.bytes, cinfo_);
-        if (scans.scans > kJpegScanLimit || scans.blocks > BlockLimit()) return kJpegTooManyScans;
-    }
+    if (tooMuch) return kJpegTooManyScans;
 
     if (!RunGuarded(err_, &StartStep, *this)) return Fail();
     if (pending_) std::rethrow_exception(pending_);
@@ -458,9 +532,36 @@ int JpegDecoderRun::Decode(JpegRowSink& sink) {
     return 0;
 }
 
+int JpegDecoderRun::CountScansFirst(bool& tooMuch) {
+    ScanCounter counter(cinfo_, BlockLimit());
+    if (!input_.read) {
+        counter.Feed(input_.bytes.data(), input_.bytes.size());
+        counter.End();
+        tooMuch = counter.PastLimits();
+        return 0;
+    }
+    // Pulled: through the file once with the reader's buffer, libjpeg's bytes in it
+    // given up; then the header again from the start, as the first time.
+    if (!input_.rewind || !input_.rewind()) return JERR_FILE_READ;
+    while (!counter.Done()) {
+        const std::size_t got = input_.read(pull_.buffer.data(), pull_.buffer.size());
+        if (got == 0) break;
+        counter.Feed(pull_.buffer.data(), got);
+    }
+    counter.End();
+    tooMuch = counter.PastLimits();
+    if (tooMuch) return 0;  // the layout of the first header read stands for the refusal
+    if (!input_.rewind()) return JERR_FILE_READ;
+    jpeg_abort_decompress(&cinfo_);
+    if (!RunGuarded(err_, &ReadHeaderStep, *this)) return Fail();
+    return 0;
+}
+
 void JpegDecoderRun::OnProgress(j_common_ptr cinfo) {
     auto* run = static_cast<JpegDecoderRun*>(cinfo->client_data);
-    // Too much work: ends the decode through libjpeg's own error exit.
+    // Too much work: ends the decode through libjpeg's own error exit. The scans were
+    // counted from their headers before the decode began; this count of the scans
+    // libjpeg itself reaches stands behind it.
     if (cinfo->is_decompressor && run->TooMuchWork()) {
         cinfo->err->msg_code = kJpegTooManyScans;
         (*cinfo->err->error_exit)(cinfo);

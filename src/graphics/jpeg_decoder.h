@@ -24,7 +24,7 @@ inline constexpr int kJpegScanLimit = 100;
 // 128 bytes each, whatever the scale) is refused the same way: every scan visits
 // every block of its components at full size, so it is the scans times the blocks
 // that takes the time, not the scans alone. Encoders visit a block about six times.
-// A file in memory is counted before any decoding, from its scan headers.
+// A file is counted before any decoding, from its scan headers.
 inline constexpr int kJpegBlockPasses = 10;
 // The message code of those refusals. libjpeg's own codes are below 1000; 1000 is where
 // libjpeg leaves room for an application's own messages.
@@ -32,11 +32,15 @@ inline constexpr int kJpegTooManyScans = 1000;
 
 // The compressed file: its bytes in memory, or, when `read` is set, pulled through it.
 // read(buffer, size) copies up to size bytes from where the previous call stopped and
-// returns how many; 0 at the end of the file (a read error counts as the end). It
-// must not throw.
+// returns how many; 0 at the end of the file (a read error counts as the end).
+// rewind() goes back to the file's first byte, false when it cannot: a pulled
+// multi-scan file is read through once to count its scans before libjpeg decodes
+// any, then from its start again (without rewind, or when it fails, such a file fails
+// with JERR_FILE_READ). Neither may throw.
 struct JpegInput {
     std::span<const std::uint8_t> bytes;
     std::function<std::size_t(std::uint8_t* buffer, std::size_t size)> read;
+    std::function<bool()> rewind;
 };
 
 struct JpegDecodeOptions {
@@ -151,9 +155,9 @@ public:
 // decode: libjpeg's own; JERR_IMAGE_TOO_BIG when the picture does not fit even at
 // 1/8; JERR_CONVERSION_NOTIMPL for palette output of a picture that is neither
 // greyscale nor colour; kJpegTooManyScans (more scans than kJpegScanLimit, or
-// scans over more blocks than JpegDecodeOptions::scanBlockLimit: for a file in memory
-// counted from the scans' headers before any is decoded, for a pulled one before the
-// scan that passes the limit is decoded). Rows delivered before an error stay
+// scans over more blocks than JpegDecodeOptions::scanBlockLimit, counted from the
+// scans' headers before any is decoded, after the sink's Prepare: a file in memory
+// where it lies, a pulled one read through once first). Rows delivered before an error stay
 // delivered. Throws std::bad_alloc, and what the sink, the clock or redraw threw.
 int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRowSink& sink);
 

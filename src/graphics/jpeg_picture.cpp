@@ -26,6 +26,7 @@ JpegInput JpegInputOf(PictureFile& file) {
     } else {
         file.Rewind();
         input.read = [&file](std::uint8_t* buffer, std::size_t size) { return file.Read(buffer, size); };
+        input.rewind = [&file] { return file.Rewind(); };
     }
     return input;
 }

@@ -94,8 +94,8 @@ void PictureFile::Reopen() {
     handle_ = OpenForReading(path_);
 }
 
-void PictureFile::Rewind() {
-    if (handle_) SetFilePointerEx(handle_.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN);
+bool PictureFile::Rewind() {
+    return handle_ && SetFilePointerEx(handle_.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != FALSE;
 }
 
 std::size_t PictureFile::Read(std::uint8_t* buffer, std::size_t size) noexcept {

@@ -58,8 +58,9 @@ public:
 
     bool InMemory() const { return path_.empty(); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    // Back to the start of a file that stayed open.
-    void Rewind();
+    // Back to the start of a file that stayed open; false when it cannot be moved
+    // there (or is not open).
+    bool Rewind();
     // The next bytes of a file that stayed open; 0 at its end, or when it cannot be read.
     std::size_t Read(std::uint8_t* buffer, std::size_t size) noexcept;
     // Lets go of the bytes and the file.

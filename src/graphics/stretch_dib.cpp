@@ -153,8 +153,8 @@ const std::uint8_t* StoredRowOf(const SourceDib& src, std::uint64_t row) {
     return row >= src.repeatFrom ? src.repeatRow : src.bits + src.stride * stored;
 }
 
-// The colour of any pixel of a DIB, as GDI shows it: colour table entries, bit-field
-// or 5-5-5 / 8-8-8 channels widened to 8 bits.
+// The colour of any pixel of a DIB: colour table entries, bit-field or 5-5-5 / 8-8-8
+// channels widened to 8 bits (WidenChannel).
 class PixelColours {
 public:
     explicit PixelColours(const SourceDib& src) : src_(src) {
@@ -166,7 +166,7 @@ public:
         for (int c = 0; c < 3; ++c) {
             mask_[c] = masks[c];
             shift_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
-            top_[c] = masks[c] >> shift_[c];
+            bits_[c] = static_cast<unsigned>(std::popcount(masks[c]));
         }
     }
 
@@ -202,13 +202,12 @@ public:
 
 private:
     std::uint32_t Channel(std::uint32_t pixel, int c) const {
-        if (top_[c] == 0) return 0;
-        const std::uint64_t value = (pixel & mask_[c]) >> shift_[c];
-        return static_cast<std::uint32_t>((value * 255 + top_[c] / 2) / top_[c]);
+        return WidenChannel((pixel & mask_[c]) >> shift_[c], bits_[c]);
     }
 
     const SourceDib& src_;
-    std::uint32_t mask_[3] = {}, top_[3] = {};
+    std::uint32_t mask_[3] = {};
+    unsigned bits_[3] = {};
     int shift_[3] = {};
 };
 
@@ -341,10 +340,15 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     // Smooth scaling averages wherever the picture is reduced, into 32-bit pixels.
     const bool average = SmoothScaling() && (shown.width > static_cast<std::uint64_t>(destWidth) ||
                                              shown.height > static_cast<std::uint64_t>(destHeight));
+    // 16-bit and bit-field pixels are widened here, by the rule the average uses
+    // (WidenChannel), not left to GDI, whose rule for narrow masks is its own: a
+    // picture shows the same colours plain and averaged.
+    const bool widen = !average && (src.bitFields || src.bitsPerPixel == 16);
 
     // The sampled picture: 24-bit pixels widened to 32 bits, 1- and 4-bit indexes to
-    // 8 bits, every other format kept with its masks or colour table.
-    const unsigned outBits = average || src.bitsPerPixel == 24 ? 32 : std::max(src.bitsPerPixel, 8u);
+    // 8 bits, 16-bit and bit-field pixels to plain 32-bit ones, 32-bit and 8-bit ones
+    // kept with their colour table.
+    const unsigned outBits = average || widen || src.bitsPerPixel == 24 ? 32 : std::max(src.bitsPerPixel, 8u);
     const std::uint64_t outStride = base::DibRowStride(outWidth, outBits);
     std::vector<std::uint8_t>& out = Scratch();
     if (out.size() < outStride * outHeight) out.resize(static_cast<std::size_t>(outStride * outHeight));
@@ -362,6 +366,41 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
                        static_cast<std::uint64_t>(destHeight), outWidth, outHeight, out.data(), outStride);
         src.bitFields = false;  // what goes to GDI: plain 32-bit pixels
         src.tableEntries = 0;
+    } else if (widen) {
+        const PixelColours colours(src);
+        auto put = [](std::uint8_t* pixel, const std::uint32_t bgr[3]) {
+            pixel[0] = static_cast<std::uint8_t>(bgr[0]);
+            pixel[1] = static_cast<std::uint8_t>(bgr[1]);
+            pixel[2] = static_cast<std::uint8_t>(bgr[2]);
+            pixel[3] = 0;
+        };
+        std::uint32_t bgr[3];
+        if (!turn.transpose) {
+            std::vector<std::uint64_t> column(static_cast<std::size_t>(outWidth));
+            for (std::uint64_t x = 0; x < outWidth; ++x)
+                column[x] = StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).column;
+            for (std::uint64_t y = 0; y < outHeight; ++y) {
+                const std::uint8_t* row = storedRow(StoredPixelOf(turn, src.width, src.height, 0, shownRow(y)).row);
+                std::uint8_t* pixel = out.data() + outStride * y;
+                for (std::uint64_t x = 0; x < outWidth; ++x, pixel += 4) {
+                    colours.Bgr(row, column[x], bgr);
+                    put(pixel, bgr);
+                }
+            }
+        } else {
+            std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(outWidth));
+            for (std::uint64_t x = 0; x < outWidth; ++x)
+                rows[x] = storedRow(StoredPixelOf(turn, src.width, src.height, shownColumn(x), 0).row);
+            for (std::uint64_t y = 0; y < outHeight; ++y) {
+                const std::uint64_t column = StoredPixelOf(turn, src.width, src.height, 0, shownRow(y)).column;
+                std::uint8_t* pixel = out.data() + outStride * y;
+                for (std::uint64_t x = 0; x < outWidth; ++x, pixel += 4) {
+                    colours.Bgr(rows[x], column, bgr);
+                    put(pixel, bgr);
+                }
+            }
+        }
+        src.bitFields = false;
     } else if (!turn.transpose) {
         std::vector<std::uint32_t> column(static_cast<std::size_t>(outWidth));
         for (std::uint64_t x = 0; x < outWidth; ++x)
@@ -412,8 +451,7 @@ void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
     const long long width = static_cast<long long>(dest.right) - dest.left;
     const long long height = static_cast<long long>(dest.bottom) - dest.top;
     SourceDib src;
-    if (!SmoothScaling() || width <= 0 || height <= 0 || width * height > kMostPixels || dib.Empty() ||
-        !Describe(dib, src)) {
+    if (!SmoothScaling() || !Keeps(width, height) || dib.Empty() || !Describe(dib, src)) {
         StretchDib(dc, dest, dib);
         return;
     }

@@ -42,6 +42,12 @@ public:
     void Draw(HDC dc, const RECT& dest, const DibView& dib);
 
     static constexpr long long kMostPixels = 1 << 24;
+    // True when a target of width x height (any values a RECT's sides give, negative
+    // ones too) has a kept copy: both sides positive and at most kMostPixels pixels
+    // together. The sides are never multiplied unless both fit that limit.
+    static constexpr bool Keeps(long long width, long long height) {
+        return width > 0 && height > 0 && width <= kMostPixels && height <= kMostPixels / width;
+    }
 
 private:
     long long width_ = 0, height_ = 0;

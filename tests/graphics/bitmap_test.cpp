@@ -15,6 +15,24 @@
 #include "graphics/dib_view.h"
 #include "support/test_support.h"
 
+// The RLE8 fixtures and their uncompressed twins (fixtures/rle, built into the tests).
+std::vector<std::uint8_t> Rle_rle8_101x67_plasma();
+std::vector<std::uint8_t> Rle_plain_101x67_plasma();
+std::vector<std::uint8_t> Rle_rle8_13x7_vertical_gradient();
+std::vector<std::uint8_t> Rle_plain_13x7_vertical_gradient();
+std::vector<std::uint8_t> Rle_rle8_1x9_vertical_gradient();
+std::vector<std::uint8_t> Rle_plain_1x9_vertical_gradient();
+std::vector<std::uint8_t> Rle_rle8_258x3_runs_over_255();
+std::vector<std::uint8_t> Rle_plain_258x3_runs_over_255();
+std::vector<std::uint8_t> Rle_rle8_2x6_checkerboard();
+std::vector<std::uint8_t> Rle_plain_2x6_checkerboard();
+std::vector<std::uint8_t> Rle_rle8_3x5_noise();
+std::vector<std::uint8_t> Rle_plain_3x5_noise();
+std::vector<std::uint8_t> Rle_rle8_5x4_horizontal_gradient();
+std::vector<std::uint8_t> Rle_plain_5x4_horizontal_gradient();
+std::vector<std::uint8_t> Rle_rle8_7x7_sawtooth();
+std::vector<std::uint8_t> Rle_plain_7x7_sawtooth();
+
 namespace {
 
 using bmp_fixtures::Format;
@@ -223,6 +241,17 @@ TEST(BitmapRle, CodesDecodeAsDocumented) {
         {"RLE4 run alternates two indices", 4, 5, 1, {5, 0x12, 0, 1}, {"12121"}},
         {"RLE4 absolute odd count", 4, 6, 1, {0, 5, 0x12, 0x34, 0x10, 0, 1, 0x20, 0, 1}, {"123412"}},
         {"RLE4 run starting on an odd pixel", 4, 4, 1, {1, 0x40, 3, 0x31, 0, 1}, {"4313"}},
+        // Runs past the end of their row (over a padded row's last bytes) are cut there.
+        {"run past the row", 8, 4, 2, {5, 1, 0, 1}, {"0000", "1111"}},
+        {"run past the row after others", 8, 4, 2, {3, 1, 2, 2, 0, 1}, {"0000", "1112"}},
+        {"absolute run past the row", 8, 4, 1, {0, 5, 1, 2, 3, 4, 1, 0, 0, 1}, {"1234"}},
+        {"run that starts at the row's end", 8, 3, 1, {3, 2, 1, 4, 0, 1}, {"222"}},
+        {"what is cut does not go on into the next row", 8, 3, 2, {5, 1, 2, 2, 0, 0, 1, 3, 0, 1}, {"300", "111"}},
+        {"delta from the row's end after a cut run", 8, 3, 2, {4, 1, 0, 2, 0, 1, 1, 4, 0, 1}, {"000", "111"}},
+        {"RLE4 run past the row", 4, 3, 1, {4, 0x11, 0, 1}, {"111"}},
+        {"RLE4 absolute run past the row", 4, 3, 1, {0, 4, 0x12, 0x34, 0, 1}, {"123"}},
+        {"RLE4 run from an odd pixel past the row", 4, 3, 1, {1, 0x40, 5, 0x31, 0, 1}, {"431"}},
+        {"RLE4 absolute odd count past the row", 4, 2, 2, {0, 3, 0x23, 0x40, 0, 0, 3, 0x12, 0, 1}, {"12", "23"}},
     };
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +261,52 @@ TEST(BitmapRle, CodesDecodeAsDocumented) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 EXPECT_EQ(Hex(kRlePalette[c.rows[y][x] - '0']), Hex(drawn.At(x, y))) << "pixel " << x << "," << y;
+    }
+}
+
+// RLE8 files as a common image tool writes them: it compresses each row padded to 4
+// bytes, so at a width that is not a multiple of 4 runs go on over the padding (one
+// that starts at the row's end, one that crosses it, a row of one run longer than the
+// row). Each shows the pixels of the same picture stored uncompressed, in memory and
+// read where it lies.
+TEST(BitmapRle, FilesWithRunsOverTheRowPaddingShowTheRowsPixels) {
+    const struct {
+        const char* name;
+        Bytes (*rle)();
+        Bytes (*plain)();
+    } files[] = {
+        {"1x9_vertical_gradient", Rle_rle8_1x9_vertical_gradient, Rle_plain_1x9_vertical_gradient},
+        {"2x6_checkerboard", Rle_rle8_2x6_checkerboard, Rle_plain_2x6_checkerboard},
+        {"3x5_noise", Rle_rle8_3x5_noise, Rle_plain_3x5_noise},
+        {"5x4_horizontal_gradient", Rle_rle8_5x4_horizontal_gradient, Rle_plain_5x4_horizontal_gradient},
+        {"7x7_sawtooth", Rle_rle8_7x7_sawtooth, Rle_plain_7x7_sawtooth},
+        {"13x7_vertical_gradient", Rle_rle8_13x7_vertical_gradient, Rle_plain_13x7_vertical_gradient},
+        {"101x67_plasma", Rle_rle8_101x67_plasma, Rle_plain_101x67_plasma},
+        {"258x3_runs_over_255", Rle_rle8_258x3_runs_over_255, Rle_plain_258x3_runs_over_255},
+    };
+    testing_support::TempDir dir;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const Bytes rle = f.rle();
+        ASSERT_EQ(BI_RLE8, Get32(rle, kCompression));
+        ASSERT_NE(0u, Get32(rle, kWidth) % 4);
+        const auto plain = Bitmap::FromBytes(f.plain());
+        const Image expected = bmp_fixtures::Render(*plain);
+        const auto inMemory = Bitmap::FromBytes(rle);
+        const auto loaded = Bitmap::LoadFromFile(dir.AddFile(std::string(f.name) + ".bmp", rle));
+        for (Bitmap* bitmap : {inMemory.get(), loaded.get()}) {
+            ASSERT_EQ(8, bitmap->BitsPerPixel());
+            ASSERT_EQ(plain->Width(), bitmap->Width());
+            ASSERT_EQ(plain->Height(), bitmap->Height());
+            const Image drawn = bmp_fixtures::Render(*bitmap);
+            int wrong = 0;
+            for (int y = 0; y < drawn.height; ++y)
+                for (int x = 0; x < drawn.width; ++x)
+                    if (drawn.At(x, y) != expected.At(x, y) && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << Hex(drawn.At(x, y)) << " instead of "
+                                      << Hex(expected.At(x, y));
+            EXPECT_EQ(0, wrong);
+        }
     }
 }
 
@@ -370,26 +445,6 @@ TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
         {"core colour table past the pixel offset",
          [] { return Changed(BaseCore8(), [](Bytes& f) { Set32(f, kOffBits, 14 + 12 + 3 * 255); }); }},
         {"core header cut short", [] { return Prefix(BaseCore8(), 22); }},
-        {"RLE run past the row",
-         [] {
-             return Rle8(4, 2, {5, 1, 0, 1});
-         }},
-        {"RLE run past the row after others",
-         [] {
-             return Rle8(4, 2, {3, 1, 2, 2, 0, 1});
-         }},
-        {"RLE absolute run past the row",
-         [] {
-             return Rle8(4, 1, {0, 5, 1, 2, 3, 4, 1, 0, 0, 1});
-         }},
-        {"RLE4 run past the row",
-         [] {
-             return MakeRleBmp(4, 3, 1, kRlePalette, {4, 0x11, 0, 1});
-         }},
-        {"RLE4 absolute run past the row",
-         [] {
-             return MakeRleBmp(4, 3, 1, kRlePalette, {0, 4, 0x12, 0x34, 0, 1});
-         }},
         {"RLE past the last row",
          [] {
              return Rle8(2, 1, {2, 1, 0, 0, 1, 1, 0, 1});
@@ -407,6 +462,14 @@ TEST(BitmapMalformed, EveryCaseIsBitmapImageNotValid) {
              return Rle8(4, 2, {0, 2, 0, 3, 0, 1});
          }},
         {"RLE cut inside a run", [] { return Rle8(4, 2, {2}); }},
+        {"RLE absolute run past the row, its data cut short",
+         [] {
+             return Rle8(3, 1, {0, 5, 1, 2, 3});
+         }},
+        {"RLE run past the row, then past the last row",
+         [] {
+             return Rle8(2, 1, {5, 1, 0, 0, 1, 1, 0, 1});
+         }},
         {"RLE absolute data cut short",
          [] {
              return Rle8(4, 2, {0, 4, 1, 2});

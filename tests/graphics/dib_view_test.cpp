@@ -104,4 +104,28 @@ TEST(DibLayout, InfoBytesAreReadBackAsPut) {
     EXPECT_EQ(std::memcmp(fields.data() + fieldsLayout->masksAt, masks, sizeof masks), 0);
 }
 
+// A channel of any width widened to 8 bits: its bits repeated until they fill 8, the
+// top 8 taken. Every channel's top value is 255 and 0 is 0, whatever the width; 8 bits
+// or more give their top 8.
+TEST(WidenChannel, RepeatsTheBitsToFillEightAndTakesTheTopEight) {
+    using graphics::WidenChannel;
+    static_assert(WidenChannel(1, 1) == 0xFF);
+    static_assert(WidenChannel(0, 0) == 0);
+    for (unsigned bits = 1; bits <= 32; ++bits) {
+        SCOPED_TRACE(bits);
+        const std::uint32_t top = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        EXPECT_EQ(255, WidenChannel(top, bits));
+        EXPECT_EQ(0, WidenChannel(0, bits));
+    }
+    const struct {
+        std::uint32_t value;
+        unsigned bits;
+        int widened;
+    } cases[] = {
+        {1, 2, 0x55}, {2, 2, 0xAA},    {5, 3, 0xB6},     {1, 3, 0x24},    {3, 5, 0x18}, {16, 5, 0x84},
+        {3, 6, 0x0C}, {0x80, 8, 0x80}, {1020, 10, 0xFF}, {512, 10, 0x80}, {3, 10, 0},   {0xABCD, 16, 0xAB},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.widened, WidenChannel(c.value, c.bits)) << c.value << " of " << c.bits;
+}
+
 }  // namespace

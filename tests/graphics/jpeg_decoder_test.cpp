@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,33 @@ public:
     bool keep = true;  // keep the rows in `pixels`
     Bytes row;
     Bytes pixels;
+};
+
+// A file pulled through JpegInput's reader in pieces of at most `piece` bytes, and
+// rewound through it; with what the decoder asked of it.
+struct Pull {
+    const Bytes* bytes = nullptr;
+    std::size_t piece = SIZE_MAX;
+    std::size_t at = 0;
+    int rewinds = 0;
+    std::size_t bytesRead = 0;
+
+    graphics::JpegInput Input() {
+        graphics::JpegInput input;
+        input.read = [this](std::uint8_t* buffer, std::size_t size) {
+            const std::size_t n = std::min({size, piece, bytes->size() - at});
+            std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+            at += n;
+            bytesRead += n;
+            return n;
+        };
+        input.rewind = [this] {
+            at = 0;
+            ++rewinds;
+            return true;
+        };
+        return input;
+    }
 };
 
 // ---- the budget and the scale ----
@@ -290,6 +318,7 @@ TEST_F(Seams, MultiScanFilesStopAtTheBlockLimit) {
         std::uint64_t limit;            // 0: the default
         std::uint64_t budgetBytes = 0;  // 0: the program's
         int code;
+        bool singleScan = false;
     };
     const int tooMany = graphics::kJpegTooManyScans;
     // 16 x 16 grey: 4 blocks a scan. The budget of 10 blocks' bytes holds its rows (768
@@ -302,40 +331,72 @@ TEST_F(Seams, MultiScanFilesStopAtTheBlockLimit) {
         {"the first scan is counted too", WithScans(1), 3, 0, tooMany},
         {"default limit: just within", WithScans(static_cast<int>(passes * 10 / 4)), 0, tenBlocks, 0},
         {"default limit: one scan more", WithScans(static_cast<int>(passes * 10 / 4 + 1)), 0, tenBlocks, tooMany},
-        {"a single scan is not counted", Encode(64, 64, 1), 1, 0, 0},
+        {"a single scan is not counted", Encode(64, 64, 1), 1, 0, 0, true},
     };
     static_assert(graphics::kJpegBlockPasses * 10 % 4 == 0, "the default cases need whole scans");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // In memory the scans are counted from their headers, pulled as libjpeg reaches them.
+        // Counted from the scans' headers before libjpeg decodes any, in memory and
+        // pulled alike: a refused file never starts libjpeg's decode (which takes the
+        // coefficients' memory and reports its progress).
         for (bool pulled : {false, true}) {
             SCOPED_TRACE(pulled ? "pulled" : "in memory");
+            Pull pull{&c.file, 64};
             graphics::JpegInput input;
-            std::size_t at = 0;
-            if (pulled) {
-                input.read = [&](std::uint8_t* buffer, std::size_t size) {
-                    const std::size_t n = std::min({size, std::size_t{64}, c.file.size() - at});
-                    std::copy_n(c.file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
-                    at += n;
-                    return n;
-                };
-            } else {
+            if (pulled)
+                input = pull.Input();
+            else
                 input.bytes = c.file;
-            }
             graphics::JpegDecodeOptions options;
             options.scanBlockLimit = c.limit;
             if (c.budgetBytes) options.budget.bytes = c.budgetBytes;
+            int progress = 0;
+            options.clock = [&progress] {
+                ++progress;
+                return std::uint32_t{0};
+            };
             RecordingSink sink;
             EXPECT_EQ(c.code, graphics::DecodeJpeg(input, options, sink));
             EXPECT_EQ(1, sink.layout.scaleDenominator);
             EXPECT_EQ(c.code == 0 ? sink.layout.height : 0u, sink.delivered);
+            if (c.code == tooMany) {
+                EXPECT_EQ("P", sink.calls) << "prepared, then refused";
+                EXPECT_EQ(0, progress) << "libjpeg started decoding";
+            }
+            // A pulled multi-scan file is read through for the count, then again from its
+            // start; a refused one needs no second read.
+            if (pulled) EXPECT_EQ(c.singleScan ? 0 : c.code == tooMany ? 1 : 2, pull.rewinds);
         }
     }
 }
 
-// The count from a file's scan headers (in memory) is the count libjpeg's own scans
-// give (pulled): interleaved scans of whole MCUs, sizes that do not fill their last
-// MCU, chroma at half or full resolution.
+// A pulled multi-scan file needs a way back to its start for the count: without one,
+// or when it fails, the file is not decoded. A single-scan file is decoded as it comes.
+TEST_F(Seams, APulledMultiScanFileIsNotDecodedWithoutItsRewind) {
+    const Bytes progressive = WithScans(3);
+    const Bytes baseline = Encode(16, 16, 1);
+    for (const Bytes* file : {&progressive, &baseline}) {
+        const bool multi = file == &progressive;
+        SCOPED_TRACE(multi ? "progressive" : "baseline");
+        for (int way = 0; way < 2; ++way) {
+            Pull pull{file};
+            graphics::JpegInput input = pull.Input();
+            if (way == 0)
+                input.rewind = nullptr;
+            else
+                input.rewind = [] { return false; };
+            RecordingSink sink;
+            EXPECT_EQ(multi ? JERR_FILE_READ : 0, graphics::DecodeJpeg(input, {}, sink));
+            EXPECT_EQ(multi ? 0u : 16u, sink.delivered);
+        }
+    }
+}
+
+// The count from a file's scan headers is the count of libjpeg's own scans (each
+// scan's MCUs times the blocks of an MCU, as libjpeg reaches it): interleaved scans of
+// whole MCUs, sizes that do not fill their last MCU, chroma at half or full
+// resolution. The least limit that lets a file through is that count, in memory and
+// pulled in pieces of any size.
 TEST_F(Seams, ScansCountedFromTheirHeadersAsLibjpegReachesThem) {
     testing_support::JpegOptions progressive;
     progressive.progressive = true;
@@ -344,38 +405,51 @@ TEST_F(Seams, ScansCountedFromTheirHeadersAsLibjpegReachesThem) {
     const Bytes files[] = {Encode(37, 29, 3, progressive), Encode(40, 24, 3, progressiveFull),
                            Encode(19, 13, 1, progressive), Encode(100, 7, 3, progressive)};
     for (const Bytes& file : files) {
-        auto decode = [&](bool pulled, std::uint64_t limit) {
-            graphics::JpegInput input;
-            std::size_t at = 0;
-            if (pulled)
-                input.read = [&](std::uint8_t* buffer, std::size_t size) {
-                    const std::size_t n = std::min(size, file.size() - at);
-                    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
-                    at += n;
-                    return n;
-                };
-            else
-                input.bytes = file;
-            graphics::JpegDecodeOptions options;
-            options.scanBlockLimit = limit;
-            RecordingSink sink;
-            sink.keep = false;
-            return graphics::DecodeJpeg(input, options, sink);
-        };
-        // The least limit libjpeg's own scans pass.
-        std::uint64_t low = 1, high = 1 << 16;
-        ASSERT_EQ(0, decode(true, high));
-        while (low < high) {
-            const std::uint64_t middle = (low + high) / 2;
-            if (decode(true, middle) == 0)
-                high = middle;
-            else
-                low = middle + 1;
+        // libjpeg's own scans, through its buffered-image mode.
+        std::uint64_t libjpegBlocks = 0;
+        {
+            jpeg_decompress_struct c{};
+            jpeg_error_mgr err{};
+            c.err = jpeg_std_error(&err);
+            jpeg_create_decompress(&c);
+            jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+            ASSERT_EQ(JPEG_HEADER_OK, jpeg_read_header(&c, TRUE));
+            c.buffered_image = TRUE;
+            jpeg_start_decompress(&c);
+            int scan = 0;
+            for (;;) {
+                if (c.input_scan_number != scan) {
+                    scan = c.input_scan_number;
+                    libjpegBlocks += std::uint64_t{c.MCUs_per_row} * c.MCU_rows_in_scan * c.blocks_in_MCU;
+                }
+                const int got = jpeg_consume_input(&c);
+                if (got == JPEG_REACHED_EOI || got == JPEG_SUSPENDED) break;
+            }
+            jpeg_destroy_decompress(&c);
         }
-        SCOPED_TRACE(low);
-        EXPECT_GT(low, 1u);
-        EXPECT_EQ(0, decode(false, low));
-        EXPECT_EQ(graphics::kJpegTooManyScans, decode(false, low - 1));
+        SCOPED_TRACE(libjpegBlocks);
+        ASSERT_GT(libjpegBlocks, 1u);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
+            for (bool pulled : {false, true}) {
+                if (!pulled && piece != SIZE_MAX) continue;
+                SCOPED_TRACE(pulled ? "pulled in pieces of " + std::to_string(piece) : "in memory");
+                auto decode = [&](std::uint64_t limit) {
+                    Pull pull{&file, piece};
+                    graphics::JpegInput input;
+                    if (pulled)
+                        input = pull.Input();
+                    else
+                        input.bytes = file;
+                    graphics::JpegDecodeOptions options;
+                    options.scanBlockLimit = limit;
+                    RecordingSink sink;
+                    sink.keep = false;
+                    return graphics::DecodeJpeg(input, options, sink);
+                };
+                EXPECT_EQ(0, decode(libjpegBlocks));
+                EXPECT_EQ(graphics::kJpegTooManyScans, decode(libjpegBlocks - 1));
+            }
+        }
     }
 }
 
@@ -504,18 +578,6 @@ TEST_F(Seams, OnlyGreyAndColourPicturesAreQuantised) {
 // memory; an empty one and a cut one fail and warn as libjpeg's own sources do.
 TEST_F(Seams, PulledInputDecodesLikeBytesInMemory) {
     const Bytes file = Encode(37, 29, 3, {90, true, false, {}});
-    struct Pull {
-        const Bytes& bytes;
-        std::size_t at = 0;
-        std::size_t piece;
-        std::size_t operator()(std::uint8_t* buffer, std::size_t size) {
-            const std::size_t n = std::min({size, piece, bytes.size() - at});
-            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n), buffer);
-            at += n;
-            return n;
-        }
-    };
     graphics::JpegInput memory;
     memory.bytes = file;
     RecordingSink expected;
@@ -524,25 +586,22 @@ TEST_F(Seams, PulledInputDecodesLikeBytesInMemory) {
 
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
         SCOPED_TRACE(piece);
-        graphics::JpegInput pulled;
-        pulled.read = Pull{file, 0, piece};
+        Pull pull{&file, piece};
         RecordingSink sink;
-        EXPECT_EQ(0, graphics::DecodeJpeg(pulled, {}, sink));
+        EXPECT_EQ(0, graphics::DecodeJpeg(pull.Input(), {}, sink));
         EXPECT_EQ(expected.pixels, sink.pixels);
     }
 
     const Bytes empty;
-    graphics::JpegInput pulledEmpty;
-    pulledEmpty.read = Pull{empty, 0, 10};
+    Pull pullEmpty{&empty, 10};
     RecordingSink none;
-    EXPECT_EQ(JERR_INPUT_EMPTY, graphics::DecodeJpeg(pulledEmpty, {}, none));
+    EXPECT_EQ(JERR_INPUT_EMPTY, graphics::DecodeJpeg(pullEmpty.Input(), {}, none));
     EXPECT_EQ("", none.calls);
 
     const Bytes cut(file.begin(), file.end() - 300);
-    graphics::JpegInput pulledCut;
-    pulledCut.read = Pull{cut, 0, 64};
+    Pull pullCut{&cut, 64};
     RecordingSink rest;
-    EXPECT_EQ(0, graphics::DecodeJpeg(pulledCut, {}, rest));  // a warning only
+    EXPECT_EQ(0, graphics::DecodeJpeg(pullCut.Input(), {}, rest));  // a warning only
     EXPECT_EQ(29u, rest.delivered);
 }
 

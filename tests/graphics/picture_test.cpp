@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/dib.h"
 #include "bmp_fixtures.h"
 #include "graphics/bitmap.h"
+#include "graphics/bmp_file.h"
 #include "graphics/dib_view.h"
 #include "graphics/picture_file.h"
 #include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 #include "support/test_support.h"
+
+std::vector<std::uint8_t> Crafted_colour1_bmp_bitfields_blue_1bit_4x4();
 
 namespace {
 
@@ -314,11 +318,119 @@ TEST_F(PictureSeams, TargetsOfAnySizeDrawWithoutOverflow) {
         {"INT_MAX to INT_MIN", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, -1, -1},
         {"empty", {2, 2, 2, 5}, -1, -1},
     };
-    for (const Case& c : cases) {
+    // With smoothing on too: the picture keeps no averaged copy of such a target (its
+    // sides are never multiplied unless both are within the copy's limit).
+    base::ScopeExit smoothingOff([] { graphics::SetSmoothScaling(false); });
+    for (bool smoothing : {false, true}) {
+        graphics::SetSmoothScaling(smoothing);
+        SCOPED_TRACE(smoothing ? "smoothing" : "plain");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Image drawn = Render(*bitmap, 6, 6, c.dest);
+            for (std::uint32_t pixel : drawn.pixels)
+                ASSERT_EQ(Hex(c.column < 0 ? bmp_fixtures::kBackground : source.At(c.column, c.row)), Hex(pixel));
+        }
+    }
+}
+
+// Which targets a picture keeps an averaged copy for: both sides positive, at most
+// SmoothedCopy::kMostPixels together, decided without an overflow for any sides a
+// RECT gives (checked while compiling too: an overflow is no constant expression).
+TEST(SmoothedCopy, KeepsACopyOnlyForTargetsWithinItsLimit) {
+    using graphics::SmoothedCopy;
+    constexpr long long most = SmoothedCopy::kMostPixels;
+    constexpr long long widest = static_cast<long long>(LONG_MAX) - LONG_MIN;  // 2^32 - 1
+    static_assert(!SmoothedCopy::Keeps(widest, widest));
+    static_assert(!SmoothedCopy::Keeps(3'037'000'500LL, 3'037'000'500LL));  // the square passes 2^63
+    static_assert(!SmoothedCopy::Keeps(-widest, -widest));
+    static_assert(SmoothedCopy::Keeps(4096, 4096));
+    const struct {
+        long long width, height;
+        bool kept;
+    } cases[] = {
+        {1, 1, true},
+        {4096, 4096, true},
+        {most, 1, true},
+        {1, most, true},
+        {4097, 4096, false},
+        {most + 1, 1, false},
+        {1, most + 1, false},
+        {0, 5, false},
+        {5, 0, false},
+        {-4, -4, false},
+        {-widest, -widest, false},
+        {widest, 1, false},
+        {widest, widest, false},
+        {3'037'000'500LL, 3'037'000'500LL, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kept, SmoothedCopy::Keeps(c.width, c.height)) << c.width << " x " << c.height;
+}
+
+// 16-bit and bit-field channels are widened by one rule, whichever way the picture is
+// drawn: plainly (1:1, enlarged, reduced), averaged with smoothing, and as conv.bmp.
+// The rule (WidenChannel) repeats a channel's bits until they fill 8: a 1-bit blue
+// mask set shows 0xFF (GDI under Wine repeats the bits only once: 0xC0), a 2-bit
+// channel of 1 shows 0x55, a 5-bit 3 shows 24; a 10-bit channel gives its top 8 bits.
+TEST_F(PictureSeams, NarrowChannelsShowOneColourPlainAveragedAndAsWallpaper) {
+    // A 4 x 4 DIB whose every pixel is `pixel`.
+    auto uniform = [](unsigned bits, DWORD compression, std::vector<std::uint32_t> masks, std::uint32_t pixel) {
+        graphics::Dib dib;
+        dib.info = graphics::DibInfoBytes(base::DibHeader(4, 4, bits, compression), masks, {});
+        const std::size_t stride = bits / 8 * 4;
+        dib.bits.resize(stride * 4);
+        for (std::size_t i = 0; i < dib.bits.size(); i += bits / 8)
+            for (unsigned b = 0; b < bits / 8; ++b) dib.bits[i + b] = static_cast<std::uint8_t>(pixel >> (8 * b));
+        return dib;
+    };
+    const auto crafted = Bitmap::FromBytes(Crafted_colour1_bmp_bitfields_blue_1bit_4x4());
+    ASSERT_EQ(DWORD{BI_BITFIELDS}, crafted->Compression());
+    ASSERT_EQ(1u, crafted->BitMasks()[2]);
+    const struct {
+        const char* name;
+        graphics::Dib dib;
+        std::uint32_t colour;  // 0xRRGGBB
+    } cases[] = {
+        {"the crafted file: 32-bit, blue mask 0x00000001", crafted->GetDib(), 0x3366FF},
+        {"16-bit 5-5-5, 3 / 31 / 16", uniform(16, BI_RGB, {}, 3 << 10 | 31 << 5 | 16), 0x18FF84},
+        {"16-bit bit fields 5-6-5, 3 / 3 / 3",
+         uniform(16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 3 << 11 | 3 << 5 | 3), 0x180C18},
+        {"32-bit bit fields of 2 bits, 1 / 2 / 3", uniform(32, BI_BITFIELDS, {0x30, 0x0C, 0x03}, 1 << 4 | 2 << 2 | 3),
+         0x55AAFF},
+        {"32-bit bit fields of 3 bits, 5 / 1 / 7", uniform(32, BI_BITFIELDS, {0x1C0, 0x38, 0x07}, 5 << 6 | 1 << 3 | 7),
+         0xB624FF},
+        {"32-bit bit fields 10-10-10, 1020 / 512 / 3",
+         uniform(32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1020u << 20 | 512 << 10 | 3), 0xFF8000},
+    };
+    testing_support::TempDir dir;
+    base::ScopeExit smoothingOff([] { graphics::SetSmoothScaling(false); });
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image drawn = Render(*bitmap, 6, 6, c.dest);
-        for (std::uint32_t pixel : drawn.pixels)
-            ASSERT_EQ(Hex(c.column < 0 ? bmp_fixtures::kBackground : source.At(c.column, c.row)), Hex(pixel));
+        Bitmap bitmap(c.dib);
+        const struct {
+            const char* name;
+            bool smoothing;
+            int width, height;
+        } ways[] = {
+            {"plain 1:1", false, 4, 4},
+            {"plain, enlarged", false, 7, 5},
+            {"plain, reduced", false, 2, 3},
+            {"averaged", true, 2, 3},
+            {"averaged one way, enlarged the other", true, 3, 9},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            graphics::SetSmoothScaling(way.smoothing);
+            const Image drawn = Render(bitmap, way.width, way.height, RECT{0, 0, way.width, way.height});
+            for (std::uint32_t pixel : drawn.pixels) ASSERT_EQ(Hex(c.colour), Hex(pixel));
+        }
+        graphics::SetSmoothScaling(false);
+        const std::string picture = dir.AddFile("narrow.bmp", graphics::EncodeBmp(c.dib));
+        const std::string wallpaper = dir.Path() + "\\conv.bmp";
+        graphics::ConvertToBmpFile(picture, wallpaper);
+        const auto converted = Bitmap::LoadFromFile(wallpaper);
+        const Image drawn = Render(*converted);
+        for (std::uint32_t pixel : drawn.pixels) ASSERT_EQ(Hex(c.colour), Hex(pixel)) << "conv.bmp";
     }
 }
 
