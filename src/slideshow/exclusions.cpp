@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include "base/replace_file.h"
+#include "base/busy_file.h"
 #include "base/exception.h"
 #include "base/handles.h"
+#include "base/replace_file.h"
 #include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"

@@ -461,7 +461,7 @@ TEST(SettingsUpdateTest, TheFileKeepsItsAttributesAccessRulesOwnerAndCreationTim
     update.Commit();
 
     EXPECT_EQ(IniFile(path).ReadString("WindowPosition", "Left"), "-4");
-    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});
     const testing_support::FileIdentity now = testing_support::IdentityOf(path);
     EXPECT_EQ(now.attributes, FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(now.dacl, old.dacl);
@@ -595,7 +595,7 @@ TEST(SettingsUpdateTest, InAFolderThatTakesNoNewFilesTheFileIsChangedInPlace) {
     mismatch.WriteString("Image", "Note", "first\r\nsecond=2");
     ExpectRefused(mismatch);
 
-    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(SortedFolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});
     const testing_support::FileIdentity now = testing_support::IdentityOf(path);
     EXPECT_EQ(now.dacl, old.dacl);
     if (testing_support::KeepsGivenCreationTime(old)) {
