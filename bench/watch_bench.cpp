@@ -119,6 +119,8 @@ struct LargeFigures {
     int peakCount = 0, endCount = 0;
     double heldMb = 0;  // the list's own heap
     double workingSetMb = 0, workingSetGrowthMb = 0;
+    bool watching = false;
+    int rewalks = 0;
 };
 
 // 100 files arrive in one folder, then leave; watched, until the list has held all
@@ -128,8 +130,9 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
     slideshow::PictureList list;
     FillLargeList(list, folder);
     figures.heldMb = static_cast<double>(list.HeldBytes()) / 1048576.0;
+    // The files arrive in a folder of their own, made once the watch runs (a camera's
+    // upload folder of the day).
     const std::string inside = folder + "camera\\";
-    CreateDirectoryA(inside.c_str(), nullptr);
     const bench::WorkingSet before = bench::ProcessWorkingSet();
     std::unique_ptr<slideshow::FolderWatch> watch;
     if (watched) {
@@ -145,6 +148,7 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
     std::atomic<bool> written{false}, arrived{false};
     const double start = bench::Now();
     std::thread writer([&] {
+        CreateDirectoryA(inside.c_str(), nullptr);
         for (int i = 0; i < kComing; ++i) {
             base::FileHandle file(CreateFileA((inside + "new" + std::to_string(i) + ".jpg").c_str(), GENERIC_WRITE, 0,
                                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -177,6 +181,8 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
     figures.workingSetMb = static_cast<double>(after.now) / 1048576.0;
     figures.workingSetGrowthMb = (static_cast<double>(after.now) - static_cast<double>(before.now)) / 1048576.0;
     figures.endCount = list.Count();
+    figures.watching = watch && watch->Watching();
+    figures.rewalks = watch ? watch->Rewalks() : 0;
     watch.reset();
     RemoveDirectoryA(inside.c_str());
     std::sort(latencies.begin(), latencies.end());
@@ -188,22 +194,28 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
 
 }  // namespace
 
-int main() {
-    const std::string bare = FreshFolder("zorvane-bench-bare-");
-    const std::string watched = FreshFolder("zorvane-bench-watched-");
-    const Figures without = Arrival(bare, false);
-    const Figures with = Arrival(watched, true);
-    RemoveFiles(bare);
-    RemoveFiles(watched);
-    std::printf("%d files arriving; time for the window's thread to answer a message:\n", kFiles);
-    std::printf("| | median ms | 99th percentile ms | max ms | files written in ms |\n|---|---|---|---|---|\n");
-    std::printf("| no watch | %.2f | %.2f | %.2f | %.0f |\n", without.medianMs, without.p99Ms, without.maxMs,
-                without.createdMs);
-    std::printf("| watched | %.2f | %.2f | %.2f | %.0f |\n", with.medianMs, with.p99Ms, with.maxMs, with.createdMs);
-    std::printf("watched / no watch: median %.2f, 99th percentile %.2f, max %.2f\n", with.medianMs / without.medianMs,
-                with.p99Ms / without.p99Ms, with.maxMs / without.maxMs);
-    std::printf("listed %d of %d in %d batches, every one %.0f ms after the first was written (%.2f x the writing)\n",
-                with.listed, kFiles, with.batches, with.listedMs, with.listedMs / with.createdMs);
+int main(int argc, char** argv) {
+    // "large": only the run over the large list.
+    const bool onlyLarge = argc > 1 && std::string(argv[1]) == "large";
+    Figures without, with;
+    if (!onlyLarge) {
+        const std::string bare = FreshFolder("zorvane-bench-bare-");
+        const std::string watched = FreshFolder("zorvane-bench-watched-");
+        without = Arrival(bare, false);
+        with = Arrival(watched, true);
+        RemoveFiles(bare);
+        RemoveFiles(watched);
+        std::printf("%d files arriving; time for the window's thread to answer a message:\n", kFiles);
+        std::printf("| | median ms | 99th percentile ms | max ms | files written in ms |\n|---|---|---|---|---|\n");
+        std::printf("| no watch | %.2f | %.2f | %.2f | %.0f |\n", without.medianMs, without.p99Ms, without.maxMs,
+                    without.createdMs);
+        std::printf("| watched | %.2f | %.2f | %.2f | %.0f |\n", with.medianMs, with.p99Ms, with.maxMs, with.createdMs);
+        std::printf("watched / no watch: median %.2f, 99th percentile %.2f, max %.2f\n",
+                    with.medianMs / without.medianMs, with.p99Ms / without.p99Ms, with.maxMs / without.maxMs);
+        std::printf(
+            "listed %d of %d in %d batches, every one %.0f ms after the first was written (%.2f x the writing)\n",
+            with.listed, kFiles, with.batches, with.listedMs, with.listedMs / with.createdMs);
+    }
 
     const std::string largeBare = FreshFolder("zorvane-bench-large-bare-");
     const std::string largeWatched = FreshFolder("zorvane-bench-large-watched-");
@@ -225,6 +237,8 @@ int main() {
         "(expected %d and %d), %.0f ms after the first file\n",
         largeWith.maxMs, largeWith.batches, largeWith.peakCount, largeWith.endCount, kListed + kComing, kListed,
         largeWith.doneMs);
+    std::printf("the watch was %s at the end, after %d whole walks\n", largeWith.watching ? "running" : "stopped",
+                largeWith.rewalks);
     const bool largeRight = largeWith.peakCount == kListed + kComing && largeWith.endCount == kListed;
-    return with.listed == kFiles && largeRight ? 0 : 1;
+    return (onlyLarge || with.listed == kFiles) && largeRight ? 0 : 1;
 }

@@ -395,6 +395,9 @@ void FolderWatch::Work(bool walkFirst) {
     const std::string longFolder = LongPathOf(folderName);
     const auto longName = [&](std::wstring_view notified) {
         const std::string name = base::Narrow(notified);
+        // Every short name the system makes holds a "~" (the "~1" of "PHOTO~1.JPG"):
+        // a name without one is long already and costs no look at the disk.
+        if (name.find('~') == std::string::npos) return start_ + name;
         const std::string expanded = LongPathOf(Joined(folderName, name));
         const std::string within = Joined(longFolder, "");
         if (expanded.size() > within.size() && StartsWith(expanded, within))

@@ -72,7 +72,7 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     {
         SettingsUpdate update(path_);
         settings::WriteExtraOptions(update, {true, false, true, false, false, true});
-        settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3});
+        settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3, std::nullopt});
         update.Commit();
     }
     IniFile ini(path_);
