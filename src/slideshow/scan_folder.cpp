@@ -134,13 +134,14 @@ private:
 
 AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step) {
     if (!step) return step;
-    return
-        [period = static_cast<ULONGLONG>(period.count()), step = std::move(step), last = GetTickCount64()]() mutable {
-            const ULONGLONG now = GetTickCount64();
-            if (now - last < period) return;
-            last = now;
-            step();
-        };
+    return [period = static_cast<ULONGLONG>(period.count()), step = std::move(step), first = true,
+            last = ULONGLONG{0}]() mutable {
+        const ULONGLONG now = GetTickCount64();
+        if (!first && now - last < period) return;
+        first = false;
+        last = now;
+        step();
+    };
 }
 
 void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder) {

@@ -13,7 +13,7 @@ namespace slideshow {
 // messages there, so the window stays alive during a long walk.
 using AfterFolder = std::function<void()>;
 
-// The step at most once per period, the first once a period has passed: a message
+// The step at its first call, then at most once per period: a message
 // pump that keeps the window answering within the period without asking the system
 // for messages after every folder (each ask costs about as much as a small folder's
 // listing under some systems). An empty step stays empty.

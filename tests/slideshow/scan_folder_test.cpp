@@ -507,16 +507,17 @@ TEST(PictureList, FingerprintTellsListsApart) {
     for (const auto& other : others) EXPECT_NE(print(other), print(base)) << other.size();
 }
 
-// The walk's throttled pump: the step runs once a period has passed, not after every
+// The walk's throttled pump: the step runs at the first folder (what waited before
+// the walk is dispatched inside it), then once a period has passed, not after every
 // folder; an empty step stays empty.
 TEST(ScanFolder, AtMostEveryRunsTheStepOncePerPeriod) {
     int calls = 0;
     slideshow::AfterFolder step = slideshow::AtMostEvery(std::chrono::milliseconds(200), [&] { ++calls; });
     for (int i = 0; i < 1000; ++i) step();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
     Sleep(250);
     for (int i = 0; i < 1000; ++i) step();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);
     EXPECT_FALSE(slideshow::AtMostEvery(std::chrono::milliseconds(10), {}));
 }
 
