@@ -31,6 +31,7 @@
 #include "bench_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -246,11 +247,20 @@ int main(int argc, char** argv) {
     EnsureTree(root);
     const long expectedPictures = kFiles / 5 * kPicturesPerFive;
 
+    // As the program walks: messages dispatched at most every 10 ms.
     Measure walk{"walk (ScanFolder)", [&] {
                      slideshow::PictureList list;
-                     slideshow::ScanFolder(root + "\\", list, [] { ui::Application::Instance().ProcessMessages(); });
+                     slideshow::ScanFolder(root + "\\", list, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+                                               ui::Application::Instance().ProcessMessages();
+                                           }));
                      return static_cast<long>(list.Count());
                  }};
+    Measure walkEveryFolder{"walk, pump after every folder", [&] {
+                                slideshow::PictureList list;
+                                slideshow::ScanFolder(root + "\\", list,
+                                                      [] { ui::Application::Instance().ProcessMessages(); });
+                                return static_cast<long>(list.Count());
+                            }};
     Measure dir{"cmd /c dir /s /b > NUL",
                 [&] { return static_cast<long>(Run("\"" + cmd + "\" /c dir /s /b \"" + root + "\" > NUL")); }};
     Measure start{"cmd /c rem (start-up)", [&] { return static_cast<long>(Run("\"" + cmd + "\" /c rem")); }};
@@ -318,7 +328,9 @@ int main(int argc, char** argv) {
     }
     auto walkAndFilter = [&](const slideshow::ExclusionList& exclusions) {
         slideshow::PictureList list;
-        slideshow::ScanFolder(root + "\\", list, [] { ui::Application::Instance().ProcessMessages(); });
+        slideshow::ScanFolder(root + "\\", list, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+                                  ui::Application::Instance().ProcessMessages();
+                              }));
         exclusions.Filter(list);
         return static_cast<long>(list.Count());
     };
@@ -341,10 +353,12 @@ int main(int argc, char** argv) {
                                    }) +
                                    100;
                         }};
-    std::vector<Measure*> all{&walk, &dir,    &start,    &ansiWalk, &noPump,    &queued,    &plainA,     &wide,
-                              &peek, &status, &walkNone, &walkSome, &checkNone, &checkSome, &checkFormer};
-    const std::vector<Measure*> counting{&walk,     &ansiWalk, &noPump,    &queued,    &plainA,     &wide,
-                                         &walkNone, &walkSome, &checkNone, &checkSome, &checkFormer};
+    std::vector<Measure*> all{&walk,     &dir,       &start,     &ansiWalk,   &noPump,          &queued,
+                              &plainA,   &wide,      &peek,      &status,     &walkEveryFolder, &walkNone,
+                              &walkSome, &checkNone, &checkSome, &checkFormer};
+    const std::vector<Measure*> counting{&walk,     &ansiWalk,  &noPump,          &queued,
+                                         &plainA,   &wide,      &walkEveryFolder, &walkNone,
+                                         &walkSome, &checkNone, &checkSome,       &checkFormer};
 
     // The program walks on a thread that owns windows and a ticking timer.
     HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -409,6 +423,9 @@ int main(int argc, char** argv) {
     std::printf("  A plain / walk                      %8.3f   (standard info, no large fetch)\n",
                 plainA.median / walk.median);
     std::printf("  W basic / walk                      %8.3f   (wide enumeration)\n", wide.median / walk.median);
+    std::printf("  walk / W basic                      %8.3f   (goal <= 1.05: the walk against the bare wide loop)\n",
+                walk.median / wide.median);
+    std::printf("  pump after every folder / walk      %8.3f\n", walkEveryFolder.median / walk.median);
     std::printf("  walk + exclusions, none / walk      %8.3f   (goal: 1, nothing per path)\n",
                 walkNone.median / walk.median);
     std::printf("  walk + exclusions, 100 / walk       %8.3f\n", walkSome.median / walk.median);

@@ -133,7 +133,8 @@ for b in $BENCHES; do
     watch)
       # 10,000 files written into a watched folder by another thread: how long the
       # window's thread takes to answer a message meanwhile, against the same writing
-      # without a watch, and when the list holds them all.
+      # without a watch, and when the list holds them all; then 100 files that arrive
+      # and leave again while 800,000 pictures are listed.
       $WINE "$BUILD/bin/bench_watch.exe"
       ;;
     *)

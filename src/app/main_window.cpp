@@ -170,7 +170,8 @@ void MainWindow::ResumeRound() {
     if (!extras_.noRepeats) return;
     settings::IniFile ini = settings::SettingsFile();
     std::optional<settings::StoredRound> kept = settings::ReadRound(ini);
-    if (kept && base::SamePath(kept->folder, pictureFolder_) && kept->count == pictures_.Count())
+    if (kept && base::SamePath(kept->folder, pictureFolder_) && kept->count == pictures_.Count() &&
+        kept->list == pictures_.Fingerprint(pictureFolder_.size()))
         round_.Resume(kept->count, kept->seed, kept->position);
 }
 
@@ -205,6 +206,8 @@ void MainWindow::WalkAgain() {
 
 void MainWindow::WatchFolder(bool on, bool walkFirst) {
     folderWatch_.reset();
+    // The watch's changes find their items through the list's index.
+    pictures_.KeepIndex(on && !exiting_);
     if (!on || exiting_) return;
     folderWatch_ = std::make_unique<slideshow::FolderWatch>(
         pictureFolder_ + "\\", [this](std::vector<slideshow::FolderChange>& changes) { TakeFolderChanges(changes); },
@@ -216,9 +219,14 @@ void MainWindow::WatchFolder(bool on, bool walkFirst) {
 
 void MainWindow::TakeFolderChanges(std::vector<slideshow::FolderChange>& changes) {
     if (exiting_) return;
-    const auto excluded = [this](const std::string& path) { return exclusions_.Contains(path); };
-    if (!slideshow::MergeFolderChanges(pictures_, changes, excluded)) return;
-    round_.Reset();
+    slideshow::FolderMerge merge;
+    merge.excluded = [this](const std::string& path) { return exclusions_.Contains(path); };
+    // Pictures that arrive join the rest of the round, those that leave drop out of it.
+    merge.edited = [this](const slideshow::ListEdit& edit) { round_.Follow(edit); };
+    merge.walkAgain = [this](const std::string& folder) {
+        if (folderWatch_) folderWatch_->RecheckFolder(folder);
+    };
+    if (!slideshow::MergeFolderChanges(pictures_, changes, merge)) return;
     ShowListCount();
 }
 
@@ -306,8 +314,11 @@ void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     update.WriteInteger(kWindowSizeSection, kHeightKey, ui::ScaleFromDpi(ClientHeight(), dpi));
     update.WriteInteger(kWindowSizeSection, kWidthKey, ui::ScaleFromDpi(ClientWidth(), dpi));
     if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
-    if (extras_.noRepeats && round_.Started())
-        WriteRound(update, {pictureFolder_, round_.Count(), round_.Seed(), round_.Position()});
+    // A round the watched folder changed is no longer its seed's order: it is not kept.
+    if (extras_.noRepeats && round_.Started() && round_.Adjusted()) ForgetRound(update);
+    if (extras_.noRepeats && round_.Started() && !round_.Adjusted())
+        WriteRound(update, {pictureFolder_, round_.Count(), round_.Seed(), round_.Position(),
+                            pictures_.Fingerprint(pictureFolder_.size())});
     update.Commit();
 }
 
@@ -515,7 +526,10 @@ void MainWindow::ScanFolder(const std::string& folder) {
         --scanDepth_;
         if (folderWatch_) folderWatch_->Hold(false);
     });
-    slideshow::ScanFolder(folder, pictures_, [] { ui::Application::Instance().ProcessMessages(); });
+    // Asking for messages after every folder would cost more than many folders' walk.
+    slideshow::ScanFolder(folder, pictures_, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+                              ui::Application::Instance().ProcessMessages();
+                          }));
     // A file held at start-up is read again now.
     if (!exclusions_.Known()) exclusions_.Load();
     exclusions_.Filter(pictures_);

@@ -13,6 +13,32 @@ std::optional<int> ReadNumber(const IniFile& ini, const char* key) {
     }
 }
 
+std::optional<std::uint64_t> ReadFingerprint(const IniFile& ini, const char* key) {
+    const std::string text = ini.ReadString(kExtrasSection, key);
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return std::nullopt;
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
+
+std::string FingerprintText(std::uint64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+    return text;
+}
+
 }  // namespace
 
 ExtraOptions ReadExtraOptions(const IniFile& ini) {
@@ -41,7 +67,7 @@ std::optional<StoredRound> ReadRound(const IniFile& ini) {
     std::optional<int> position = ReadNumber(ini, kRoundPositionKey);
     if (!count || !seed || !position) return std::nullopt;
     return StoredRound{ini.ReadString(kExtrasSection, kRoundFolderKey), *count, static_cast<std::uint32_t>(*seed),
-                       *position};
+                       *position, ReadFingerprint(ini, kRoundListKey)};
 }
 
 // The seed is written as the signed number StrToInt reads back to the same bits.
@@ -50,6 +76,15 @@ void WriteRound(SettingsUpdate& update, const StoredRound& round) {
     update.WriteInteger(kExtrasSection, kRoundCountKey, round.count);
     update.WriteInteger(kExtrasSection, kRoundSeedKey, static_cast<int>(round.seed));
     update.WriteInteger(kExtrasSection, kRoundPositionKey, round.position);
+    if (round.list)
+        update.WriteString(kExtrasSection, kRoundListKey, FingerprintText(*round.list));
+    else
+        update.DeleteKey(kExtrasSection, kRoundListKey);
+}
+
+void ForgetRound(SettingsUpdate& update) {
+    for (const char* key : {kRoundFolderKey, kRoundCountKey, kRoundSeedKey, kRoundPositionKey, kRoundListKey})
+        update.DeleteKey(kExtrasSection, key);
 }
 
 }  // namespace settings

@@ -27,6 +27,10 @@ inline constexpr const char* kRoundFolderKey = "RoundFolder";
 inline constexpr const char* kRoundCountKey = "RoundCount";
 inline constexpr const char* kRoundSeedKey = "RoundSeed";
 inline constexpr const char* kRoundPositionKey = "RoundPosition";
+// The list the kept round was shuffled for, as a fingerprint of its paths in their
+// order (16 hexadecimal digits): the round goes on only for that same list. A kept
+// round without it (written before it was kept) is not resumed.
+inline constexpr const char* kRoundListKey = "RoundList";
 
 struct ExtraOptions {
     bool noRepeats = false;
@@ -47,10 +51,16 @@ struct StoredRound {
     int count = 0;
     std::uint32_t seed = 0;
     int position = 0;
+    // None when the key is missing or is not 16 hexadecimal digits.
+    std::optional<std::uint64_t> list;
 };
 
-// The kept round; none when a key is missing or a number does not convert.
+// The kept round; none when a key is missing or a number does not convert (the list's
+// fingerprint aside: see StoredRound::list).
 std::optional<StoredRound> ReadRound(const IniFile& ini);
+// Writes every key of the round; without a list, its key goes.
 void WriteRound(SettingsUpdate& update, const StoredRound& round);
+// Removes every key of the kept round.
+void ForgetRound(SettingsUpdate& update);
 
 }  // namespace settings

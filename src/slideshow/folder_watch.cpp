@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 
 #include "base/exception.h"
@@ -37,13 +37,87 @@ bool FolderPresent(const std::string& start) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Whether the item is the path or lies below it.
-bool AtOrBelow(const std::string& item, const std::unordered_set<std::string>& paths) {
-    if (paths.count(item)) return true;
-    for (size_t end = item.find('\\'); end != std::string::npos; end = item.find('\\', end + 1))
-        if (paths.count(item.substr(0, end))) return true;
-    return false;
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// A folder and a name in it, with one separator between them.
+std::string Joined(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name;
+    return path;
 }
+
+// The list and whoever follows its indices, changed together.
+class ListChanger {
+public:
+    ListChanger(PictureList& list, const FolderMerge& merge) : list_(list), merge_(merge) {}
+
+    bool Excluded(const std::string& path) const { return merge_.excluded && merge_.excluded(path); }
+    void Add(std::string_view path) {
+        list_.Add(path);
+        Tell(ListEdit::Kind::Added, list_.Count() - 1);
+    }
+    void RemoveAt(int index) {
+        list_.RemoveAt(index);
+        Tell(ListEdit::Kind::Removed, index);
+    }
+    void Clear() {
+        list_.Clear();
+        Tell(ListEdit::Kind::Cleared, 0);
+    }
+    // Takes out every item at or below path; returns whether one left. A folder of
+    // items costs one visit of the list; a single item, its path.
+    bool RemoveAtOrBelow(const std::string& path) {
+        bool removed = false;
+        for (int found = list_.Find(path); found >= 0; found = list_.Find(path)) {
+            RemoveAt(found);
+            removed = true;
+        }
+        const std::string folder = path + "\\";
+        if (list_.HoldsBelow(folder))
+            removed |= RemoveUnfound(folder, std::vector<char>(static_cast<size_t>(list_.Count()), 0));
+        return removed;
+    }
+    // What a walk found below folder ("" for the whole list): the listed stay, the new
+    // ones are added, and the listed ones below folder that it did not find leave.
+    bool MergeWalk(const std::string& folder, const PictureList& walked) {
+        bool changed = false;
+        std::vector<char> found(static_cast<size_t>(list_.Count()), 0);
+        for (int i = 0; i < walked.Count(); ++i) {
+            const std::string_view path = walked.View(i);
+            const int listed = list_.Find(path);
+            if (listed >= 0) {
+                if (static_cast<size_t>(listed) < found.size()) found[static_cast<size_t>(listed)] = 1;
+                continue;
+            }
+            if (Excluded(std::string(path))) continue;
+            Add(path);
+            changed = true;
+        }
+        changed |= RemoveUnfound(folder, found);
+        return changed;
+    }
+
+private:
+    // Takes out the items below folder that found does not mark; found has a mark for
+    // each item listed before, and the items after those are new, found by the walk.
+    // From the back, so that the item taking an index is one already looked at.
+    bool RemoveUnfound(const std::string& folder, const std::vector<char>& found) {
+        bool removed = false;
+        for (int i = static_cast<int>(found.size()) - 1; i >= 0; --i) {
+            if (found[static_cast<size_t>(i)] || !StartsWith(list_.View(i), folder)) continue;
+            RemoveAt(i);
+            removed = true;
+        }
+        return removed;
+    }
+    void Tell(ListEdit::Kind kind, int index) const {
+        if (merge_.edited) merge_.edited(ListEdit{kind, index});
+    }
+
+    PictureList& list_;
+    const FolderMerge& merge_;
+};
 
 FolderChange Change(FolderChange::Kind kind, std::string path = {}) {
     FolderChange change;
@@ -54,48 +128,91 @@ FolderChange Change(FolderChange::Kind kind, std::string path = {}) {
 
 }  // namespace
 
-bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes,
-                        const std::function<bool(const std::string&)>& excluded) {
+bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes, const FolderMerge& merge) {
     using Kind = FolderChange::Kind;
+    ListChanger changer(list, merge);
     bool changed = false;
-    // Runs of one kind are merged together: one pass over the list for each.
-    for (size_t first = 0, end = 0; first < changes.size(); first = end) {
-        const Kind kind = changes[first].kind;
-        end = first + 1;
-        while (end < changes.size() && changes[end].kind == kind) ++end;
-        if (kind == Kind::Gone) {
-            std::unordered_set<std::string> gone;
-            for (size_t i = first; i < end; ++i) gone.insert(changes[i].path);
-            const int before = list.Count();
-            list.RemoveIf([&gone](const std::string& item) { return AtOrBelow(item, gone); });
-            changed |= list.Count() != before;
-            continue;
-        }
-        if (kind == Kind::Rewalked || kind == Kind::FolderGone) {
-            // Only the last of a run counts: each replaces the whole list.
-            const FolderChange& last = changes[end - 1];
-            changed |= list.Count() != 0;
-            list.Clear();
-            for (int i = 0; i < last.walked.Count(); ++i) {
-                const std::string path = last.walked[i];
-                if (!excluded(path)) {
-                    list.Add(path);
-                    changed = true;
-                }
-            }
-            continue;
-        }
-        std::unordered_set<std::string> listed;
-        listed.reserve(static_cast<size_t>(list.Count()) + (end - first));
-        for (int i = 0; i < list.Count(); ++i) listed.insert(list[i]);
-        for (size_t i = first; i < end; ++i) {
-            const std::string& path = changes[i].path;
-            if (excluded(path) || !listed.insert(path).second) continue;
-            list.Add(path);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const FolderChange& change = changes[i];
+        switch (change.kind) {
+        case Kind::Listed:
+            if (list.Find(change.path) >= 0 || changer.Excluded(change.path)) break;
+            changer.Add(change.path);
             changed = true;
+            break;
+        case Kind::Gone: {
+            if (changer.RemoveAtOrBelow(change.path)) {
+                changed = true;
+                break;
+            }
+            const size_t end = change.path.rfind('\\');
+            if (end != std::string::npos && merge.walkAgain &&
+                MayBeShortName(std::string_view(change.path).substr(end + 1)))
+                merge.walkAgain(change.path.substr(0, end + 1));
+            break;
+        }
+        case Kind::Rewalked:
+        case Kind::FolderGone: {
+            // Only the last of a run counts: each stands for the whole folder.
+            size_t last = i;
+            while (last + 1 < changes.size() &&
+                   (changes[last + 1].kind == Kind::Rewalked || changes[last + 1].kind == Kind::FolderGone))
+                ++last;
+            i = last;
+            if (changes[last].kind == Kind::FolderGone) {
+                changed |= list.Count() != 0;
+                changer.Clear();
+            } else {
+                changed |= changer.MergeWalk({}, changes[last].walked);
+            }
+            break;
+        }
+        case Kind::FolderWalked: changed |= changer.MergeWalk(change.path, change.walked); break;
         }
     }
     return changed;
+}
+
+bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes,
+                        const std::function<bool(const std::string&)>& excluded) {
+    FolderMerge merge;
+    merge.excluded = excluded;
+    return MergeFolderChanges(list, changes, merge);
+}
+
+bool MayBeShortName(std::string_view name) {
+    const size_t dot = name.find('.');
+    const std::string_view stem = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return name.find('~') != std::string_view::npos && !stem.empty() && stem.size() <= 8 && extension.size() <= 3 &&
+           extension.find('.') == std::string_view::npos;
+}
+
+std::string LongPathOf(const std::string& path) {
+    const std::wstring wide = base::WidePath(path);
+    DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) {
+        // Gone (or not to be asked): the folder it was in, and the name as it came.
+        const size_t end = path.rfind('\\');
+        if (end == std::string::npos || end + 1 >= path.size()) return path;
+        std::string folder = path.substr(0, end);
+        if (folder.empty() || folder.back() == ':' || folder.back() == '\\') folder += '\\';
+        if (folder.size() >= path.size()) return path;
+        return Joined(LongPathOf(folder), std::string_view(path).substr(end + 1));
+    }
+    std::wstring expanded(size, L'\0');
+    size = GetLongPathNameW(wide.c_str(), expanded.data(), size);
+    if (size == 0 || size >= expanded.size()) return path;
+    expanded.resize(size);
+    std::string result = base::Narrow(expanded);
+    // The long-path form, when WidePath gave it, goes again: the list holds plain paths.
+    if (!StartsWith(path, "\\\\?\\")) {
+        if (StartsWith(result, "\\\\?\\UNC\\"))
+            result = "\\\\" + result.substr(8);
+        else if (StartsWith(result, "\\\\?\\"))
+            result = result.substr(4);
+    }
+    return result;
 }
 
 // The window the worker's message reaches, on the thread that made the watch.
@@ -123,8 +240,9 @@ FolderWatch::FolderWatch(std::string start, ChangesEvent onChanges, bool walkFir
       receiver_(std::make_unique<Receiver>(*this)),
       folderTimer_(std::chrono::seconds(1)),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      listening_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    if (!stop_ || !listening_) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));
+      listening_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      recheck_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (!stop_ || !listening_ || !recheck_) throw base::OutOfResourcesError(base::SystemMessage(GetLastError()));
     folderTimer_.OnTimer = [this] { CheckFolder(); };
     // A folder missing now is walked whole once it comes.
     if (FolderPresent(start_))
@@ -163,6 +281,30 @@ void FolderWatch::StopWorker() {
     }
     std::lock_guard<std::mutex> lock(queueLock_);
     queue_.clear();
+    rechecks_.clear();
+    ResetEvent(recheck_.Get());
+}
+
+// The folder as the list spells its items: the start's spelling, one closing
+// separator below it.
+void FolderWatch::RecheckFolder(const std::string& folder) {
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == '\\') text.pop_back();
+        return text;
+    };
+    std::string below = trimmed(folder);
+    if (below == trimmed(start_))
+        below = start_;
+    else if (!StartsWith(below + '\\', start_))
+        return;
+    else
+        below += '\\';
+    if (!Watching()) return;
+    std::lock_guard<std::mutex> lock(queueLock_);
+    for (const std::string& waiting : rechecks_)
+        if (waiting == below) return;
+    rechecks_.push_back(below);
+    SetEvent(recheck_.Get());
 }
 
 // Once a second, cheap: one look at the folder's attributes.
@@ -228,6 +370,40 @@ void FolderWatch::Work(bool walkFirst) {
         ++rewalks_;
         Post(std::move(changes));
     };
+    const auto walkAgain = [&] {
+        std::vector<std::string> folders;
+        {
+            std::lock_guard<std::mutex> lock(queueLock_);
+            folders.swap(rechecks_);
+            ResetEvent(recheck_.Get());
+        }
+        for (const std::string& folder : folders) {
+            std::vector<FolderChange> changes;
+            changes.push_back(Change(FolderChange::Kind::FolderWalked, folder));
+            if (folder == start_)
+                ScanFolder(start_, changes.back().walked, stopping);
+            else
+                ScanFolderBelow(start_, folder, changes.back().walked, stopping);
+            Post(std::move(changes));
+        }
+    };
+    // A notified name in its long form, spelt from the start as the walk spells it. The
+    // system may report a name by its short (8.3) name, and which one it reports is
+    // not said: a picture known by both would be listed twice, and one gone by its
+    // short name would stay listed.
+    const std::string folderName = FolderOf(start_);
+    const std::string longFolder = LongPathOf(folderName);
+    const auto longName = [&](std::wstring_view notified) {
+        const std::string name = base::Narrow(notified);
+        // Every short name the system makes holds a "~" (the "~1" of "PHOTO~1.JPG"):
+        // a name without one is long already and costs no look at the disk.
+        if (name.find('~') == std::string::npos) return start_ + name;
+        const std::string expanded = LongPathOf(Joined(folderName, name));
+        const std::string within = Joined(longFolder, "");
+        if (expanded.size() > within.size() && StartsWith(expanded, within))
+            return start_ + expanded.substr(within.size());
+        return start_ + name;
+    };
     // One notification: what is at its path now, as the walk would list it.
     const auto look = [&](const std::string& path, std::vector<FolderChange>& changes) {
         const DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
@@ -283,9 +459,13 @@ void FolderWatch::Work(bool walkFirst) {
         // Changes reported without a pause of the settling time between them.
         std::size_t burst = 0;
         for (;;) {
-            const HANDLE waits[2] = {stop_.Get(), done.Get()};
+            const HANDLE waits[3] = {stop_.Get(), done.Get(), recheck_.Get()};
             const DWORD woke =
-                WaitForMultipleObjects(2, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
+                WaitForMultipleObjects(3, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
+            if (woke == WAIT_OBJECT_0 + 2) {
+                walkAgain();
+                continue;
+            }
             if (woke == WAIT_TIMEOUT) {
                 // Settled: a large burst is checked by a whole walk.
                 if (burst >= tuning_.settleWalkAfter) walkWhole();
@@ -320,7 +500,7 @@ void FolderWatch::Work(bool walkFirst) {
                 const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(record);
                 const size_t nameBytes = info->FileNameLength;
                 if (record + offsetof(FILE_NOTIFY_INFORMATION, FileName) + nameBytes > last) break;
-                look(start_ + base::Narrow(std::wstring_view(info->FileName, nameBytes / sizeof(WCHAR))), changes);
+                look(longName(std::wstring_view(info->FileName, nameBytes / sizeof(WCHAR))), changes);
                 ++burst;
                 if (info->NextEntryOffset == 0 || info->NextEntryOffset > static_cast<size_t>(last - record)) break;
                 record += info->NextEntryOffset;

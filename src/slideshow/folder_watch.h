@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,22 +26,48 @@ namespace slideshow {
 // notification said happened.
 struct FolderChange {
     enum class Kind {
-        Listed,      // path is a picture, as the walk would list it
-        Gone,        // nothing is at path: neither it nor anything below it stays listed
-        Rewalked,    // the folder walked whole again (overflowed or settled notifications): walked is the list
-        FolderGone,  // the watched folder itself has gone: the list is empty until it is back
+        Listed,        // path is a picture, as the walk would list it
+        Gone,          // nothing is at path: neither it nor anything below it stays listed
+        Rewalked,      // the folder walked whole again (overflowed or settled notifications): walked is the list
+        FolderGone,    // the watched folder itself has gone: the list is empty until it is back
+        FolderWalked,  // path (a folder, ending with "\") walked again on request: walked is what lies below it
     };
     Kind kind = Kind::Listed;
     std::string path;
     PictureList walked;
 };
 
-// Merges Listed and Gone changes into the list, in their order: a picture already
-// listed is not added twice, nor one the test excludes; a Gone path takes out the
-// item of that path and every item below it. Rewalked and FolderGone are the
-// caller's. Returns whether the list changed.
+// What a merge asks of its caller besides the list.
+struct FolderMerge {
+    // Whether a path stays out of the list.
+    std::function<bool(const std::string&)> excluded;
+    // Told each change of the list's indices, in order (a round without repeats
+    // follows them).
+    ListEdited edited;
+    // Asked to walk a folder again (FolderWatch::RecheckFolder): a Gone name that is
+    // not listed, neither as an item nor as a folder of items, may be the short (8.3)
+    // name of something listed by its long name, which can no longer be asked for.
+    std::function<void(const std::string& folder)> walkAgain;
+};
+
+// Merges the changes into the list, in their order: a picture already listed is not
+// added twice, nor one the test excludes; a Gone path takes out the item of that path
+// and every item below it; a whole walk (Rewalked) or a folder walked again
+// (FolderWalked) keeps what it found listed, adds what is new and takes out what it
+// did not find, there or below; FolderGone empties the list. Each change costs its own
+// size through the list's index (turned on here), not the list's, except a Gone folder
+// of items and the walks, which visit the list once. Returns whether the list changed.
+bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes, const FolderMerge& merge);
 bool MergeFolderChanges(PictureList& list, const std::vector<FolderChange>& changes,
                         const std::function<bool(const std::string&)>& excluded);
+
+// The path with every short (8.3) name in it replaced by the long name, as the system
+// gives it (GetLongPathNameW, through the long-path form); path is a full path. When
+// the path is gone, the folder it was in is expanded and its last name kept as it is.
+std::string LongPathOf(const std::string& path);
+// Whether a name (no folder) may be a short name the system made up: a "~" in a name
+// of at most eight characters, with an extension of at most three.
+bool MayBeShortName(std::string_view name);
 
 // How the watch below keeps up with bursts; the defaults are the program's.
 struct FolderWatchTuning {
@@ -84,6 +111,10 @@ public:
     // How many whole walks the worker has made after an overflow, a settled burst, or a
     // return of the folder.
     int Rewalks() const { return rewalks_.load(); }
+    // Has the worker walk a folder below the start (or the start) again; what it finds
+    // comes as a FolderWalked change. A folder asked for again before its walk began is
+    // walked once. Without a worker (the folder gone), nothing is walked.
+    void RecheckFolder(const std::string& folder);
 
 private:
     class Receiver;
@@ -107,7 +138,9 @@ private:
     std::atomic<int> rewalks_{0};
     std::mutex queueLock_;
     std::vector<FolderChange> queue_;
-    bool posted_ = false;  // under queueLock_: a message is on its way
+    base::KernelObject recheck_;         // set: rechecks_ has folders for the worker
+    std::vector<std::string> rechecks_;  // under queueLock_
+    bool posted_ = false;                // under queueLock_: a message is on its way
     bool held_ = false;
     bool gone_ = false;  // the folder was found missing and the list told so
     DWORD lastDelivery_ = 0;

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cwchar>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/handles.h"
@@ -19,6 +22,30 @@ struct DirectoryId {
     DWORD indexLow;
     bool operator==(const DirectoryId&) const = default;
 };
+
+// The walk's rule for names (graphics::IsPictureName), read from the wide name: only
+// an extension the common ones are not is converted.
+bool IsPictureName(const wchar_t* name) {
+    const wchar_t* dot = wcsrchr(name, L'.');
+    if (!dot) return false;
+    char extension[5] = {};
+    size_t length = 0;
+    for (const wchar_t* c = dot + 1; *c; ++c) {
+        if (length == 4 || *c >= 0x80) return graphics::IsPictureName(base::Narrow(dot));
+        extension[length++] = static_cast<char>(*c >= L'A' && *c <= L'Z' ? *c - L'A' + L'a' : *c);
+    }
+    const std::string_view ext(extension, length);
+    if (ext == "jpg" || ext == "jpeg" || ext == "bmp") return true;
+    return length != 0 && graphics::IsPictureName(std::string(1, '.') + extension);
+}
+
+// Replaces what path holds after its first `keep` bytes by the name in UTF-8.
+void AppendUtf8(std::string& path, size_t keep, const wchar_t* name) {
+    const int length = static_cast<int>(wcslen(name));
+    path.resize(keep + static_cast<size_t>(length) * 3);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, name, length, path.data() + keep, length * 3, nullptr, nullptr);
+    path.resize(keep + static_cast<size_t>(n > 0 ? n : 0));
+}
 
 std::optional<DirectoryId> IdOf(const std::string& path) {
     base::FileHandle h(CreateFileW(base::WidePath(path).c_str(), 0,
@@ -50,15 +77,19 @@ public:
         base::FindHandle find(FindFirstFileExW(base::WidePath(folder + "*.*").c_str(), FindExInfoBasic, &entry,
                                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
         if (find) {
+            // Each picture's path is made in one buffer that holds the folder: no
+            // string is made for an entry that is not listed.
+            std::string path = folder;
             do {
-                const std::string name = base::Narrow(entry.cFileName);
+                const wchar_t* name = entry.cFileName;
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    if (name == "." || name == "..") continue;
-                    std::string sub = folder + name + "\\";
+                    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+                    std::string sub = folder + base::Narrow(name) + "\\";
                     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(sub)) continue;
                     Folder(sub);
-                } else if (graphics::IsPictureName(name)) {
-                    list_.Add(folder + name);
+                } else if (IsPictureName(name)) {
+                    AppendUtf8(path, folder.size(), name);
+                    list_.Add(path);
                 }
             } while (FindNextFileW(find.Get(), &entry));
         }
@@ -100,6 +131,18 @@ private:
 };
 
 }  // namespace
+
+AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step) {
+    if (!step) return step;
+    return [period = static_cast<ULONGLONG>(period.count()), step = std::move(step), first = true,
+            last = ULONGLONG{0}]() mutable {
+        const ULONGLONG now = GetTickCount64();
+        if (!first && now - last < period) return;
+        first = false;
+        last = now;
+        step();
+    };
+}
 
 void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder) {
     Walk(list, afterEachFolder).Folder(folder);

@@ -1,6 +1,7 @@
 // The recursive walk that lists every JPEG and BMP file below a folder.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,12 @@ namespace slideshow {
 // Called once each folder's entries are listed; the program dispatches its pending
 // messages there, so the window stays alive during a long walk.
 using AfterFolder = std::function<void()>;
+
+// The step at its first call, then at most once per period: a message
+// pump that keeps the window answering within the period without asking the system
+// for messages after every folder (each ask costs about as much as a small folder's
+// listing under some systems). An empty step stays empty.
+AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step);
 
 // Appends the path of every picture (graphics::IsPictureName) in folder and below
 // it, depth first, in the order the file system returns the entries. folder must end

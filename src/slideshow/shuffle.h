@@ -1,10 +1,13 @@
 // A round of a slideshow without repeats: every index of the list once, in an order
 // shuffled with Fisher-Yates by the program's own generator (random_pick.h) seeded
-// from one clock second, so that the seed alone brings the same order back.
+// from one clock second, so that the seed alone brings the same order back. A list
+// that changes while the round runs changes the round with it (Follow).
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "slideshow/picture_list.h"
 
 namespace slideshow {
 
@@ -25,6 +28,15 @@ public:
     bool HasNext(int count) const { return Count() == count && position_ < Count(); }
     // The next index of the round; call only when HasNext.
     int Next() { return order_[static_cast<size_t>(position_++)]; }
+    // The list changed under a started round: an item added joins the rest of the
+    // round at a place drawn by the program's generator (any place of the rest alike),
+    // an item taken out leaves it, shown or not, and the item that took its index
+    // keeps its place; a cleared or reordered list ends the round. The order is then
+    // no longer the seed's (Adjusted).
+    void Follow(const ListEdit& edit);
+    // Whether the list changed under the round: its order is no longer the one its
+    // seed gives, so it cannot be kept as the seed and the position.
+    bool Adjusted() const { return adjusted_; }
 
     bool Started() const { return !order_.empty(); }
     int Count() const { return static_cast<int>(order_.size()); }
@@ -33,8 +45,11 @@ public:
 
 private:
     std::vector<int> order_;
+    // Where each list index stands in order_, made at the first change.
+    std::vector<int> placeOf_;
     int position_ = 0;
     std::uint32_t seed_ = 0;
+    bool adjusted_ = false;
 };
 
 }  // namespace slideshow

@@ -2,6 +2,7 @@
 // repeats, back and forth, and a settings file of today left as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -245,6 +246,42 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
     EXPECT_FALSE(Main().round_.Started());
     std::vector<std::string> eight = Changes(8);
     EXPECT_EQ(std::set<std::string>(eight.begin(), eight.end()).size(), 8u);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// The kept round goes on only for the same list: the same number of pictures under
+// other names starts a new round, and so does a kept round written before the list
+// was kept with it (no "RoundList").
+TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
+    Start(Today({{"Extras", "NoRepeats", "1"}}));
+    Changes(3);
+    Restart();
+    ASSERT_EQ(Main().round_.Position(), 3);
+    const std::string list = Stored("Extras", "RoundList");
+    EXPECT_EQ(list.size(), 16u);
+    EXPECT_EQ(list.find_first_not_of("0123456789ABCDEF"), std::string::npos) << list;
+
+    // Seven again, one of them renamed while the program was not running.
+    Destroy();
+    ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\p6.bmp").c_str(),
+                          base::Widen(pictureDir_.Path() + "\\p6 renamed.bmp").c_str()));
+    Restart();
+    ASSERT_EQ(Main().pictures_.Count(), 7);
+    EXPECT_FALSE(Main().round_.Started());
+    EXPECT_EQ(Stored("Extras", "RoundCount"), "7");
+
+    // A file from before: the folder, the count, the seed and the position, no list.
+    Destroy();
+    Start(Today({{"Extras", "NoRepeats", "1"},
+                 {"Extras", "RoundFolder", pictureDir_.Path() + "\\"},
+                 {"Extras", "RoundCount", "7"},
+                 {"Extras", "RoundSeed", "1"},
+                 {"Extras", "RoundPosition", "2"}}));
+    EXPECT_FALSE(Main().round_.Started());
+    // Its own kept round, with the list, goes on.
+    Changes(2);
+    Restart();
+    EXPECT_EQ(Main().round_.Position(), 2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -601,6 +638,50 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
         slideshow::SetClock([i] { return std::time_t(i); });
         form_->ShowNextPicture();
     }
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// Pictures that arrive join the round, a picture that leaves drops out of it, and a
+// new round starts only once every listed picture has been shown. A round the folder
+// changed is not kept at exit: its order is no longer its seed's.
+TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
+    Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "WatchFolder", "1"}}));
+    ASSERT_TRUE(WatchingFolder());
+    const std::vector<std::string> first = Changes(3);
+    std::string leaving;
+    for (int i = 0; i < 7 && leaving.empty(); ++i) {
+        const std::string path = Main().pictures_[i];
+        if (std::find(first.begin(), first.end(), path) == first.end()) leaving = path;
+    }
+    ASSERT_FALSE(leaving.empty());
+    const std::string arrived1 = pictureDir_.AddFile("new 1.bmp", SolidBmp(8, 8, RGB(9, 8, 7)));
+    const std::string arrived2 = pictureDir_.AddFile("sub\\new 2.bmp", SolidBmp(8, 8, RGB(7, 8, 9)));
+    ASSERT_TRUE(DeleteFileW(base::Widen(leaving).c_str()));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 8; })) << Main().pictures_.Count();
+    PumpMessagesFor(200);
+    ASSERT_TRUE(Main().round_.Started());
+
+    // The rest of the round: the five not shown, the two new ones among them. (Named
+    // by their files: the list spells the folder as the settings file has it.)
+    const auto name = [](const std::string& path) { return path.substr(path.rfind('\\') + 1); };
+    std::set<std::string> round;
+    for (const std::string& shown : first) round.insert(name(shown));
+    for (const std::string& shown : Changes(5)) round.insert(name(shown));
+    EXPECT_EQ(round.size(), 8u);
+    EXPECT_EQ(round.count(name(arrived1)), 1u);
+    EXPECT_EQ(round.count(name(arrived2)), 1u);
+    EXPECT_EQ(round.count(name(leaving)), 0u);
+    // Then a new round, again of every one.
+    const std::vector<std::string> next = Changes(8);
+    EXPECT_EQ(std::set<std::string>(next.begin(), next.end()).size(), 8u);
+
+    // The folder changes again; the exit keeps no round.
+    pictureDir_.AddFile("new 3.bmp", SolidBmp(8, 8, RGB(1, 8, 7)));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 9; }));
+    Restart();
+    EXPECT_EQ(Stored("Extras", "RoundList"), "");
+    EXPECT_EQ(Stored("Extras", "RoundSeed"), "");
+    EXPECT_FALSE(Main().round_.Started());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 

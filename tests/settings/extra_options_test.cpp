@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cctype>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "support/test_support.h"
@@ -70,7 +72,7 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     {
         SettingsUpdate update(path_);
         settings::WriteExtraOptions(update, {true, false, true, false, false, true});
-        settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3});
+        settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3, std::nullopt});
         update.Commit();
     }
     IniFile ini(path_);
@@ -99,6 +101,65 @@ TEST_F(ExtraOptionsTest, ARoundWithAMissingOrBrokenNumberIsNone) {
         IniFile ini(path_);
         EXPECT_FALSE(settings::ReadRound(ini));
     }
+}
+
+// The list's fingerprint: 16 hexadecimal digits, either case; anything else is no
+// list, which leaves the rest of the round as it reads. Written with the round, and
+// gone with ForgetRound, which leaves every other key.
+TEST_F(ExtraOptionsTest, TheRoundsListIsSixteenHexadecimalDigits) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"0123456789ABCDEF", 0x0123456789ABCDEFull},
+        {"fedcba9876543210", 0xFEDCBA9876543210ull},
+        {"0000000000000000", 0ull},
+        {"0123456789ABCDE", std::nullopt},
+        {"0123456789ABCDEF0", std::nullopt},
+        {"0123456789ABCDEG", std::nullopt},
+        {"-123456789ABCDEF", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        SetText(std::string("[Extras]\r\nRoundCount=7\r\nRoundSeed=1\r\nRoundPosition=2\r\nRoundList=") + text +
+                "\r\n");
+        IniFile ini(path_);
+        std::optional<settings::StoredRound> round = settings::ReadRound(ini);
+        ASSERT_TRUE(round);
+        EXPECT_EQ(round->list, expected);
+        EXPECT_EQ(round->position, 2);
+    }
+
+    SetText("[Image]\r\nInterval=4\r\n");
+    {
+        SettingsUpdate update(path_);
+        settings::WriteRound(update, {"C:\\p\\", 7, 1, 3, 0xA1B2C3D4E5F60718ull});
+        update.Commit();
+    }
+    EXPECT_EQ(IniFile(path_).ReadString("Extras", "RoundList"), "A1B2C3D4E5F60718");
+    EXPECT_EQ(settings::ReadRound(IniFile(path_))->list, 0xA1B2C3D4E5F60718ull);
+    {
+        SettingsUpdate update(path_);
+        settings::WriteRound(update, {"C:\\p\\", 7, 1, 4, std::nullopt});
+        update.Commit();
+    }
+    EXPECT_EQ(IniFile(path_).ReadString("Extras", "RoundList"), "");
+    EXPECT_EQ(IniFile(path_).ReadString("Extras", "RoundPosition"), "4");
+    {
+        SettingsUpdate update(path_);
+        settings::WriteExtraOptions(update, {true, false, false, false, false, false});
+        settings::WriteRound(update, {"C:\\p\\", 7, 1, 3, 5ull});
+        update.Commit();
+    }
+    {
+        SettingsUpdate update(path_);
+        settings::ForgetRound(update);
+        update.Commit();
+    }
+    IniFile ini(path_);
+    for (const char* key : {"RoundFolder", "RoundCount", "RoundSeed", "RoundPosition", "RoundList"})
+        EXPECT_EQ(ini.ReadString("Extras", key), "") << key;
+    EXPECT_FALSE(settings::ReadRound(ini));
+    EXPECT_EQ(ini.ReadString("Extras", "NoRepeats"), "1");
+    EXPECT_EQ(ini.ReadString("Image", "Interval"), "4");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "slideshow/scan_folder.h"
 #include "support/test_support.h"
 
@@ -63,7 +64,8 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
          {start[0], start[1], start[2], start[3], "C:\\p\\\\e.jpg"},
          true},
         {"an excluded one is not listed", {Change(Kind::Listed, "C:\\p\\\\X.jpg")}, start, false},
-        {"a gone file leaves", {Change(Kind::Gone, start[0])}, {start[1], start[2], start[3]}, true},
+        // The last item takes the place of one that leaves; the others keep theirs.
+        {"a gone file leaves", {Change(Kind::Gone, start[0])}, {start[3], start[1], start[2]}, true},
         {"a gone folder takes what lies below it, not its namesake's neighbour",
          {Change(Kind::Gone, "C:\\p\\\\sub")},
          {start[0], start[2]},
@@ -71,7 +73,7 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
         {"a gone path that was never listed changes nothing", {Change(Kind::Gone, "C:\\p\\\\zz.jpg")}, start, false},
         {"gone, then back: listed again at the end",
          {Change(Kind::Gone, start[0]), Change(Kind::Listed, start[0])},
-         {start[1], start[2], start[3], start[0]},
+         {start[3], start[1], start[2], start[0]},
          true},
         {"listed, then gone: not listed",
          {Change(Kind::Listed, "C:\\p\\\\e.jpg"), Change(Kind::Gone, "C:\\p\\\\e.jpg")},
@@ -82,6 +84,18 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
          {"C:\\p\\\\f.jpg"},
          true},
         {"the folder gone empties it", {Change(Kind::FolderGone)}, {}, true},
+        {"a whole walk keeps the listed it finds in their places",
+         {Change(Kind::Rewalked, {}, {start[2], start[0], "C:\\p\\\\f.jpg"})},
+         {start[0], "C:\\p\\\\f.jpg", start[2]},
+         true},
+        {"a whole walk that finds what is listed changes nothing",
+         {Change(Kind::Rewalked, {}, {start[3], start[2], start[1], start[0]})},
+         start,
+         false},
+        {"a folder walked again: what it finds stays, the new comes, the rest below it leaves",
+         {Change(Kind::FolderWalked, "C:\\p\\\\sub\\", {start[1], "C:\\p\\\\sub\\n.jpg"})},
+         {start[0], start[1], start[2], "C:\\p\\\\sub\\n.jpg"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,6 +108,91 @@ TEST(MergeFolderChanges, EachKindInTheOrderFound) {
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(list.Text(), start[2]);  // the current text stays, as with a clear
     }
+}
+
+// Every change of the list's indices is told, in order, so that a round can follow
+// them; a Gone name that is not listed and may be a short name asks for its folder
+// to be walked again, any other unlisted name does not.
+TEST(MergeFolderChanges, TellsEveryEditAndAsksForTheWalkOfAShortNamesFolder) {
+    PictureList list = ListOf({"C:\\p\\a.jpg", "C:\\p\\b.jpg", "C:\\p\\c.jpg"});
+    std::vector<std::pair<slideshow::ListEdit::Kind, int>> edits;
+    std::vector<std::string> walks;
+    slideshow::FolderMerge merge;
+    merge.edited = [&](const slideshow::ListEdit& edit) { edits.emplace_back(edit.kind, edit.index); };
+    merge.walkAgain = [&](const std::string& folder) { walks.push_back(folder); };
+    using EditKind = slideshow::ListEdit::Kind;
+    EXPECT_TRUE(slideshow::MergeFolderChanges(
+        list,
+        {Change(Kind::Listed, "C:\\p\\e.jpg"), Change(Kind::Gone, "C:\\p\\a.jpg"),
+         Change(Kind::Gone, "C:\\p\\PHOTO~1.JPG"), Change(Kind::Gone, "C:\\p\\notes.txt"),
+         Change(Kind::Gone, "C:\\p\\sub\\LONGFO~2"), Change(Kind::Gone, "C:\\p\\B~1.JPG"), Change(Kind::FolderGone)},
+        merge));
+    const std::vector<std::pair<EditKind, int>> expected = {
+        {EditKind::Added, 3}, {EditKind::Removed, 0}, {EditKind::Cleared, 0}};
+    EXPECT_EQ(edits, expected);
+    EXPECT_EQ(walks, (std::vector<std::string>{"C:\\p\\", "C:\\p\\sub\\", "C:\\p\\"}));
+}
+
+TEST(MergeFolderChanges, MayBeShortName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"PHOTO~1.JPG", true},   {"PHOTO~1", true},
+        {"PH1A2B~1.JPE", true},  {"A~1.B", true},
+        {"photo.jpg", false},    {"PHOTOGRA~1.JPG", false},
+        {"PHOTO~1.JPEG", false}, {"~$doc.docx", false},
+        {"A.B~1.JPG", false},    {"", false},
+        {".~1", false},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(slideshow::MayBeShortName(name), expected) << name;
+}
+
+// ---- long names --------------------------------------------------------------------
+
+std::string ShortPathOf(const std::string& path) {
+    const std::wstring wide = base::WidePath(path);
+    std::wstring shortPath(32768, L'\0');
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (n == 0 || n >= shortPath.size()) return {};
+    shortPath.resize(n);
+    std::string narrow = base::Narrow(shortPath);
+    if (narrow.rfind("\\\\?\\", 0) == 0) narrow.erase(0, 4);
+    return narrow;
+}
+
+// A path by the short names the system gives (GetShortPathNameW) comes back in its
+// long form, short folders and file alike, at any length and without the long-path
+// start; a file that is gone keeps its name, its folders expanded.
+TEST(LongPathOf, ExpandsTheSystemsShortNames) {
+    TempDir dir;
+    const std::string longFile = dir.AddFile("a long folder name\\Ёлка на площади.jpeg", "x");
+    const std::string shortFile = ShortPathOf(longFile);
+    // Wine makes short names for long ones as Windows does: the test sees a real one.
+    ASSERT_FALSE(shortFile.empty());
+    ASSERT_NE(shortFile, longFile);
+    EXPECT_NE(shortFile.find('~'), std::string::npos) << shortFile;
+    EXPECT_EQ(slideshow::LongPathOf(shortFile), longFile);
+    EXPECT_EQ(slideshow::LongPathOf(longFile), longFile);
+
+    // Past MAX_PATH: asked through the long-path form, given back without it.
+    std::string deep = dir.Path();
+    std::string relative;
+    while (deep.size() < 300) {
+        relative += "a folder with a rather long name " + std::to_string(deep.size()) + "\\";
+        deep = dir.Path() + "\\" + relative;
+    }
+    const std::string deepFile = dir.AddFile(relative + "picture with a long name.jpg", "x");
+    const std::string deepShort = ShortPathOf(deepFile);
+    ASSERT_FALSE(deepShort.empty());
+    ASSERT_LT(deepShort.size(), deepFile.size());
+    EXPECT_EQ(slideshow::LongPathOf(deepShort), deepFile);
+
+    // Gone: the name stays as it came, the folder in its long form.
+    const std::string shortFolder = shortFile.substr(0, shortFile.rfind('\\'));
+    ASSERT_TRUE(DeleteFileW(base::WidePath(longFile).c_str()));
+    EXPECT_EQ(slideshow::LongPathOf(shortFile),
+              longFile.substr(0, longFile.rfind('\\') + 1) + shortFile.substr(shortFile.rfind('\\') + 1));
+    EXPECT_EQ(slideshow::LongPathOf(shortFolder + "\\gone\\deeper.jpg"),
+              dir.Path() + "\\a long folder name\\gone\\deeper.jpg");
+    testing_support::RemoveTree(dir.Path() + "\\a folder with a rather long name " + std::to_string(dir.Path().size()));
 }
 
 // ---- the watch on a real tree ----------------------------------------------------
@@ -142,6 +241,44 @@ protected:
     std::unique_ptr<FolderWatch> watch_;
     int batches_ = 0;
 };
+
+// A picture removed by its short name (the system may name it so in its notice): the
+// name is not listed, so its folder is walked again and the long-named item leaves.
+// Wine reports long names only, so the Gone by short name is handed to the merge as
+// the worker would make it; the walk is the watch's own.
+TEST_F(FolderWatchTest, AShortNameGoneUnlistedHasItsFolderWalkedAgain) {
+    const std::string longFile = dir_.AddFile("sub\\a picture with a long name.jpg", "x");
+    dir_.AddFile("sub\\stays.jpg", "x");
+    const std::string shortFile = ShortPathOf(longFile);
+    ASSERT_NE(shortFile.find('~'), std::string::npos) << shortFile;
+    const std::string shortName = shortFile.substr(shortFile.rfind('\\') + 1);
+    // Only what the walks of this test find reaches the list: no notice of the removal.
+    watch_ = std::make_unique<FolderWatch>(
+        start_,
+        [this](std::vector<FolderChange>& changes) {
+            std::vector<FolderChange> walks;
+            for (FolderChange& change : changes)
+                if (change.kind == Kind::FolderWalked) walks.push_back(std::move(change));
+            slideshow::MergeFolderChanges(list_, walks, [](const std::string&) { return false; });
+        },
+        false);
+    slideshow::ScanFolder(start_, list_);
+    ASSERT_EQ(list_.Count(), 2);
+    ASSERT_TRUE(Remove(longFile));
+    slideshow::FolderMerge merge;
+    merge.walkAgain = [this](const std::string& folder) { watch_->RecheckFolder(folder); };
+    slideshow::MergeFolderChanges(list_, {Change(Kind::Gone, start_ + "sub\\" + shortName)}, merge);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return list_.Count() == 1; }));
+    EXPECT_EQ(Listed(), (std::multiset<std::string>{start_ + "sub\\stays.jpg"}));
+    // The start itself, however it is spelt, is walked whole.
+    dir_.AddFile("late.jpg", "x");
+    watch_->RecheckFolder(dir_.Path());
+    EXPECT_TRUE(PumpMessagesUntil([&] { return list_.Count() == 2; }));
+    // A folder outside the watched one is no request.
+    watch_->RecheckFolder(elsewhere_.Path());
+    testing_support::PumpMessagesFor(200);
+    EXPECT_EQ(list_.Count(), 2);
+}
 
 TEST_F(FolderWatchTest, AddedRemovedAndRenamedFilesAndFoldersReachTheList) {
     dir_.AddFile("a.jpg", "x");

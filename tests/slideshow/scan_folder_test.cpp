@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -380,6 +381,139 @@ TEST(PictureList, ListBoxSemantics) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Text(), "y.jpg");  // clear keeps the current text
+}
+
+}  // namespace
+
+namespace {
+
+// The list against a plain vector of the same paths, through a long run of additions
+// and removals (with duplicates and paths in many folders): every index holds what the
+// vector holds, every path is found where it is, and a path that left is not found.
+TEST(PictureList, TheIndexFindsEveryItemThroughAdditionsAndRemovals) {
+    for (const bool indexedFirst : {true, false}) {
+        SCOPED_TRACE(indexedFirst ? "indexed from the start" : "indexed later");
+        PictureList list;
+        std::vector<std::string> model;
+        list.KeepIndex(indexedFirst);
+        std::uint32_t state = 12345;
+        const auto next = [&state](std::uint32_t below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % below;
+        };
+        const auto check = [&] {
+            ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+            for (int i = 0; i < list.Count(); ++i) {
+                ASSERT_EQ(list.View(i), model[static_cast<size_t>(i)]);
+                const int found = list.Find(model[static_cast<size_t>(i)]);
+                ASSERT_GE(found, 0);
+                ASSERT_EQ(model[static_cast<size_t>(found)], model[static_cast<size_t>(i)]);
+            }
+        };
+        for (int step = 0; step < 6000; ++step) {
+            if (model.empty() || next(3) != 0) {
+                const std::string path = "C:\\Фото\\" + std::to_string(next(20)) + "\\" + std::to_string(next(40)) +
+                                         "\\IMG_" + std::to_string(next(3000)) + ".jpg";
+                list.Add(path);
+                model.push_back(path);
+            } else {
+                const int index = static_cast<int>(next(static_cast<std::uint32_t>(model.size())));
+                const std::string gone = model[static_cast<size_t>(index)];
+                list.RemoveAt(index);
+                model[static_cast<size_t>(index)] = model.back();
+                model.pop_back();
+                if (std::find(model.begin(), model.end(), gone) == model.end()) ASSERT_EQ(list.Find(gone), -1);
+            }
+            if (step % 1000 == 999) check();
+        }
+        check();
+        EXPECT_TRUE(list.Indexed());  // Find turns it on
+        EXPECT_EQ(list.Find("C:\\Фото\\never.jpg"), -1);
+        EXPECT_TRUE(list.HoldsBelow("C:\\Фото\\"));
+        EXPECT_FALSE(list.HoldsBelow("C:\\Фот\\"));
+        EXPECT_FALSE(list.HoldsBelow("C:\\Фото\\1\\IMG_"));
+
+        // Folders: held while an item lies at any depth below them.
+        PictureList folders;
+        folders.Add("C:\\a\\b\\c\\x.jpg");
+        folders.Add("C:\\a\\bb\\y.jpg");
+        for (const char* below : {"C:\\", "C:\\a\\", "C:\\a\\b\\", "C:\\a\\b\\c\\", "C:\\a\\bb\\"})
+            EXPECT_TRUE(folders.HoldsBelow(below)) << below;
+        folders.RemoveAt(0);
+        EXPECT_FALSE(folders.HoldsBelow("C:\\a\\b\\"));
+        EXPECT_TRUE(folders.HoldsBelow("C:\\a\\"));
+
+        // Emptied, it finds nothing and takes items again; RemoveIf keeps the index.
+        list.Clear();
+        EXPECT_EQ(list.Find(model.front()), -1);
+        EXPECT_FALSE(list.HoldsBelow("C:\\"));
+        for (const char* path : {"C:\\p\\a.jpg", "C:\\p\\b.jpg", "C:\\q\\c.jpg"}) list.Add(path);
+        list.RemoveIf([](const std::string& path) { return path == "C:\\p\\a.jpg"; });
+        EXPECT_EQ(list.Find("C:\\p\\a.jpg"), -1);
+        EXPECT_EQ(list.Find("C:\\q\\c.jpg"), 1);
+        EXPECT_TRUE(list.HoldsBelow("C:\\p\\"));
+    }
+}
+
+// The bytes of items taken out are given back: a list that had many and keeps few
+// holds about what the few need.
+TEST(PictureList, RemovedItemsGiveTheirBytesBack) {
+    PictureList list;
+    list.KeepIndex(true);
+    std::string keptPath = "C:\\kept\\" + std::string(40, 'k') + ".jpg";
+    list.Add(keptPath);
+    for (int i = 0; i < 20000; ++i) list.Add("C:\\gone\\" + std::string(60, 'g') + std::to_string(i) + ".jpg");
+    while (list.Count() > 1) list.RemoveAt(list.Count() - 1);
+    list.Add("C:\\after.jpg");
+    EXPECT_EQ(list.Find(keptPath), 0);
+    EXPECT_EQ(list.Find("C:\\after.jpg"), 1);
+    EXPECT_FALSE(list.HoldsBelow("C:\\gone\\"));
+    EXPECT_LT(list.HeldBytes(), 20000u * 70 / 4);
+}
+
+// Equal lists give equal fingerprints, whichever way the walked folder was spelled;
+// the order, a letter, an item more or less, or where one path ends and the next
+// begins all give another.
+TEST(PictureList, FingerprintTellsListsApart) {
+    // The walked folder is "C:\p" unless told otherwise.
+    const auto print = [](const std::vector<std::string>& items, std::size_t rootLength = 4) {
+        PictureList list;
+        for (const std::string& item : items) list.Add(item);
+        return list.Fingerprint(rootLength);
+    };
+    const std::vector<std::string> base = {"C:\\p\\a.jpg", "C:\\p\\b.jpg", "C:\\p\\Ёлка.jpg"};
+    EXPECT_EQ(print(base), print(base));
+    PictureList indexed;
+    indexed.KeepIndex(true);
+    for (const std::string& item : base) indexed.Add(item);
+    EXPECT_EQ(indexed.Fingerprint(4), print(base));
+    // The folder stored as "C:\p\" and walked with another separator after it, or
+    // spelled in other letters: the same pictures.
+    EXPECT_EQ(print({"C:\\p\\\\a.jpg", "C:\\p\\\\b.jpg", "C:\\p\\\\Ёлка.jpg"}, 5), print(base));
+    EXPECT_EQ(print({"c:\\P\\a.jpg", "c:\\P\\b.jpg", "c:\\P\\Ёлка.jpg"}), print(base));
+    const std::vector<std::vector<std::string>> others = {
+        {"C:\\p\\b.jpg", "C:\\p\\a.jpg", "C:\\p\\Ёлка.jpg"},
+        {"C:\\p\\a.jpg", "C:\\p\\c.jpg", "C:\\p\\Ёлка.jpg"},
+        {"C:\\p\\a.jpg", "C:\\p\\b.jpg"},
+        {"C:\\p\\a.jpg", "C:\\p\\b.jpg", "C:\\p\\Ёлка.jpg", "C:\\p\\a.jpg"},
+        {"C:\\p\\a.jpgC:\\p\\b.jpg", "C:\\p\\Ёлка.jpg"},
+        {},
+    };
+    for (const auto& other : others) EXPECT_NE(print(other), print(base)) << other.size();
+}
+
+// The walk's throttled pump: the step runs at the first folder (what waited before
+// the walk is dispatched inside it), then once a period has passed, not after every
+// folder; an empty step stays empty.
+TEST(ScanFolder, AtMostEveryRunsTheStepOncePerPeriod) {
+    int calls = 0;
+    slideshow::AfterFolder step = slideshow::AtMostEvery(std::chrono::milliseconds(200), [&] { ++calls; });
+    for (int i = 0; i < 1000; ++i) step();
+    EXPECT_EQ(calls, 1);
+    Sleep(250);
+    for (int i = 0; i < 1000; ++i) step();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(slideshow::AtMostEvery(std::chrono::milliseconds(10), {}));
 }
 
 }  // namespace

@@ -91,6 +91,94 @@ TEST(Shuffle, RoundShowsEachOnceThenEndsAndResumesWhereItStood) {
     EXPECT_FALSE(resumed.Started());
 }
 
+// A round that follows a changing list: a list of named items kept as the picture
+// list keeps it (a new item at the end, the last taking the place of one that
+// leaves), changed at random while pictures are drawn. Every item drawn is listed,
+// none comes twice in a round, and a round ends only once every item listed has been
+// drawn: items that arrive come in the same round, items that leave never come.
+TEST(Shuffle, ARoundFollowsTheListThroughArrivalsAndDepartures) {
+    using slideshow::ListEdit;
+    for (std::uint32_t seed : {1u, 7u, 1700000000u}) {
+        SCOPED_TRACE(seed);
+        std::vector<int> list;  // item names by index
+        int named = 0;
+        for (; named < 20; ++named) list.push_back(named);
+        ShuffledRound round;
+        round.Start(static_cast<int>(list.size()), seed);
+        EXPECT_FALSE(round.Adjusted());
+        std::set<int> shownThisRound;
+        int rounds = 0;
+        slideshow::Reseed(seed);
+        std::uint32_t state = seed;
+        const auto next = [&state](std::uint32_t below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % below;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint32_t what = next(10);
+            if (what < 2) {
+                list.push_back(named++);
+                round.Follow({ListEdit::Kind::Added, static_cast<int>(list.size()) - 1});
+            } else if (what < 4 && list.size() > 1) {
+                const int index = static_cast<int>(next(static_cast<std::uint32_t>(list.size())));
+                shownThisRound.erase(list[static_cast<size_t>(index)]);
+                list[static_cast<size_t>(index)] = list.back();
+                list.pop_back();
+                round.Follow({ListEdit::Kind::Removed, index});
+            } else {
+                const int count = static_cast<int>(list.size());
+                if (!round.HasNext(count)) {
+                    // A new round only when every listed item has come in this one.
+                    ASSERT_EQ(shownThisRound.size(), list.size()) << "at step " << step;
+                    shownThisRound.clear();
+                    ++rounds;
+                    round.Start(count, seed + static_cast<std::uint32_t>(step));
+                }
+                const int index = round.Next();
+                ASSERT_GE(index, 0);
+                ASSERT_LT(index, count);
+                ASSERT_TRUE(shownThisRound.insert(list[static_cast<size_t>(index)]).second)
+                    << "item " << list[static_cast<size_t>(index)] << " again at step " << step;
+            }
+            ASSERT_EQ(round.Count(), static_cast<int>(list.size()));
+            ASSERT_EQ(round.Position(), static_cast<int>(shownThisRound.size()));
+        }
+        EXPECT_GT(rounds, 10);
+        EXPECT_TRUE(round.Adjusted());
+    }
+}
+
+// The edits that do not fit the round end it (it missed one); a round not started
+// ignores them; the last item leaving ends it.
+TEST(Shuffle, AnEditTheRoundCannotFollowEndsIt) {
+    using slideshow::ListEdit;
+    struct Case {
+        const char* what;
+        ListEdit edit;
+    } cases[] = {
+        {"cleared", {ListEdit::Kind::Cleared, 0}},
+        {"added past the end", {ListEdit::Kind::Added, 9}},
+        {"added inside", {ListEdit::Kind::Added, 3}},
+        {"removed past the end", {ListEdit::Kind::Removed, 5}},
+        {"removed before the start", {ListEdit::Kind::Removed, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShuffledRound round;
+        round.Start(5, 3);
+        round.Next();
+        round.Follow(c.edit);
+        EXPECT_FALSE(round.Started());
+        EXPECT_FALSE(round.Adjusted());
+        round.Follow({ListEdit::Kind::Added, 0});
+        EXPECT_FALSE(round.Started());
+    }
+    ShuffledRound one;
+    one.Start(1, 3);
+    one.Follow({ListEdit::Kind::Removed, 0});
+    EXPECT_FALSE(one.Started());
+}
+
 // ---- history ---------------------------------------------------------------------
 
 std::vector<std::string> Entries(const PictureHistory& h) {
