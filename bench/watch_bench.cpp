@@ -25,6 +25,24 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr UINT kProbe = WM_APP + 5;
 
+// One probe of the window thread: a message posted to it and the time until it comes
+// out of the queue, what waits before it dispatched. Then everything else that waits,
+// timers included (they come only once no posted message is left), and a pause of at
+// most 5 ms for more.
+double ProbeTheWindowThread(DWORD thread) {
+    const double posted = bench::Now();
+    PostThreadMessageW(thread, kProbe, 0, 0);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        if (msg.message == kProbe && msg.hwnd == nullptr) break;
+        DispatchMessageW(&msg);
+    }
+    const double latency = bench::Now() - posted;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    return latency;
+}
+
 struct Figures {
     double medianMs = 0, p99Ms = 0, maxMs = 0;
     double createdMs = 0;  // the writer's time for every file
@@ -77,18 +95,7 @@ Figures Arrival(const std::string& folder, bool watched) {
     const DWORD thread = GetCurrentThreadId();
     // Probes until the files are written and, watched, listed (or 60 s have passed).
     while (!(written && (!watched || list.Count() >= kFiles)) && bench::Now() - start < 60000) {
-        const double posted = bench::Now();
-        PostThreadMessageW(thread, kProbe, 0, 0);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0)) {
-            if (msg.message == kProbe && msg.hwnd == nullptr) break;
-            DispatchMessageW(&msg);
-        }
-        latencies.push_back(bench::Now() - posted);
-        // Then everything else that waits, timers included: they come only once no
-        // posted message is left.
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        latencies.push_back(ProbeTheWindowThread(thread));
     }
     figures.listedMs = bench::Now() - start;
     writer.join();
@@ -164,16 +171,7 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
         if (watched && list.Count() == kListed + kComing) arrived = true;
         if (!watched && bench::Now() - start > 500) arrived = true;
         if (written && (!watched || (figures.peakCount == kListed + kComing && list.Count() == kListed))) break;
-        const double posted = bench::Now();
-        PostThreadMessageW(thread, kProbe, 0, 0);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0)) {
-            if (msg.message == kProbe && msg.hwnd == nullptr) break;
-            DispatchMessageW(&msg);
-        }
-        latencies.push_back(bench::Now() - posted);
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        latencies.push_back(ProbeTheWindowThread(thread));
     }
     figures.doneMs = bench::Now() - start;
     writer.join();

@@ -22,7 +22,7 @@ namespace {
 using testing_support::TempDir;
 
 // The tray menu's items from the top.
-enum class Item { Next = 1, Previous, Pause, OpenFolder, Exclude };
+using Item = TrayMenuItem;
 
 class PathsE2e : public ::testing::Test {
 protected:
@@ -44,17 +44,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // Opens the menu through the icon and chooses the item.
-    static void Choose(const RunningProgram& program, Item item) {
-        std::vector<HWND> owners = program.TrayIconWindows();
-        ASSERT_EQ(owners.size(), 1u);
-        PostMessageW(owners.front(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
-        HWND menu = program.WaitForPopupMenu();
-        ASSERT_NE(menu, nullptr) << "no popup menu opened";
-        for (int i = 0; i < static_cast<int>(item); ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-        ASSERT_TRUE(program.WaitUntil([&] { return program.Windows(L"#32768", true).empty(); }));
-    }
+    static void Choose(const RunningProgram& program, Item item) { ChooseFromTrayMenu(program, item); }
     static std::wstring NewCaption(const RunningProgram& program, HWND main, const std::wstring& old) {
         program.WaitUntil([&] { return WindowText(main) != old; });
         return WindowText(main);

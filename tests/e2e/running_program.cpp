@@ -288,4 +288,15 @@ bool NearColour(COLORREF a, COLORREF b) {
     return static_cast<bool>(testing_support::Near(rgb(a), rgb(b), 16));
 }
 
+void ChooseFromTrayMenu(const RunningProgram& program, TrayMenuItem item) {
+    std::vector<HWND> owners = program.TrayIconWindows();
+    ASSERT_EQ(owners.size(), 1u);
+    PostMessageW(owners.front(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
+    HWND menu = program.WaitForPopupMenu();
+    ASSERT_NE(menu, nullptr) << "no popup menu opened";
+    for (int i = 0; i < static_cast<int>(item); ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.Windows(L"#32768", true).empty(); }));
+}
+
 }  // namespace e2e

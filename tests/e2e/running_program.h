@@ -72,6 +72,14 @@ private:
     DWORD processId_ = 0;
 };
 
+// The tray menu's items, in their order: the position is the number of Down presses
+// that reach the item from nothing selected (the separator is passed over).
+enum class TrayMenuItem { Next = 1, Previous, Pause, OpenFolder, Exclude, Settings, Exit };
+
+// Opens the tray menu through the icon and chooses the item; fails the test when the
+// program has not exactly one icon, no menu opens or the menu stays open.
+void ChooseFromTrayMenu(const RunningProgram& program, TrayMenuItem item);
+
 // True when the window owns the program's notification icon: the shell accepts a
 // change that changes nothing only for an icon it holds.
 bool OwnsTrayIcon(HWND window);

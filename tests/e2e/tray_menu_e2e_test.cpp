@@ -16,7 +16,7 @@ namespace {
 using testing_support::TempDir;
 
 // The items from the top; a separator stands between the fifth and "Настройки".
-enum class Item { Next = 1, Previous, Pause, OpenFolder, Exclude, Settings, Exit };
+using Item = TrayMenuItem;
 
 class TrayMenu : public ::testing::Test {
 protected:
@@ -33,18 +33,7 @@ protected:
     std::string SettingsPath() const { return dir_.Path() + "\\settings.ini"; }
     std::string ExclusionPath() const { return dir_.Path() + "\\excluded.txt"; }
 
-    // Opens the menu through the icon and chooses the item: Down from nothing selected
-    // picks the first, each further Down the next, the separator passed over.
-    static void Choose(const RunningProgram& program, Item item) {
-        std::vector<HWND> owners = program.TrayIconWindows();
-        ASSERT_EQ(owners.size(), 1u);
-        PostMessageW(owners.front(), kTrayCallback, kTrayIconId, WM_RBUTTONUP);
-        HWND menu = program.WaitForPopupMenu();
-        ASSERT_NE(menu, nullptr) << "no popup menu opened";
-        for (int i = 0; i < static_cast<int>(item); ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-        ASSERT_TRUE(program.WaitUntil([&] { return program.Windows(L"#32768", true).empty(); }));
-    }
+    static void Choose(const RunningProgram& program, Item item) { ChooseFromTrayMenu(program, item); }
     // Whether the orange pause label shows at the window's top left.
     static bool PauseLabelShown(HWND main) {
         for (int y = 0; y < 14; ++y)
