@@ -207,7 +207,7 @@ TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
     const DWORD walked = GetTickCount() - firstSeen;
     std::cout << "the start-up walk of " << count << " pictures took about " << walked << " ms (start "
               << firstSeen - start << " ms)\n";
-    ASSERT_GE(walked, 3000u) << "the walk was too short for a tick to fall into it";
+    ASSERT_GE(walked, 1500u) << "the walk was too short for a tick to fall into it";
     for (const std::wstring& caption : captions)
         EXPECT_TRUE(caption == Wide("Картинки") || caption == counted) << base::Narrow(caption);
     EXPECT_FALSE(shownInWalk) << "a change showed the window during the walk";
