@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -87,7 +88,9 @@ HWND VisibleTooltip(DWORD processId) {
 class FirstStartE2e : public ::testing::Test {
 protected:
     std::string SettingsPath() const { return dir_.Path() + "\\settings.ini"; }
-    bool SettingsExist() const { return GetFileAttributesW(base::Widen(SettingsPath()).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool SettingsExist() const {
+        return GetFileAttributesW(base::Widen(SettingsPath()).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 
     // The settings window, visible, or null.
     static HWND SettingsWindow(const RunningProgram& program) {
@@ -165,6 +168,8 @@ TEST_F(FirstStartE2e, WithoutSettingsFileTheDesignedWindowOpensWithoutABox) {
 TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
     constexpr int kFolders = 1500, kFilesPerFolder = 12;
     const std::string folder = dir_.AddDir("Фото");
+    // Real pictures: a change during the walk would show one and name it in the caption.
+    const std::vector<std::uint8_t> picture = SolidBmp(4, 3, RGB(30, 60, 200));
     for (int d = 0; d < kFolders; ++d) {
         const std::wstring sub = base::Widen(folder + "\\" + std::to_string(d / 100) + "\\" + std::to_string(d));
         CreateDirectoryW(base::Widen(folder + "\\" + std::to_string(d / 100)).c_str(), nullptr);
@@ -173,14 +178,18 @@ TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
             const std::wstring file = sub + L"\\p" + std::to_wstring(f) + L".bmp";
             HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
             ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            DWORD written = 0;
+            const BOOL wrote = WriteFile(h, picture.data(), static_cast<DWORD>(picture.size()), &written, nullptr);
             CloseHandle(h);
+            ASSERT_TRUE(wrote && written == picture.size());
         }
     }
     const int count = kFolders * kFilesPerFolder;
     WriteSettingsFile(SettingsPath(), With(FullSettings(folder + "\\", 140, 110, 240, 180), "Interval", "1"));
 
     RunningProgram program(dir_.Path());
-    const std::wstring counted = Wide("Картинки [" + std::to_string(count) + "]");
+    const std::wstring tail = Wide(" [" + std::to_string(count) + "]");
+    const std::wstring counted = Wide("Картинки") + tail;
     // Every caption the main window has shown while the walk ran, and whether it
     // was shown before the count came.
     std::vector<std::wstring> captions;
@@ -198,12 +207,14 @@ TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
             }
             const std::wstring caption = WindowText(main);
             if (captions.empty() || captions.back() != caption) captions.push_back(caption);
-            if (caption == counted) return true;
+            // The count, appended to whatever the caption holds, ends the walk.
+            if (caption.size() >= tail.size() && caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
             shownInWalk = shownInWalk || IsWindowVisible(main);
             return false;
         },
         120000))
-        << "the walk did not end with the count";
+        << "the walk did not end with the count: " << (captions.empty() ? "" : base::Narrow(captions.back()));
     const DWORD walked = GetTickCount() - firstSeen;
     std::cout << "the start-up walk of " << count << " pictures took about " << walked << " ms (start "
               << firstSeen - start << " ms)\n";
