@@ -29,6 +29,9 @@ namespace app {
 namespace {
 
 constexpr const char* kFolderHint = "Выбрать папку";
+// The folder button's hint until a folder is listed, when the program starts without
+// a settings file.
+constexpr const char* kFirstStartHint = "Выбрать папку\nВыберите папку с картинками, чтобы начать показ";
 constexpr const char* kPauseText = "Пауза";
 
 // The tail the caption and the folder button's hint carry: " [n]" with the number of
@@ -146,12 +149,27 @@ void MainWindow::CreateSettingsWindow() {
 
 // The new options are read first: they never raise, and a stored value that stops
 // the designed load must not leave them unread.
+//
+// The first start of a copy (no settings.ini at all) is no error: nothing is loaded and
+// no folder walked, the window keeps its designed place and size, the list stays empty
+// and the folder button's hint says what to do; the countdown keeps its designed value.
 void MainWindow::StartSlideshow() {
     LoadExtraOptions();
+    if (SettingsFileMissing()) {
+        folderButton_.SetHint(kFirstStartHint);
+        return;
+    }
     LoadSettings();
     // Watched from before the walk: what changes during it is merged after it.
     if (extras_.watchFolder) WatchFolder(true, false);
-    ScanFolder(pictureFolder_ + "\\");
+    {
+        // The walk lets ticks through; they leave the countdown where it stands, so no
+        // timed change picks from the half-read list and the caption below is the
+        // designed one.
+        startUpWalk_ = true;
+        base::ScopeExit walked([this] { startUpWalk_ = false; });
+        ScanFolder(pictureFolder_ + "\\");
+    }
     ShowListInCaption(Caption(), "");
     ResumeRound();
     countdown_ = 120;
@@ -163,7 +181,7 @@ void MainWindow::LoadExtraOptions() {
     graphics::UseSystemCodecs(extras_.allFormats);
     pictureView_.SetSmoothing(extras_.smoothing);
     exclusions_.Load();
-    if (extras_.hotkeys) hotkeys_.Register();
+    if (extras_.hotkeys) hotkeys_.Register(extras_.hotkeyCombinations);
 }
 
 void MainWindow::ResumeRound() {
@@ -183,7 +201,7 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     graphics::UseSystemCodecs(options.allFormats);
     pictureView_.SetSmoothing(options.smoothing);
     if (options.hotkeys)
-        hotkeys_.Register();
+        hotkeys_.Register(options.hotkeyCombinations);
     else
         hotkeys_.Unregister();
     // Switched on, the list may already be behind the folder.
@@ -254,7 +272,18 @@ void MainWindow::LoadSettings() {
     realSize_ = ini.ReadOnWhenOne(kImageSection, kStrechKey);
 }
 
-void MainWindow::RevertPreviews() { LoadPreviewedOptions(settings::SettingsFile()); }
+// Without a settings file the designed options are the stored ones.
+void MainWindow::RevertPreviews() {
+    if (!SettingsFileMissing()) {
+        LoadPreviewedOptions(settings::SettingsFile());
+        return;
+    }
+    SetProportional(false);
+    SetCenter(false);
+    SetIncrementalDisplay(false);
+    SetStayOnTop(false);
+    SetInterval(kDesignedInterval);
+}
 
 void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
     using namespace settings;
@@ -389,6 +418,7 @@ void MainWindow::ChooseFolder() {
 // test is made before the subtraction, so that a countdown at the integer minimum (a
 // stored interval of -2147483648) is never taken below it.
 void MainWindow::OnSlideTick() {
+    if (startUpWalk_) return;
     // The countdown waits where it stands while the user is not to be disturbed.
     if (extras_.stayOutOfTheWay && UserIsBusy()) return;
     if (countdown_ > 1) {
@@ -476,6 +506,8 @@ void MainWindow::ShowPicture(const std::string& path) {
 }
 
 void MainWindow::ShowListInCaption(const std::string& head, const std::string& picture) {
+    // A folder is listed: the first start's hint has done its work.
+    if (folderButton_.Hint() == kFirstStartHint) folderButton_.SetHint(kFolderHint);
     captionHead_ = head;
     captionPicture_ = picture;
     ShowListCount();

@@ -51,7 +51,9 @@ public:
     ~MainWindow() override;
 
     // Start-up: the stored settings, the walk of the stored folder, the count in the
-    // caption, and two minutes before the first change. Runs once, from the constructor.
+    // caption, and two minutes (120 ticks after the walk) before the first change; no
+    // timed change during the walk. Without a settings file, the designed window with
+    // an empty list and a hint on the folder button. Runs once, from the constructor.
     void StartSlideshow();
     // At destruction: the exit begins (when nothing began it before), then the exit
     // steps run unless the end of the session ran them already.
@@ -149,7 +151,7 @@ public:
     void SetIncrementalDisplay(bool on) { pictureView_.SetIncrementalDisplay(on); }
     void SetStayOnTop(bool on) { SetFormStyle(on ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal); }
     // The settings window's close: the previews, the interval and the countdown back
-    // to what the settings file holds.
+    // to what the settings file holds (without a file, to their designed values).
     void RevertPreviews();
     // How many pictures the exclusion file holds.
     int ExcludedCount() const { return exclusions_.Count(); }
@@ -211,9 +213,11 @@ private:
     ui::TrayIcon trayIcon_;
 
     // The slideshow's state.
-    int countdown_ = 4;              // ticks until the next change
-    int intervalSeconds_ = 4;        // ticks between changes
-    bool windowed_ = true;           // false in full screen
+    static constexpr int kDesignedInterval = 4;
+    int countdown_ = kDesignedInterval;        // ticks until the next change
+    int intervalSeconds_ = kDesignedInterval;  // ticks between changes
+    bool startUpWalk_ = false;                 // the start-up walk runs: ticks change nothing
+    bool windowed_ = true;                     // false in full screen
     bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
     bool desktopMode_ = false;       // pictures go to the desktop, not the window
     bool realSize_ = false;          // the wallpaper at its real size, not stretched

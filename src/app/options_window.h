@@ -29,6 +29,14 @@ private:
     ui::GroupBox group_;
     ui::CheckBox noRepeatsBox_;
     ui::CheckBox hotkeysBox_;
+    // Each command's combination, the system's hot-key control beside the command's
+    // name; enabled while the hotkeys' box is checked.
+    ui::StaticText nextKeyLabel_;
+    ui::HotkeyEdit nextKeyEdit_;
+    ui::StaticText previousKeyLabel_;
+    ui::HotkeyEdit previousKeyEdit_;
+    ui::StaticText pauseKeyLabel_;
+    ui::HotkeyEdit pauseKeyEdit_;
     // The combinations another program holds, by name, on a line below
     // "Занято другой программой:"; both empty while there is none.
     ui::StaticText hotkeysTakenText_;
@@ -48,6 +56,8 @@ private:
     void ReturnAll();
     // "Занято другой программой: …" with the combinations the registration found taken.
     void ShowTakenHotkeys();
+    // The combinations' controls follow the hotkeys' box.
+    void EnableHotkeyEdits();
     // Show event: over the main window, then the stored options into the boxes.
     void LoadStoredOptions();
     // Stores every option in one save, then puts them into force. A save that fails

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "base/text.h"
+#include "base/wide_path.h"
 #include "settings/autostart.h"
 #include "settings/conversion.h"
 #include "settings/ini_file.h"
@@ -34,6 +35,8 @@ constexpr CaptionedControl kStayOnTop{{8, 196, 233, 17}, "Поверх окон"
 constexpr CaptionedControl kAutostart{{8, 220, 129, 17}, "Загружать с Windows"};
 constexpr CaptionedControl kApply{{160, 223, 75, 17}, "Применить"};
 constexpr CaptionedControl kMore{{120, 35, 121, 21}, "Дополнительно…"};
+// The interval box's text at creation.
+constexpr const char* kDesignedInterval = "4";
 // Sized to their text.
 constexpr const char* kGroupTitle = "Изображение";
 constexpr const char* kIntervalLabel = "Интервал обновления (сек)";
@@ -69,6 +72,13 @@ HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR paramete
     return ShellExecuteW(owner, w(v), w(f), w(p), w(d), show);
 }
 
+bool SettingsFileMissing() {
+    const std::wstring path = base::WidePath(settings::SettingsFilePath());
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 void CentreOver(ui::Form& window, const ui::Form& owner) {
     window.SetLeft(CentredOver(owner.Left(), owner.Width(), window.Width()));
     window.SetTop(CentredOver(owner.Top(), owner.Height(), window.Height()));
@@ -97,7 +107,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
       restoreBox_(imageGroup_, kRestore.bounds, kRestore.caption),
       realSizeBox_(imageGroup_, kRealSize.bounds, kRealSize.caption),
       wallpaperBevel_(imageGroup_, {0, 149, 249, 1}),
-      intervalEdit_(imageGroup_, {8, 168, 41, 21}, kIntervalLabel, "4"),
+      intervalEdit_(imageGroup_, {8, 168, 41, 21}, kIntervalLabel, kDesignedInterval),
       homeLink_(imageGroup_, {96, 166, 121, 17}, kHomePageAddress, kLinkColour),
       blogLink_(imageGroup_, {96, 182, 145, 21}, std::string(kHomePageAddress) + kBlogPath, kLinkColour),
       stayOnTopBox_(imageGroup_, kStayOnTop.bounds, kStayOnTop.caption),
@@ -160,6 +170,11 @@ void SettingsWindow::LoadStoredOptions() {
     using namespace settings;
     loadedAll_ = false;
     base::ScopeExit noteShown([this] { shown_ = CurrentOptions(); });
+    if (SettingsFileMissing()) {
+        ShowDesignedOptions();
+        loadedAll_ = true;
+        return;
+    }
     IniFile ini = SettingsFile();
     proportionalBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kProportionalKey));
     centerBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kCenterKey));
@@ -174,6 +189,21 @@ void SettingsWindow::LoadStoredOptions() {
     restoreBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kRestoreKey));
     realSizeBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kStrechKey));
     loadedAll_ = true;
+}
+
+// In the order of the stored options' show.
+void SettingsWindow::ShowDesignedOptions() {
+    proportionalBox_.SetChecked(false);
+    centerBox_.SetChecked(false);
+    incrementalBox_.SetChecked(false);
+    stayOnTopBox_.SetChecked(false);
+    intervalEdit_.SetText(kDesignedInterval);
+    autostartBox_.SetChecked(false);
+    desktopBox_.SetChecked(false);
+    restoreBox_.SetEnabled(false);
+    realSizeBox_.SetEnabled(false);
+    restoreBox_.SetChecked(true);
+    realSizeBox_.SetChecked(false);
 }
 
 SettingsWindow::Options SettingsWindow::CurrentOptions() const {

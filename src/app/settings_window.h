@@ -43,6 +43,12 @@ void SetShellExecute(ShellExecuteFunction function);  // empty: the shell's Shel
 // The shell call, through the seam when a test has set one.
 HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
 
+// Whether settings.ini does not exist at all, as on the first start of a copy: then
+// the designed options stand in for the stored ones, without a box. A file that is
+// there (however incomplete) or cannot be looked at for another reason is read as
+// ever.
+bool SettingsFileMissing();
+
 // Places the window centred over the owner: halves toward zero, never off the left
 // or top edge of the screen.
 void CentreOver(ui::Form& window, const ui::Form& owner);
@@ -59,7 +65,9 @@ public:
     // Show event: over the main window, then the stored options into the controls.
     void CentreOverMainWindow();
     // Sets the boxes and the interval from the settings file; each box that changes
-    // runs its handler. A missing or empty autostart flag counts as off.
+    // runs its handler. A missing or empty autostart flag counts as off. Without a
+    // settings file, the same steps set the designed states (the states at creation,
+    // the wallpaper boxes disabled with desktop mode off).
     void LoadStoredOptions();
     // Close event: the previewed options, the interval and the countdown back to
     // what is stored. The window hides afterwards whatever this throws.
@@ -114,6 +122,8 @@ private:
     };
     Options CurrentOptions() const;
 
+    // The designed states into the controls, for a show without a settings file.
+    void ShowDesignedOptions();
     // A stay-on-top main window would cover this one; it keeps the same band.
     void KeepAboveMainWindow();
     void OpenLink(const std::string& address);

@@ -27,17 +27,23 @@ bool BatterySaverOn() {
 bool NotificationsUnwelcome() {
     QUERY_USER_NOTIFICATION_STATE state{};
     if (FAILED(SHQueryUserNotificationState(&state))) return false;
-    switch (state) {
-    case QUNS_BUSY:                     // a full-screen program
-    case QUNS_RUNNING_D3D_FULL_SCREEN:  // a full-screen game
-    case QUNS_PRESENTATION_MODE:
-    case QUNS_QUIET_TIME:  // "do not disturb"
-        return true;
-    default: return false;
-    }
+    return NotificationStateHoldsSlideshow(state);
 }
 
 }  // namespace
+
+// Quiet time (QUNS_QUIET_TIME) is the first hour after a user's first log-on and after
+// a system upgrade, not a "do not disturb" the user chose: it holds nothing. Neither do
+// a locked or screen-saved session (QUNS_NOT_PRESENT: nobody sees the change) and a
+// store app in front (QUNS_APP), as before.
+bool NotificationStateHoldsSlideshow(int state) {
+    switch (state) {
+    case QUNS_BUSY:                     // a full-screen program
+    case QUNS_RUNNING_D3D_FULL_SCREEN:  // a full-screen game
+    case QUNS_PRESENTATION_MODE: return true;
+    default: return false;
+    }
+}
 
 bool SystemSaysUserIsBusy() { return NotificationsUnwelcome() || BatterySaverOn(); }
 

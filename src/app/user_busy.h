@@ -1,6 +1,6 @@
 // Whether a picture change would get in the user's way: a full-screen program, a
-// presentation or quiet time, as the shell tells (SHQueryUserNotificationState), or a
-// system saving its battery (GetSystemPowerStatus).
+// full-screen game or a presentation, as the shell tells (SHQueryUserNotificationState),
+// or a system saving its battery (GetSystemPowerStatus).
 #pragma once
 
 #include <functional>
@@ -12,6 +12,11 @@ bool UserIsBusy();
 
 // What the system says, asked now.
 bool SystemSaysUserIsBusy();
+
+// Whether the shell's notification state (a QUERY_USER_NOTIFICATION_STATE value) holds
+// the slideshow: QUNS_BUSY, QUNS_RUNNING_D3D_FULL_SCREEN and QUNS_PRESENTATION_MODE do,
+// every other state does not.
+bool NotificationStateHoldsSlideshow(int state);
 
 // The question UserIsBusy asks; tests answer it, since no full-screen program runs
 // under their Wine. Empty: SystemSaysUserIsBusy.

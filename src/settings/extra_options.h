@@ -1,6 +1,7 @@
 // The options beyond the designed ones, and what they keep between runs, in a
 // section of settings.ini of their own. Each option is off while its key is missing
 // or holds anything but "1"; a key that is not a number is no error and shows no box.
+// A hotkey combination that is missing or not one is the default, without a box too.
 #pragma once
 
 #include <cstdint>
@@ -32,19 +33,65 @@ inline constexpr const char* kRoundPositionKey = "RoundPosition";
 // round without it (written before it was kept) is not resumed.
 inline constexpr const char* kRoundListKey = "RoundList";
 
+// The hotkeys' combinations, one key for each command. A missing key, or one whose
+// text is no combination, is the command's default; "None" is no combination at all.
+inline constexpr const char* kHotkeyNextKey = "HotkeyNext";
+inline constexpr const char* kHotkeyPreviousKey = "HotkeyPrevious";
+inline constexpr const char* kHotkeyPauseKey = "HotkeyPause";
+
+// A key combination: a virtual-key code with the modifier keys held with it. Key 0 is
+// no combination.
+struct KeyCombination {
+    unsigned key = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool operator==(const KeyCombination&) const = default;
+};
+
+// The virtual-key codes of the default combinations (VK_RIGHT, VK_LEFT, VK_PAUSE).
+inline constexpr unsigned kRightArrowKey = 0x27;
+inline constexpr unsigned kLeftArrowKey = 0x25;
+inline constexpr unsigned kPauseKey = 0x13;
+
+// The combination of each command: Ctrl+Alt+Right, Ctrl+Alt+Left and Ctrl+Alt+Pause
+// unless the user chose others.
+struct HotkeyCombinations {
+    KeyCombination next{kRightArrowKey, true, true, false};
+    KeyCombination previous{kLeftArrowKey, true, true, false};
+    KeyCombination pause{kPauseKey, true, true, false};
+    bool operator==(const HotkeyCombinations&) const = default;
+};
+
+// A combination as the settings file keeps it: the modifiers "Ctrl", "Alt" and
+// "Shift" in this order, then the key, joined by "+"; a letter or a digit key as
+// itself, any other key as its virtual-key code in decimal ("Ctrl+Alt+39" is
+// Ctrl+Alt+Right). No combination is "None".
+std::string CombinationText(const KeyCombination& combination);
+// The text back, also with blanks around its parts, the modifiers in any order and
+// case and a letter in lower case; none for anything else: an empty text, an unknown
+// or repeated modifier, a key code outside 1 to 254 or one of the modifier keys
+// themselves.
+std::optional<KeyCombination> ParseCombination(const std::string& text);
+
 struct ExtraOptions {
     bool noRepeats = false;
-    bool hotkeys = false;          // Ctrl+Alt+Right, Left and Pause
+    bool hotkeys = false;          // the hotkeys, with the combinations below
     bool watchFolder = false;      // the list follows the folder's changes
     bool stayOutOfTheWay = false;  // no timed change while the user must not be disturbed
     bool allFormats = false;
     bool smoothing = false;
+    HotkeyCombinations hotkeyCombinations;
     bool operator==(const ExtraOptions&) const = default;
 };
 
 ExtraOptions ReadExtraOptions(const IniFile& ini);
-// Every option's key, "1" or "0".
+// Every option's key, "1" or "0", and the three combinations.
 void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options);
+
+// The three combinations alone (ReadExtraOptions and WriteExtraOptions take them too).
+void ReadHotkeyCombinations(const IniFile& ini, HotkeyCombinations& combinations);
+void WriteHotkeyCombinations(SettingsUpdate& update, const HotkeyCombinations& combinations);
 
 struct StoredRound {
     std::string folder;

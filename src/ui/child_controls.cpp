@@ -342,4 +342,13 @@ LRESULT LinkEdit::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return Default(msg, wp, lp);
 }
 
+HotkeyEdit::HotkeyEdit(ControlHost& host, const Bounds& bounds)
+    : ChildControl(host, HOTKEY_CLASSW, WS_TABSTOP, WS_EX_CLIENTEDGE, bounds, "") {
+    SendMessageW(Handle(), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
+}
+
+WORD HotkeyEdit::Value() const { return LOWORD(SendMessageW(Handle(), HKM_GETHOTKEY, 0, 0)); }
+
+void HotkeyEdit::SetValue(WORD value) { SendMessageW(Handle(), HKM_SETHOTKEY, value, 0); }
+
 }  // namespace ui

@@ -245,4 +245,18 @@ private:
     bool pressed_ = false;
 };
 
+// The system's hot-key control (HOTKEY_CLASS) with a sunken border: it takes the
+// combination the user presses while it has the focus and shows it by name. Its value
+// is the control's own (HKM_GETHOTKEY): the virtual-key code in the low byte, the
+// HOTKEYF_ modifier flags in the high byte; 0 is no combination (Backspace clears
+// it). A key alone or with Shift alone is taken with Ctrl+Alt: a hotkey takes its
+// combination from every program.
+class HotkeyEdit : public ChildControl {
+public:
+    HotkeyEdit(ControlHost& host, const Bounds& bounds);
+
+    WORD Value() const;
+    void SetValue(WORD value);
+};
+
 }  // namespace ui

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/options_window.h"
 #include "app/settings_window.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -276,6 +278,82 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     // row below it.
     f.TogglePause();
     EXPECT_LE(Parts(f).pauseLabel_.Top() + Parts(f).pauseLabel_.Height(), Parts(f).pauseButton_.Top());
+}
+
+// The name the system's hot-key control shows for a combination: the modifiers' and
+// the key's names as the keyboard layout gives them, joined by " + ".
+std::wstring HotkeyControlText(std::initializer_list<UINT> keys, bool extended) {
+    std::wstring text;
+    for (UINT key : keys) {
+        LONG code = static_cast<LONG>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
+        if (extended && key == *(keys.end() - 1)) code |= 1 << 24;
+        wchar_t name[64] = {};
+        GetKeyNameTextW(code, name, 64);
+        text += (text.empty() ? L"" : L" + ") + std::wstring(name);
+    }
+    return text;
+}
+
+// The options window's rows of hot-key controls: each name ends before its control,
+// stands on the control's row, every control inside the group box with room for the
+// combinations' names, the rows one below the other, the line naming taken
+// combinations below them and above the next box, all scaled by the DPI.
+TEST_F(DpiTest, TheOptionsWindowsHotkeyRowsFit) {
+    MainWindow& f = BuildShown();
+    app::OptionsWindow& w = *Parts(f).optionsWindow_;
+    const OptionsWindowParts o = Parts(w);
+    const int dpi = w.Dpi();
+    ASSERT_EQ(dpi, ExpectedDpi());
+    EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
+    EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(301, dpi));
+    const int groupWidth = o.group_.GetBounds().width;
+    struct Row {
+        const char* name;
+        ui::StaticText& label;
+        ui::HotkeyEdit& edit;
+        ui::Bounds designed;
+    } rows[] = {{"Следующая", o.nextKeyLabel_, o.nextKeyEdit_, {100, 56, 141, 21}},
+                {"Предыдущая", o.previousKeyLabel_, o.previousKeyEdit_, {100, 80, 141, 21}},
+                {"Пауза", o.pauseKeyLabel_, o.pauseKeyEdit_, {100, 104, 141, 21}}};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(o.nextKeyEdit_.Handle(), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    base::WindowDc dc(o.nextKeyEdit_.Handle());
+    const base::SelectedObject selected(dc.Get(), font);
+    int lastBottom = o.hotkeysBox_.GetBounds().top + o.hotkeysBox_.GetBounds().height;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.label.Text(), r.name);
+        const ui::Bounds label = r.label.GetBounds(), edit = r.edit.GetBounds();
+        ExpectBounds(edit, Scaled(r.designed, dpi), r.name);
+        EXPECT_EQ(label.width, ui::TextExtent(r.name, ui::DefaultFont(dpi)).cx);
+        EXPECT_LE(label.left + label.width + ui::ScaleToDpi(4, dpi), edit.left);
+        EXPECT_GE(label.top, edit.top);
+        EXPECT_LE(label.top + label.height, edit.top + edit.height);
+        EXPECT_LE(edit.left + edit.width, groupWidth - ui::ScaleToDpi(4, dpi));
+        EXPECT_GE(edit.top, lastBottom);
+        lastBottom = edit.top + edit.height;
+        // The defaults' names, and a long one, fit the control's client area with
+        // room for its border.
+        RECT client;
+        GetClientRect(r.edit.Handle(), &client);
+        for (const std::wstring& text : {HotkeyControlText({VK_CONTROL, VK_MENU, VK_RIGHT}, true),
+                                         HotkeyControlText({VK_CONTROL, VK_MENU, VK_PAUSE}, false),
+                                         HotkeyControlText({VK_CONTROL, VK_MENU, VK_SHIFT, VK_F12}, false)}) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            EXPECT_LE(extent.cx + ui::ScaleToDpi(4, dpi), client.right) << base::Narrow(text);
+        }
+    }
+    // Every combination taken at once still fits on its line, below the rows.
+    o.hotkeysTakenText_.SetCaption("Занято другой программой:");
+    o.hotkeysTakenNames_.SetCaption("Ctrl+Alt+Вправо, Ctrl+Alt+Влево, Ctrl+Alt+Pause");
+    for (ui::StaticText* text : {&o.hotkeysTakenText_, &o.hotkeysTakenNames_}) {
+        const ui::Bounds b = text->GetBounds();
+        EXPECT_LE(b.left + b.width, groupWidth - ui::ScaleToDpi(2, dpi)) << text->Text();
+        EXPECT_GE(b.top, lastBottom) << text->Text();
+        lastBottom = b.top + b.height;
+    }
+    EXPECT_LE(lastBottom, o.watchFolderBox_.GetBounds().top);
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 // repeats, back and forth, and a settings file of today left as it is.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -515,11 +522,12 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
 // Another program holding Ctrl+Alt+key while it lives: the test's helper executable.
 class CombinationHeldElsewhere {
 public:
-    explicit CombinationHeldElsewhere(UINT key) {
+    explicit CombinationHeldElsewhere(UINT key, UINT modifiers = MOD_CONTROL | MOD_ALT) {
         const std::string name = "ZorvaneHotkeyHolder" + std::to_string(GetCurrentProcessId());
         ready_.Reset(CreateEventA(nullptr, TRUE, FALSE, (name + ".ready").c_str()));
         release_.Reset(CreateEventA(nullptr, TRUE, FALSE, (name + ".release").c_str()));
-        std::string command = "\"" + ExeDir() + "hotkey_holder.exe\" " + std::to_string(key) + " " + name;
+        std::string command = "\"" + ExeDir() + "hotkey_holder.exe\" " + std::to_string(key) + " " + name + " " +
+                              std::to_string(modifiers);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -604,6 +612,136 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "Hotkeys"), "0");
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// Presses the key with the modifiers held and lets go of all, as the keyboard does.
+bool PressCombination(std::initializer_list<WORD> modifiers, WORD key) {
+    auto input = [](WORD vk, DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = flags;
+        return in;
+    };
+    std::vector<INPUT> keys;
+    for (WORD m : modifiers) keys.push_back(input(m, 0));
+    keys.push_back(input(key, 0));
+    keys.push_back(input(key, KEYEVENTF_KEYUP));
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) keys.push_back(input(*m, KEYEVENTF_KEYUP));
+    return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
+}
+
+// Whether this process can register the combination itself: false while the program
+// (or anyone else) holds it.
+bool Free(UINT modifiers, UINT key) {
+    if (!RegisterHotKey(nullptr, 0xB01, modifiers, key)) return false;
+    UnregisterHotKey(nullptr, 0xB01);
+    return true;
+}
+
+// The hot-key control's value of a combination: the key, then the HOTKEYF_ flags.
+constexpr WORD ControlValue(BYTE key, BYTE flags) { return MAKEWORD(key, flags); }
+
+// Combinations of the user's choice: typed into the options window's hot-key
+// controls, stored by Apply in [Extras], registered at once in place of the defaults
+// (which are let go), working from the keyboard, shown again by the next run, and a
+// chosen one another program holds named under the box.
+TEST_F(ExtrasTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
+    Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    // The defaults, as the system's control holds them.
+    EXPECT_EQ(Options().nextKeyEdit_.Value(), ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Options().previousKeyEdit_.Value(), ControlValue(VK_LEFT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Options().pauseKeyEdit_.Value(), ControlValue(VK_PAUSE, HOTKEYF_CONTROL | HOTKEYF_ALT));
+    for (ui::HotkeyEdit* c : {&Options().nextKeyEdit_, &Options().previousKeyEdit_, &Options().pauseKeyEdit_})
+        EXPECT_TRUE(c->Enabled());
+
+    // Typed on the keyboard into the control of the next picture; the previous one's
+    // cleared (no combination); the pause's set through the control.
+    SetForegroundWindow(Main().optionsWindow_->Handle());
+    Options().nextKeyEdit_.SetFocus();
+    ASSERT_TRUE(Options().nextKeyEdit_.Focused());
+    ASSERT_TRUE(PressCombination({VK_CONTROL, VK_SHIFT}, VK_F9));
+    EXPECT_TRUE(PumpMessagesUntil([&] {
+        return Options().nextKeyEdit_.Value() == ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+    })) << std::hex
+        << Options().nextKeyEdit_.Value();
+    Options().previousKeyEdit_.SetValue(0);
+    Options().pauseKeyEdit_.SetValue(ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
+    Click(Options().applyButton_);
+    EXPECT_EQ(Stored("Extras", "HotkeyNext"), "Ctrl+Shift+120");
+    EXPECT_EQ(Stored("Extras", "HotkeyPrevious"), "None");
+    EXPECT_EQ(Stored("Extras", "HotkeyPause"), "Alt+Shift+P");
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
+    // The defaults are let go, the chosen ones held.
+    for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE, VK_CANCEL}) EXPECT_TRUE(CombinationFree(key)) << key;
+    EXPECT_FALSE(Free(MOD_CONTROL | MOD_SHIFT, VK_F9));
+    EXPECT_FALSE(Free(MOD_ALT | MOD_SHIFT, 'P'));
+
+    std::vector<std::string> shown = Changes(2);
+    form_->ShowPreviousPicture();
+    ASSERT_EQ(Main().currentPicture_, shown[0]);
+    ASSERT_TRUE(PressCombination({VK_CONTROL, VK_SHIFT}, VK_F9));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
+    const bool running = Main().slideTimer_.Enabled();
+    ASSERT_TRUE(PressCombination({VK_MENU, VK_SHIFT}, 'P'));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideTimer_.Enabled() != running; }));
+    EXPECT_EQ(Main().pauseLabel_.Caption(), running ? "Пауза" : "");
+
+    // The next run: the stored combinations in the controls and in force; one that
+    // another program holds by then is named.
+    Destroy();
+    CombinationHeldElsewhere holder(VK_F9, MOD_CONTROL | MOD_SHIFT);
+    ASSERT_TRUE(holder.Started());
+    ASSERT_FALSE(Free(MOD_CONTROL | MOD_SHIFT, VK_F9));
+    Restart();
+    EXPECT_TRUE(createBoxes_.empty());
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    EXPECT_EQ(Options().nextKeyEdit_.Value(), ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT));
+    EXPECT_EQ(Options().previousKeyEdit_.Value(), 0);
+    EXPECT_EQ(Options().pauseKeyEdit_.Value(), ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
+    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "Занято другой программой:");
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Shift+F9");
+    EXPECT_FALSE(Free(MOD_ALT | MOD_SHIFT, 'P'));
+    for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
+
+    // Switched off, the controls are disabled and every combination is let go.
+    Options().hotkeysBox_.SetChecked(false);
+    EXPECT_FALSE(Options().nextKeyEdit_.Enabled());
+    EXPECT_FALSE(Options().pauseKeyLabel_.Enabled());
+    Click(Options().applyButton_);
+    EXPECT_TRUE(Free(MOD_ALT | MOD_SHIFT, 'P'));
+    EXPECT_EQ(Stored("Extras", "HotkeyPause"), "Alt+Shift+P");  // kept for the next time
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// A stored combination that is missing or no combination is the command's default,
+// without a box; a combination given to two commands belongs to the first of them.
+TEST_F(ExtrasTest, AStoredCombinationThatIsNoneIsTheDefault) {
+    Start(Today({{"Extras", "Hotkeys", "1"},
+                 {"Extras", "HotkeyNext", "Ctrl+Alt+"},
+                 {"Extras", "HotkeyPrevious", "Ctrl+Ctrl+37"},
+                 {"Extras", "HotkeyPause", "Ctrl+Alt+300"}}));
+    EXPECT_TRUE(createBoxes_.empty());
+    EXPECT_EQ(Main().extras_.hotkeyCombinations, settings::HotkeyCombinations{});
+    for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE, VK_CANCEL}) EXPECT_FALSE(CombinationFree(key)) << key;
+
+    Start(Today(
+        {{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}, {"Extras", "HotkeyPrevious", "ctrl + alt + 39"}}));
+    EXPECT_TRUE(createBoxes_.empty());
+    form_->ShowOptionsWindow();
+    PumpMessagesFor(20);
+    EXPECT_EQ(Options().previousKeyEdit_.Value(), ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");  // its own twice, not another program's
+    EXPECT_TRUE(CombinationFree(VK_LEFT));
+    std::vector<std::string> shown = Changes(2);
+    form_->ShowPreviousPicture();
+    ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));  // the next picture's, as the first command
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -784,6 +922,41 @@ TEST_F(ExtrasTest, AWatchedFolderThatGoesAndComesBack) {
 
 // Under Wine nothing runs full screen, nothing presents and the power is not saved.
 TEST(UserBusy, TheSystemSaysNotBusyHere) { EXPECT_FALSE(app::SystemSaysUserIsBusy()); }
+
+// What the shell reports, state by state, through the busy question: a full-screen
+// program, a full-screen game and a presentation hold the countdown; quiet time (the
+// first hour after a first log-on or an upgrade) and every other state do not.
+TEST_F(ExtrasTest, OnlyAFullScreenProgramAGameOrAPresentationHoldTheCountdown) {
+    QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+    app::SetUserBusyQuery([&] { return app::NotificationStateHoldsSlideshow(state); });
+    struct ResetQuery {
+        ~ResetQuery() { app::SetUserBusyQuery(nullptr); }
+    } resetQuery;
+    struct Case {
+        QUERY_USER_NOTIFICATION_STATE state;
+        const char* name;
+        bool holds;
+    } cases[] = {
+        {QUNS_NOT_PRESENT, "not present (locked, screen saver)", false},
+        {QUNS_BUSY, "busy (a full-screen program)", true},
+        {QUNS_RUNNING_D3D_FULL_SCREEN, "a full-screen Direct3D program", true},
+        {QUNS_PRESENTATION_MODE, "presentation mode", true},
+        {QUNS_ACCEPTS_NOTIFICATIONS, "accepts notifications", false},
+        {QUNS_QUIET_TIME, "quiet time", false},
+        // QUNS_APP, which the headers declare for Windows 8 and later only.
+        {static_cast<QUERY_USER_NOTIFICATION_STATE>(7), "a store app", false},
+    };
+    Start(Today({{"Extras", "StayOutOfTheWay", "1"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::NotificationStateHoldsSlideshow(c.state), c.holds);
+        state = c.state;
+        Main().countdown_ = 3;
+        form_->OnSlideTick();
+        EXPECT_EQ(Main().countdown_, c.holds ? 3 : 2);
+    }
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
 
 TEST_F(ExtrasTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
     bool busy = false;

@@ -87,9 +87,24 @@ SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
 }
 
 OptionsWindowParts MainWindowTest::Parts(app::OptionsWindow& w) {
-    return {w.group_,           w.noRepeatsBox_,       w.hotkeysBox_,    w.hotkeysTakenText_, w.hotkeysTakenNames_,
-            w.watchFolderBox_,  w.stayOutOfTheWayBox_, w.allFormatsBox_, w.smoothingBox_,     w.excludedText_,
-            w.returnAllButton_, w.applyButton_};
+    return {w.group_,
+            w.noRepeatsBox_,
+            w.hotkeysBox_,
+            w.nextKeyLabel_,
+            w.nextKeyEdit_,
+            w.previousKeyLabel_,
+            w.previousKeyEdit_,
+            w.pauseKeyLabel_,
+            w.pauseKeyEdit_,
+            w.hotkeysTakenText_,
+            w.hotkeysTakenNames_,
+            w.watchFolderBox_,
+            w.stayOutOfTheWayBox_,
+            w.allFormatsBox_,
+            w.smoothingBox_,
+            w.excludedText_,
+            w.returnAllButton_,
+            w.applyButton_};
 }
 
 MainWindow& MainWindowTest::Build() {

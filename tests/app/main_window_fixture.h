@@ -83,6 +83,12 @@ struct OptionsWindowParts {
     ui::GroupBox& group_;
     ui::CheckBox& noRepeatsBox_;
     ui::CheckBox& hotkeysBox_;
+    ui::StaticText& nextKeyLabel_;
+    ui::HotkeyEdit& nextKeyEdit_;
+    ui::StaticText& previousKeyLabel_;
+    ui::HotkeyEdit& previousKeyEdit_;
+    ui::StaticText& pauseKeyLabel_;
+    ui::HotkeyEdit& pauseKeyEdit_;
     ui::StaticText& hotkeysTakenText_;
     ui::StaticText& hotkeysTakenNames_;
     ui::CheckBox& watchFolderBox_;

@@ -434,14 +434,8 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
          "16",
          {"center"},
          {}},
-        {"no file",
-         std::nullopt,
-         {false, false, false, false, false, false, true, false},
-         false,
-         true,
-         "4",
-         {},
-         {kNoValue}},
+        // The first start of a copy: the designed states, no box.
+        {"no file", std::nullopt, {false, false, false, false, false, false, true, false}, false, false, "4", {}, {}},
         {"Image keys but no autorun section",
          StoredOptions("1", "5", std::nullopt),
          {true, true, true, true, false, true, true, true},
@@ -812,8 +806,9 @@ TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
     RemoveDirectoryA(path.c_str());
 }
 
-// The window always closes: with nothing stored to return to, the box comes first,
-// then the window hides, and the previews stay.
+// The window always closes. Without a settings file the previews go back to the
+// designed options, without a box; with stored options it cannot read, the box comes
+// first, then the window hides, and the previews not read stay.
 TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     ShowSettings();
     SettingsWindow& w = *window_;
@@ -828,15 +823,18 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     });
     CloseSettings();
     InstallErrorBoxRecorder();
-    EXPECT_EQ(visibleAtBox, std::vector<bool>{true});
+    EXPECT_EQ(visibleAtBox, std::vector<bool>{});
     EXPECT_FALSE(w.Visible());
-    EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), incremental);
-    EXPECT_EQ(Main().intervalSeconds_, 7);
+    EXPECT_FALSE(Main().pictureView_.IncrementalDisplay());
+    EXPECT_EQ(Main().intervalSeconds_, 4);
+    (void)incremental;
 
-    // The same with the "Image" keys cut after "Center": what was read stays.
+    // With the "Image" keys cut after "Center": what was read stays.
     WriteSettings({{"Image", "Proportional", "0"}, {"Image", "Center", "0"}});
     ShowSettings();
     TakeErrorBoxes();
+    Click(Parts(w).incrementalBox_);
+    incremental = Main().pictureView_.IncrementalDisplay();
     CloseSettings();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"'' is not a valid integer value."});
     EXPECT_FALSE(w.Visible());

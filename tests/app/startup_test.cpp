@@ -80,10 +80,88 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
     }
 }
 
-TEST_F(StartupTest, FirstStartWithoutSettingsFile) {
+// The first start of a copy: no settings file at all. No box; the designed window,
+// an empty list, a hint on the folder button that says what to do, and the countdown
+// of the construction (4): the first change falls due four ticks later and, with
+// nothing listed, changes nothing. The settings window shows the designed options
+// and closes without a box, returning the previews to them.
+TEST_F(StartupTest, FirstStartWithoutSettingsFileIsNoError) {
+    const std::string path = settings::SettingsFilePath();
+    ASSERT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    MainWindow& f = Restart();
+    EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+    EXPECT_EQ(f.Left(), 800);
+    EXPECT_EQ(f.Top(), 160);
+    EXPECT_EQ(f.Width(), 288);
+    EXPECT_EQ(f.Height(), 276);
+    EXPECT_EQ(f.Caption(), "Картинки");
+    EXPECT_EQ(Parts(f).countdown_, 4);
+    EXPECT_EQ(Parts(f).intervalSeconds_, 4);
+    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
+    EXPECT_EQ(Parts(f).pictureFolder_, "");
+    ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
+    EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
+    const std::string hint = Parts(f).folderButton_.Hint();
+    EXPECT_EQ(hint.substr(0, hint.find('\n')), "Выбрать папку");
+    EXPECT_NE(hint.find("папку с картинками"), std::string::npos) << hint;
+    for (int tick = 0; tick < 4; ++tick) f.OnSlideTick();
+    EXPECT_EQ(Parts(f).countdown_, 4);  // the change fell due and found nothing to show
+    EXPECT_EQ(Parts(f).currentPicture_, "");
+
+    // The settings window: the designed states, no box, and the close returns the
+    // previews to them.
+    f.ShowSettingsWindow();
+    SettingsWindowParts w = Settings();
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    EXPECT_FALSE(w.proportionalBox_.Checked());
+    EXPECT_FALSE(w.centerBox_.Checked());
+    EXPECT_FALSE(w.centerBox_.Enabled());
+    EXPECT_FALSE(w.incrementalBox_.Checked());
+    EXPECT_FALSE(w.stayOnTopBox_.Checked());
+    EXPECT_FALSE(w.autostartBox_.Checked());
+    EXPECT_FALSE(w.desktopBox_.Checked());
+    EXPECT_TRUE(w.restoreBox_.Checked());
+    EXPECT_FALSE(w.restoreBox_.Enabled());
+    EXPECT_FALSE(w.realSizeBox_.Checked());
+    EXPECT_FALSE(w.realSizeBox_.Enabled());
+    EXPECT_EQ(w.intervalEdit_.Text(), "4");
+    w.proportionalBox_.SetChecked(true);
+    w.stayOnTopBox_.SetChecked(true);
+    EXPECT_TRUE(Parts(f).pictureView_.Proportional());
+    Parts(f).countdown_ = 2;
+    SendMessageW(Main().settingsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpMessagesFor(20);
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    EXPECT_FALSE(Main().settingsWindow_->Visible());
+    EXPECT_FALSE(Parts(f).pictureView_.Proportional());
+    EXPECT_FALSE(TopMost(f));
+    EXPECT_EQ(Parts(f).countdown_, 4);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was stored";
+    // Shown again after the close, the designed states come back over the edits.
+    w.intervalEdit_.SetText("9");
+    f.ShowSettingsWindow();
+    EXPECT_FALSE(w.proportionalBox_.Checked());
+    EXPECT_EQ(w.intervalEdit_.Text(), "4");
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // A folder chosen: the hint is the designed one again, and the folder is stored.
+    slideshow::SetFolderBrowser([this](HWND, const std::string&) { return pictureDir_.Path(); });
+    f.ChooseFolder();
+    slideshow::SetFolderBrowser(nullptr);
+    EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку");
+    EXPECT_EQ(f.Caption(), " [3]");
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
+// A settings file that is there but holds nothing is no first start: its missing
+// values raise the conversion error as designed, and the window opens as designed.
+TEST_F(StartupTest, AnEmptySettingsFileStillSaysWhatIsMissing) {
+    WriteSettings({});
+    ASSERT_NE(GetFileAttributesA(settings::SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
     MainWindow& f = Build();
     EXPECT_EQ(createBoxes_, std::vector<std::string>{kNoValue});
     EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
+    EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку");
     EXPECT_EQ(f.Left(), 800);
     EXPECT_EQ(f.Top(), 160);
     EXPECT_EQ(f.Width(), 288);
@@ -372,16 +450,55 @@ TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
     EXPECT_EQ(Parts(f).windowedGeometry_.top, 4000);
 }
 
+// The start-up walk lets ticks through: they leave the countdown as it stands, so no
+// timed change picks from the half-read list, the caption is the designed one with the
+// count, and the first change comes 120 ticks after the walk, also with an interval of
+// one second. A click on the tray icon still changes the picture at once.
+TEST_F(StartupTest, NoTimedChangeDuringTheStartUpWalk) {
+    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+    ASSERT_EQ(lines[9].key, "Interval");
+    lines[9].value = "1";
+    WriteSettings(lines);
+    PostedCall walk;
+    int ticksInWalk = 0;
+    std::string shownInWalk = "?";
+    walk.Post([&] {
+        auto* f = dynamic_cast<MainWindow*>(ui::Application::Instance().MainForm());
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            if (f->Scanning()) ++ticksInWalk;
+            SendMessageW(Parts(*f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
+        }
+        shownInWalk = Parts(*f).currentPicture_;
+    });
+    MainWindow& f = Build();
+    Parts(f).slideTimer_.SetEnabled(false);
+    ASSERT_EQ(walk.Ran(), 1) << "the walk did not dispatch the posted ticks";
+    EXPECT_EQ(ticksInWalk, 5);
+    EXPECT_EQ(shownInWalk, "");
+    EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+    EXPECT_EQ(Parts(f).currentPicture_, "");
+    EXPECT_EQ(f.Caption(), "Картинки [3]");
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(Parts(f).countdown_, 120);
+    for (int tick = 1; tick < 120; ++tick) f.OnSlideTick();
+    EXPECT_EQ(Parts(f).currentPicture_, "") << "a change before the 120th tick";
+    f.OnSlideTick();
+    ASSERT_NE(Parts(f).currentPicture_, "");
+    EXPECT_EQ(f.Caption(), " [3] " + Parts(f).currentPicture_);
+    EXPECT_EQ(Parts(f).countdown_, 1);  // then every tick, as the interval says
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
 // The application's own window carries the taskbar entry; the launcher's show of
 // the main window must leave it hidden however the main window came to be shown,
-// also when a tick during the start-up walk has shown it already.
+// also when a click on the tray icon during the start-up walk has shown it already.
 class TaskbarEntryTest : public MainWindowTest {
 protected:
     void SetUp() override {
         pictureDir_.AddFile("sub\\one.bmp", SolidBmp(8, 6, RGB(255, 0, 0)));
         pictureDir_.AddFile("two.bmp", SolidBmp(8, 6, RGB(0, 255, 0)));
         std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
-        lines[9].value = "1";  // Interval: the first tick changes the picture
         WriteSettings(lines);
     }
     void TearDown() override {
@@ -396,35 +513,36 @@ TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
     struct Case {
         const char* what;
         int showCommand;
-        int ticks;  // ticks that arrive during the start-up walk
+        int clicks;  // clicks on the tray icon during the start-up walk
         bool mainShown, entryShown;
     } cases[] = {
-        {"normal, no tick", SW_SHOWNORMAL, 0, true, false},
-        {"normal, a tick", SW_SHOWNORMAL, 1, true, false},
-        {"maximized, three ticks", SW_SHOWMAXIMIZED, 3, true, false},
-        // A minimized start shows the minimized entry alone, as without the tick.
-        {"minimized, no tick", SW_SHOWMINNOACTIVE, 0, false, true},
-        {"minimized, a tick", SW_SHOWMINNOACTIVE, 1, false, true},
+        {"normal, no click", SW_SHOWNORMAL, 0, true, false},
+        {"normal, a click", SW_SHOWNORMAL, 1, true, false},
+        {"maximized, three clicks", SW_SHOWMAXIMIZED, 3, true, false},
+        // A minimized start shows the minimized entry alone, as without the click.
+        {"minimized, no click", SW_SHOWMINNOACTIVE, 0, false, true},
+        {"minimized, a click", SW_SHOWMINNOACTIVE, 1, false, true},
     };
     ui::Application& app = ui::Application::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PostedCall walk;
-        int ticksInWalk = 0;
+        int clicksInWalk = 0;
         bool shownInWalk = false;
         walk.Post([&] {
             auto* f = dynamic_cast<MainWindow*>(app.MainForm());
             ASSERT_NE(f, nullptr);
-            for (int i = 0; i < c.ticks; ++i) {
-                if (f->Scanning()) ++ticksInWalk;
-                SendMessageW(Parts(*f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
+            for (int i = 0; i < c.clicks; ++i) {
+                if (f->Scanning()) ++clicksInWalk;
+                SendMessageW(Parts(*f).trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId,
+                             WM_LBUTTONUP);  // as the shell reports a click
             }
             shownInWalk = f->Visible();
         });
         MainWindow& f = Build();
-        ASSERT_EQ(walk.Ran(), 1) << "the walk did not dispatch the posted ticks";
-        EXPECT_EQ(ticksInWalk, c.ticks);
-        EXPECT_EQ(shownInWalk, c.ticks > 0);  // a change during the walk shows the window
+        ASSERT_EQ(walk.Ran(), 1) << "the walk did not dispatch the posted clicks";
+        EXPECT_EQ(clicksInWalk, c.clicks);
+        EXPECT_EQ(shownInWalk, c.clicks > 0);  // a change during the walk shows the window
         EXPECT_EQ(createBoxes_, std::vector<std::string>{});
 
         // What the loop shows once it runs: observed from inside it, then closed.

@@ -93,7 +93,10 @@ TEST_F(ProgramStart, OpensAtStoredGeometryWithPictureCountAndSavesTheMovedWindow
     EXPECT_EQ(Stored("Image", "Proportional"), "0");
 }
 
-TEST_F(ProgramStart, FirstStartWithoutSettingsShowsTheConversionErrorThenTheDesignedWindow) {
+// A settings file that is there but empty is no first start (that is a folder without
+// the file, first_start_e2e_test.cpp): its missing values raise the conversion error.
+TEST_F(ProgramStart, AnEmptySettingsFileShowsTheConversionErrorThenTheDesignedWindow) {
+    WriteSettingsFile(SettingsPath(), {});
     RunningProgram program(dir_.Path());
     HWND box = program.WaitForErrorBox();
     ASSERT_NE(box, nullptr) << "no error box captioned Zorvane";

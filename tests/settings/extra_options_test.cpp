@@ -71,7 +71,7 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     SetText("[Image]\r\nInterval=4\r\n");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true, false, true, false, false, true});
+        settings::WriteExtraOptions(update, {true, false, true, false, false, true, {}});
         settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3, std::nullopt});
         update.Commit();
     }
@@ -82,7 +82,7 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     EXPECT_EQ(ini.ReadString("Extras", "StayOutOfTheWay"), "0");
     EXPECT_EQ(ini.ReadString("Extras", "AllFormats"), "0");
     EXPECT_EQ(ini.ReadString("Extras", "Smoothing"), "1");
-    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false, false, true}));
+    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false, false, true, {}}));
     std::optional<settings::StoredRound> round = settings::ReadRound(ini);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->folder, "C:\\Картинки\\");
@@ -90,6 +90,84 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     EXPECT_EQ(round->seed, 0xFFFFFFF0u);
     EXPECT_EQ(round->position, 3);
     EXPECT_EQ(ini.ReadString("Image", "Interval"), "4");
+}
+
+// The combinations' text: what reads as a combination, and what is none (and so the
+// command's default when stored).
+TEST(KeyCombinationText, ReadsWhatItWritesAndRefusesTheRest) {
+    using settings::KeyCombination;
+    struct Case {
+        const char* text;
+        std::optional<KeyCombination> read;
+        const char* written;  // null: as read
+    } cases[] = {
+        {"Ctrl+Alt+39", KeyCombination{0x27, true, true, false}, nullptr},
+        {"Ctrl+Alt+19", KeyCombination{0x13, true, true, false}, nullptr},
+        {"Ctrl+Shift+120", KeyCombination{0x78, true, false, true}, nullptr},
+        {"Alt+Shift+P", KeyCombination{'P', false, true, true}, nullptr},
+        {"Ctrl+Alt+Shift+7", KeyCombination{'7', true, true, true}, nullptr},
+        {"None", KeyCombination{}, nullptr},
+        {" none ", KeyCombination{}, "None"},
+        {"shift + ALT + ctrl + n", KeyCombination{'N', true, true, true}, "Ctrl+Alt+Shift+N"},
+        {"Ctrl+Alt+80", KeyCombination{'P', true, true, false}, "Ctrl+Alt+P"},
+        {"120", KeyCombination{0x78, false, false, false}, nullptr},
+        {"Ctrl+Alt+254", KeyCombination{254, true, true, false}, nullptr},
+        {"", std::nullopt, nullptr},
+        {"   ", std::nullopt, nullptr},
+        {"Ctrl+Alt+", std::nullopt, nullptr},
+        {"Ctrl+Alt", std::nullopt, nullptr},
+        {"+39", std::nullopt, nullptr},
+        {"Ctrl+Ctrl+39", std::nullopt, nullptr},
+        {"Win+39", std::nullopt, nullptr},
+        {"Ctrl+Alt+0", KeyCombination{'0', true, true, false}, nullptr},  // the digit
+        {"Ctrl+Alt+00", std::nullopt, nullptr},
+        {"Ctrl+Alt+255", std::nullopt, nullptr},
+        {"Ctrl+Alt+1000", std::nullopt, nullptr},
+        {"Ctrl+Alt+-39", std::nullopt, nullptr},
+        {"Ctrl+Alt+0x27", std::nullopt, nullptr},
+        {"Ctrl+Alt+17", std::nullopt, nullptr},   // Ctrl itself
+        {"Ctrl+Alt+91", std::nullopt, nullptr},   // a Windows key
+        {"Ctrl+Alt+164", std::nullopt, nullptr},  // the left Alt
+        {"Ctrl+Alt+ä", std::nullopt, nullptr},
+        {"Ctrl+Alt+Right", std::nullopt, nullptr},
+        {"Ctrl+Alt+3 9", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const std::optional<KeyCombination> read = settings::ParseCombination(c.text);
+        EXPECT_EQ(read, c.read);
+        if (read && c.read) {
+            EXPECT_EQ(settings::CombinationText(*read), c.written ? c.written : c.text);
+        }
+    }
+}
+
+TEST_F(ExtraOptionsTest, CombinationsRoundTripAndABadOneIsTheDefault) {
+    SetText("[Extras]\r\nHotkeyNext=Ctrl+Alt+\r\nHotkeyPause=Ctrl+Alt+Pause\r\n");
+    {
+        IniFile ini(path_);
+        EXPECT_EQ(settings::ReadExtraOptions(ini).hotkeyCombinations, settings::HotkeyCombinations{});
+    }
+    settings::ExtraOptions options;
+    options.hotkeys = true;
+    options.hotkeyCombinations.next = {0x78, true, false, true};
+    options.hotkeyCombinations.previous = {};
+    options.hotkeyCombinations.pause = {'P', false, true, true};
+    {
+        SettingsUpdate update(path_);
+        settings::WriteExtraOptions(update, options);
+        update.Commit();
+    }
+    IniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("Extras", "HotkeyNext"), "Ctrl+Shift+120");
+    EXPECT_EQ(ini.ReadString("Extras", "HotkeyPrevious"), "None");
+    EXPECT_EQ(ini.ReadString("Extras", "HotkeyPause"), "Alt+Shift+P");
+    EXPECT_EQ(settings::ReadExtraOptions(ini), options);
+    // The defaults are written as such.
+    const settings::HotkeyCombinations defaults;
+    EXPECT_EQ(settings::CombinationText(defaults.next), "Ctrl+Alt+39");
+    EXPECT_EQ(settings::CombinationText(defaults.previous), "Ctrl+Alt+37");
+    EXPECT_EQ(settings::CombinationText(defaults.pause), "Ctrl+Alt+19");
 }
 
 TEST_F(ExtraOptionsTest, ARoundWithAMissingOrBrokenNumberIsNone) {
