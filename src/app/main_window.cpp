@@ -156,6 +156,7 @@ void MainWindow::CreateSettingsWindow() {
 void MainWindow::StartSlideshow() {
     LoadExtraOptions();
     if (SettingsFileMissing()) {
+        firstStart_ = true;
         folderButton_.SetHint(kFirstStartHint);
         return;
     }
@@ -343,6 +344,7 @@ void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     update.WriteInteger(kWindowSizeSection, kHeightKey, ui::ScaleFromDpi(ClientHeight(), dpi));
     update.WriteInteger(kWindowSizeSection, kWidthKey, ui::ScaleFromDpi(ClientWidth(), dpi));
     if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
+    if (firstStart_) StoreDesignedOptionsWhereMissing(update);
     // A round the watched folder changed is no longer its seed's order: it is not kept.
     if (extras_.noRepeats && round_.Started() && round_.Adjusted()) ForgetRound(update);
     if (extras_.noRepeats && round_.Started() && !round_.Adjusted())

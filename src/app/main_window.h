@@ -248,6 +248,9 @@ private:
     std::string captionPicture_;
     int scanDepth_ = 0;
     bool exiting_ = false;
+    // The run began without settings.ini: its exit stores the designed options the
+    // file lacks.
+    bool firstStart_ = false;
     bool exitStepsDone_ = false;
 };
 

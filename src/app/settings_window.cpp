@@ -79,6 +79,26 @@ bool SettingsFileMissing() {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+void StoreDesignedOptionsWhereMissing(settings::SettingsUpdate& update) {
+    using namespace settings;
+    const IniFile ini = SettingsFile();
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } designed[] = {{kImageSection, kProportionalKey, "0"},
+                    {kImageSection, kCenterKey, "0"},
+                    {kImageSection, kIncrementalDisplayKey, "0"},
+                    {kImageSection, kStayOnTopKey, "0"},
+                    {kImageSection, kIntervalKey, kDesignedInterval},
+                    {kImageSection, kDesktopKey, "0"},
+                    {kImageSection, kRestoreKey, "1"},
+                    {kImageSection, kStrechKey, "0"},
+                    {kAutorunSection, kAutorunOnKey, "0"}};
+    for (const auto& d : designed)
+        if (ini.ReadString(d.section, d.key).empty()) update.WriteString(d.section, d.key, d.value);
+}
+
 void CentreOver(ui::Form& window, const ui::Form& owner) {
     window.SetLeft(CentredOver(owner.Left(), owner.Width(), window.Width()));
     window.SetTop(CentredOver(owner.Top(), owner.Height(), window.Height()));

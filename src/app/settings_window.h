@@ -17,7 +17,8 @@
 
 namespace settings {
 class IniFile;
-}
+class SettingsUpdate;
+}  // namespace settings
 namespace testing_support {
 class MainWindowTest;
 }
@@ -48,6 +49,11 @@ HINSTANCE CallShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR paramete
 // there (however incomplete) or cannot be looked at for another reason is read as
 // ever.
 bool SettingsFileMissing();
+// The values the settings window shows on a first start, written for each of its keys
+// the file does not hold yet: a run that began without settings.ini stores them with
+// its exit's save, so that the next start, which finds a file, finds every value in it
+// instead of a box for the first one missing.
+void StoreDesignedOptionsWhereMissing(settings::SettingsUpdate& update);
 
 // Places the window centred over the owner: halves toward zero, never off the left
 // or top edge of the screen.

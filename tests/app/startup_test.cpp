@@ -6,6 +6,7 @@
 
 #include "app/settings_window.h"
 #include "base/handles.h"
+#include "jpeg_encoder.h"
 #include "main_window_fixture.h"
 #include "slideshow/folder_chooser.h"
 #include "wallpaper/wallpaper.h"
@@ -151,6 +152,20 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileIsNoError) {
     EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку");
     EXPECT_EQ(f.Caption(), " [3]");
     EXPECT_TRUE(TakeErrorBoxes().empty());
+
+    // The exit stores the designed options beside the folder and the window: the next
+    // start, which finds a file, finds every value in it and raises no box.
+    Destroy();
+    settings::IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Image", "Interval"), "4");
+    EXPECT_EQ(ini.ReadString("Image", "restore"), "1");
+    EXPECT_EQ(ini.ReadString("autorun", "on"), "0");
+    MainWindow& again = Restart();
+    EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+    EXPECT_EQ(again.Caption(), "Картинки [3]");
+    again.ShowSettingsWindow();
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+    EXPECT_EQ(Settings().intervalEdit_.Text(), "4");
 }
 
 // A settings file that is there but holds nothing is no first start: its missing
@@ -455,6 +470,9 @@ TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
 // count, and the first change comes 120 ticks after the walk, also with an interval of
 // one second. A click on the tray icon still changes the picture at once.
 TEST_F(StartupTest, NoTimedChangeDuringTheStartUpWalk) {
+    // Whichever picture the first change picks shows without a box.
+    pictureDir_.AddFile("one.jpg", testing_support::SolidJpeg(4, 4, RGB(255, 0, 0)));
+    pictureDir_.AddFile("sub\\three.JPEG", testing_support::SolidJpeg(4, 4, RGB(0, 0, 255)));
     std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
     ASSERT_EQ(lines[9].key, "Interval");
     lines[9].value = "1";
