@@ -166,69 +166,82 @@ TEST_F(FirstStartE2e, WithoutSettingsFileTheDesignedWindowOpensWithoutABox) {
 // window stays hidden with its designed caption until the walk has ended, then shows
 // "Картинки [n]" and keeps it: the first change is two minutes away.
 TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
-    constexpr int kFolders = 1500, kFilesPerFolder = 12;
+    constexpr int kFilesPerFolder = 12;
     const std::string folder = dir_.AddDir("Фото");
     // Real pictures: a change during the walk would show one and name it in the caption.
     const std::vector<std::uint8_t> picture = SolidBmp(4, 3, RGB(30, 60, 200));
-    for (int d = 0; d < kFolders; ++d) {
-        const std::wstring sub = base::Widen(folder + "\\" + std::to_string(d / 100) + "\\" + std::to_string(d));
-        CreateDirectoryW(base::Widen(folder + "\\" + std::to_string(d / 100)).c_str(), nullptr);
-        ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
-        for (int f = 0; f < kFilesPerFolder; ++f) {
-            const std::wstring file = sub + L"\\p" + std::to_wstring(f) + L".bmp";
-            HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-            ASSERT_NE(h, INVALID_HANDLE_VALUE);
-            DWORD written = 0;
-            const BOOL wrote = WriteFile(h, picture.data(), static_cast<DWORD>(picture.size()), &written, nullptr);
-            CloseHandle(h);
-            ASSERT_TRUE(wrote && written == picture.size());
+    int folders = 0;
+    // The tree grows to the given number of folders of kFilesPerFolder pictures each.
+    const auto growTo = [&](int wanted) {
+        for (int d = folders; d < wanted; ++d) {
+            const std::wstring sub = base::Widen(folder + "\\" + std::to_string(d / 100) + "\\" + std::to_string(d));
+            CreateDirectoryW(base::Widen(folder + "\\" + std::to_string(d / 100)).c_str(), nullptr);
+            ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                const std::wstring file = sub + L"\\p" + std::to_wstring(f) + L".bmp";
+                HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+                ASSERT_NE(h, INVALID_HANDLE_VALUE);
+                DWORD written = 0;
+                const BOOL wrote = WriteFile(h, picture.data(), static_cast<DWORD>(picture.size()), &written, nullptr);
+                CloseHandle(h);
+                ASSERT_TRUE(wrote && written == picture.size());
+            }
         }
-    }
-    const int count = kFolders * kFilesPerFolder;
+        folders = wanted;
+    };
     WriteSettingsFile(SettingsPath(), With(FullSettings(folder + "\\", 140, 110, 240, 180), "Interval", "1"));
 
-    RunningProgram program(dir_.Path());
-    const std::wstring tail = Wide(" [" + std::to_string(count) + "]");
-    const std::wstring counted = Wide("Картинки") + tail;
-    // Every caption the main window has shown while the walk ran, and whether it
-    // was shown before the count came.
-    std::vector<std::wstring> captions;
-    bool shownInWalk = false;
-    HWND main = nullptr;
-    const DWORD start = GetTickCount();
-    DWORD firstSeen = 0;
-    ASSERT_TRUE(program.WaitUntil(
-        [&] {
-            if (!main) {
-                std::vector<HWND> forms = program.Windows(L"ZorvaneForm", false);
-                if (forms.empty()) return false;
-                main = forms.back();
-                firstSeen = GetTickCount();
-            }
-            const std::wstring caption = WindowText(main);
-            if (captions.empty() || captions.back() != caption) captions.push_back(caption);
-            // The count, appended to whatever the caption holds, ends the walk.
-            if (caption.size() >= tail.size() && caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
-                return true;
-            shownInWalk = shownInWalk || IsWindowVisible(main);
-            return false;
-        },
-        120000))
-        << "the walk did not end with the count: " << (captions.empty() ? "" : base::Narrow(captions.back()));
-    const DWORD walked = GetTickCount() - firstSeen;
-    std::cout << "the start-up walk of " << count << " pictures took about " << walked << " ms (start "
-              << firstSeen - start << " ms)\n";
-    ASSERT_GE(walked, 1500u) << "the walk was too short for a tick to fall into it";
-    for (const std::wstring& caption : captions)
-        EXPECT_TRUE(caption == Wide("Картинки") || caption == counted) << base::Narrow(caption);
-    EXPECT_FALSE(shownInWalk) << "a change showed the window during the walk";
+    // The walk must last long enough for ticks to fall into it: on a fast machine the
+    // tree grows, and the program starts again, until it does.
+    constexpr DWORD kLongEnough = 1500;
+    DWORD walked = 0;
+    for (int attempt = 0; attempt < 4 && walked < kLongEnough; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(
+            growTo(walked == 0 ? 1500 : static_cast<int>(folders * (kLongEnough * 3 / 2) / walked)));
+        const int count = folders * kFilesPerFolder;
+        RunningProgram program(dir_.Path());
+        const std::wstring tail = Wide(" [" + std::to_string(count) + "]");
+        const std::wstring counted = Wide("Картинки") + tail;
+        // Every caption the main window has shown while the walk ran, and whether it
+        // was shown before the count came.
+        std::vector<std::wstring> captions;
+        bool shownInWalk = false;
+        HWND main = nullptr;
+        DWORD firstSeen = 0;
+        ASSERT_TRUE(program.WaitUntil(
+            [&] {
+                if (!main) {
+                    std::vector<HWND> forms = program.Windows(L"ZorvaneForm", false);
+                    if (forms.empty()) return false;
+                    main = forms.back();
+                    firstSeen = GetTickCount();
+                }
+                const std::wstring caption = WindowText(main);
+                if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+                // The count, appended to whatever the caption holds, ends the walk.
+                if (caption.size() >= tail.size() &&
+                    caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
+                    return true;
+                shownInWalk = shownInWalk || IsWindowVisible(main);
+                return false;
+            },
+            120000))
+            << "the walk did not end with the count: " << (captions.empty() ? "" : base::Narrow(captions.back()));
+        walked = GetTickCount() - firstSeen;
+        std::cout << "the start-up walk of " << count << " pictures took about " << walked << " ms\n";
+        for (const std::wstring& caption : captions)
+            EXPECT_TRUE(caption == Wide("Картинки") || caption == counted) << base::Narrow(caption);
+        EXPECT_FALSE(shownInWalk) << "a change showed the window during the walk";
 
-    // After the walk: the window shows, and no change comes for several intervals.
-    EXPECT_TRUE(program.WaitUntil([&] { return IsWindowVisible(main) != FALSE; }));
-    EXPECT_FALSE(program.WaitUntil([&] { return WindowText(main) != counted; }, 5000))
-        << base::Narrow(WindowText(main));
-    EXPECT_TRUE(program.ErrorBoxes().empty());
-    ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanExit(program, main));
+        // After the walk: the window shows, and no change comes for several intervals.
+        EXPECT_TRUE(program.WaitUntil([&] { return IsWindowVisible(main) != FALSE; }));
+        if (walked >= kLongEnough)
+            EXPECT_FALSE(program.WaitUntil([&] { return WindowText(main) != counted; }, 5000))
+                << base::Narrow(WindowText(main));
+        EXPECT_TRUE(program.ErrorBoxes().empty());
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanExit(program, main));
+    }
+    ASSERT_GE(walked, kLongEnough) << "the walk stayed too short for a tick to fall into it";
 }
 
 }  // namespace
