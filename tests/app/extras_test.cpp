@@ -615,24 +615,6 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
-// Presses the key with the modifiers held and lets go of all, as the keyboard does.
-bool PressCombination(std::initializer_list<WORD> modifiers, WORD key) {
-    auto input = [](WORD vk, DWORD flags) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = flags;
-        return in;
-    };
-    std::vector<INPUT> keys;
-    for (WORD m : modifiers) keys.push_back(input(m, 0));
-    keys.push_back(input(key, 0));
-    keys.push_back(input(key, KEYEVENTF_KEYUP));
-    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) keys.push_back(input(*m, KEYEVENTF_KEYUP));
-    return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
-}
-
 // Whether this process can register the combination itself: false while the program
 // (or anyone else) holds it.
 bool Free(UINT modifiers, UINT key) {

@@ -22,39 +22,6 @@ namespace {
 
 using testing_support::TempDir;
 
-// The text a window of another process holds.
-std::wstring TextOf(HWND window) {
-    wchar_t buffer[512] = L"";
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kWaitTimeoutMs,
-                        &length);
-    return std::wstring(buffer, length);
-}
-
-// A child window (at any depth) showing this text.
-HWND ChildWithText(HWND parent, const std::wstring& text) {
-    struct Search {
-        std::wstring text;
-        HWND found = nullptr;
-    } search{text};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(lp);
-            if (TextOf(child) != s.text) return TRUE;
-            s.found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-bool Checked(HWND box) {
-    DWORD_PTR state = 0;
-    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitTimeoutMs, &state);
-    return state == BST_CHECKED;
-}
-
 // The mouse moved to a point of the screen through the system's input queue.
 void MoveMouseTo(POINT at) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
@@ -127,7 +94,7 @@ TEST_F(FirstStartE2e, WithoutSettingsFileTheDesignedWindowOpensWithoutABox) {
         program.WaitUntil([&] { return (tip = VisibleTooltip(program.ProcessId())) != nullptr; }, 2000);
     }
     ASSERT_NE(tip, nullptr) << "no hint shown over the folder button";
-    const std::string hint = base::Narrow(TextOf(tip));
+    const std::string hint = base::Narrow(ControlText(tip));
     EXPECT_EQ(hint.substr(0, hint.find('\n')), "Выбрать папку") << hint;
     EXPECT_NE(hint.find("папку с картинками"), std::string::npos) << hint;
     MoveMouseTo({r.left + 150, r.top + 150});

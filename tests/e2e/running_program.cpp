@@ -126,6 +126,37 @@ std::wstring WindowText(HWND window) {
     return std::wstring(buffer, static_cast<size_t>(n < 0 ? 0 : n));
 }
 
+std::wstring ControlText(HWND control) {
+    wchar_t buffer[512] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kWaitTimeoutMs,
+                        &length);
+    return std::wstring(buffer, length);
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+    struct Search {
+        std::wstring text;
+        HWND found = nullptr;
+    } search{text};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lp) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(lp);
+            if (ControlText(child) != s.text) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool Checked(HWND box) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitTimeoutMs, &state);
+    return state == BST_CHECKED;
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t buffer[256];
     int n = GetClassNameW(window, buffer, 256);

@@ -85,6 +85,13 @@ void ChooseFromTrayMenu(const RunningProgram& program, TrayMenuItem item);
 bool OwnsTrayIcon(HWND window);
 
 std::wstring WindowText(HWND window);
+// The text a control of another process shows (an edit keeps its own, which the
+// system's copy of the window text does not follow).
+std::wstring ControlText(HWND control);
+// A child window (at any depth) showing this text, or null.
+HWND ChildWithText(HWND parent, const std::wstring& text);
+// Whether a check box of another process is checked.
+bool Checked(HWND box);
 std::wstring ClassOf(HWND window);
 // The message of a message box: its text control (id 0xFFFF), else the longest
 // static text inside it.

@@ -33,34 +33,6 @@ void DeleteEntries() {
     testing_support::DeleteRegistryValue(HKEY_LOCAL_MACHINE, kRunKey, kEntryName);
 }
 
-// The text a control of another process shows (an edit keeps its own, which the
-// system's copy of the window text does not follow).
-std::wstring ControlText(HWND control) {
-    wchar_t buffer[256] = L"";
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kWaitTimeoutMs,
-                        &length);
-    return std::wstring(buffer, length);
-}
-
-// A child window (at any depth) showing this text.
-HWND ChildWithText(HWND parent, const std::wstring& text) {
-    struct Search {
-        std::wstring text;
-        HWND found = nullptr;
-    } search{text};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(lp);
-            if (ControlText(child) != s.text) return TRUE;
-            s.found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // A left click at a point of the screen, through the system's input queue. Every
 // event carries the position, so no late cursor warp can move the click elsewhere.
 void ClickScreenAt(POINT at) {
@@ -84,12 +56,6 @@ void ClickScreenAt(POINT at) {
 void ClickControl(HWND control) {
     RECT r = WindowRect(control);
     ClickScreenAt({r.left + 6, (r.top + r.bottom) / 2});
-}
-
-bool Checked(HWND box) {
-    DWORD_PTR state = 0;
-    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitTimeoutMs, &state);
-    return state == BST_CHECKED;
 }
 
 // The close button of a window's caption: the point its frame answers HTCLOSE for.

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -239,7 +240,8 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMillisec
     return true;
 }
 
-bool PressWithCtrlAlt(WORD key) {
+bool PressCombination(std::initializer_list<WORD> modifiers, WORD key) {
+    // The arrows are keys of the extended set, as a keyboard sends them.
     const DWORD extended = (key == VK_LEFT || key == VK_RIGHT) ? KEYEVENTF_EXTENDEDKEY : 0;
     auto input = [](WORD vk, DWORD flags) {
         INPUT in{};
@@ -249,14 +251,15 @@ bool PressWithCtrlAlt(WORD key) {
         in.ki.dwFlags = flags;
         return in;
     };
-    INPUT keys[] = {input(VK_CONTROL, 0),
-                    input(VK_MENU, 0),
-                    input(key, extended),
-                    input(key, extended | KEYEVENTF_KEYUP),
-                    input(VK_MENU, KEYEVENTF_KEYUP),
-                    input(VK_CONTROL, KEYEVENTF_KEYUP)};
-    return SendInput(6, keys, sizeof(INPUT)) == 6;
+    std::vector<INPUT> keys;
+    for (WORD m : modifiers) keys.push_back(input(m, 0));
+    keys.push_back(input(key, extended));
+    keys.push_back(input(key, extended | KEYEVENTF_KEYUP));
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) keys.push_back(input(*m, KEYEVENTF_KEYUP));
+    return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
 }
+
+bool PressWithCtrlAlt(WORD key) { return PressCombination({VK_CONTROL, VK_MENU}, key); }
 
 bool ShellHoldsIcon(HWND window, UINT id) {
     NOTIFYICONDATAW data{};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -114,8 +115,11 @@ void PumpMessagesFor(DWORD milliseconds);
 // otherwise wait for ever.
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds = 60000);
 
-// Ctrl+Alt+key pressed and let go on the keyboard, as the system's input queue gets
-// it from a real one (SendInput); false when the system took fewer events.
+// The key pressed with the modifiers held, then all let go in the other order, as the
+// system's input queue gets it from a real keyboard (SendInput); false when the system
+// took fewer events.
+bool PressCombination(std::initializer_list<WORD> modifiers, WORD key);
+// Ctrl+Alt+key, the same way.
 bool PressWithCtrlAlt(WORD key);
 
 // True when the shell holds the notification icon `id` of the window: it accepts a
