@@ -3,7 +3,6 @@
 #include "app/options_window.h"
 #include "app/settings_window.h"
 
-#include <array>
 #include <chrono>
 #include <string>
 
@@ -266,10 +265,7 @@ void MainWindow::LoadSettings() {
     windowedGeometry_.clientWidth = ClientWidth();
     LoadPreviewedOptions(ini);
     desktopMode_ = ini.ReadOnWhenNotZero(kImageSection, kDesktopKey);
-    if (ini.ReadOnWhenOne(kImageSection, kRestoreKey)) {
-        restoreWallpaper_ = true;
-        CaptureWallpaper();
-    }
+    if (ini.ReadOnWhenOne(kImageSection, kRestoreKey)) userWallpaper_.SetRestore(true);
     realSize_ = ini.ReadOnWhenOne(kImageSection, kStrechKey);
 }
 
@@ -322,8 +318,8 @@ void MainWindow::BeginExit() {
 void MainWindow::RunExitSteps() {
     if (exitStepsDone_) return;
     exitStepsDone_ = true;
-    if (restoreWallpaper_) RestoreWallpaper();
-    SaveGeometry(restoreWallpaper_ && savedWallpaper_.Captured());
+    const bool putBack = userWallpaper_.Restore();
+    SaveGeometry(putBack);
 }
 
 // Nobody is left to read a box: a failing step is dropped.
@@ -343,7 +339,7 @@ void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     update.WriteInteger(kWindowPositionSection, kTopKey, ui::ScaleFromDpi(Top(), dpi));
     update.WriteInteger(kWindowSizeSection, kHeightKey, ui::ScaleFromDpi(ClientHeight(), dpi));
     update.WriteInteger(kWindowSizeSection, kWidthKey, ui::ScaleFromDpi(ClientWidth(), dpi));
-    if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
+    if (forgetKeptWallpaper) wallpaper::UserWallpaper::Forget(update);
     if (firstStart_) StoreDesignedOptionsWhereMissing(update);
     // A round the watched folder changed is no longer its seed's order: it is not kept.
     if (extras_.noRepeats && round_.Started() && round_.Adjusted()) ForgetRound(update);
@@ -592,52 +588,6 @@ void MainWindow::ExcludeCurrentPicture() {
 void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
 
 void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
-
-namespace {
-
-// Keeping it is a safeguard: a file that cannot be written leaves the restore of
-// this run as it is, without a message.
-void KeepInSettingsFile(const wallpaper::CapturedWallpaper& captured) {
-    using namespace settings;
-    try {
-        const std::array<std::string, 3> texts = captured.ToTexts();
-        SettingsUpdate update(SettingsFilePath());
-        update.WriteString(kSavedWallpaperSection, kSavedPathKey, texts[0]);
-        update.WriteString(kSavedWallpaperSection, kSavedStyleKey, texts[1]);
-        update.WriteString(kSavedWallpaperSection, kSavedTileKey, texts[2]);
-        update.Commit();
-    } catch (const settings::ProfileWriteError&) {}
-}
-
-}  // namespace
-
-void MainWindow::CaptureWallpaper() {
-    using namespace settings;
-    wallpaper::CapturedWallpaper now = wallpaper::CaptureWallpaper();
-    if (!now.Captured()) {
-        IniFile ini = SettingsFile();
-        savedWallpaper_ =
-            wallpaper::CapturedWallpaper::FromTexts(ini.ReadString(kSavedWallpaperSection, kSavedPathKey),
-                                                    ini.ReadString(kSavedWallpaperSection, kSavedStyleKey),
-                                                    ini.ReadString(kSavedWallpaperSection, kSavedTileKey));
-        return;
-    }
-    savedWallpaper_ = now;
-    KeepInSettingsFile(savedWallpaper_);
-}
-
-void MainWindow::RestoreWallpaper() { wallpaper::RestoreWallpaper(savedWallpaper_); }
-
-// Apply removes the kept wallpaper in its save when restoring goes off; switched on
-// again with the capture of this run, the file keeps it again.
-void MainWindow::SetRestoreWallpaper(bool on) {
-    const bool switchedOn = on && !restoreWallpaper_;
-    restoreWallpaper_ = on;
-    if (on && !savedWallpaper_.Captured())
-        CaptureWallpaper();
-    else if (switchedOn)
-        KeepInSettingsFile(savedWallpaper_);
-}
 
 void MainWindow::AnswerSecondStart() {
     if (desktopMode_) {

@@ -21,7 +21,7 @@
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
-#include "wallpaper/wallpaper.h"
+#include "wallpaper/user_wallpaper.h"
 
 namespace settings {
 class IniFile;
@@ -122,12 +122,6 @@ public:
     // The desktop-mode step of a change: the current picture becomes the wallpaper,
     // stretched or at its real size. Throws what the picture or conv.bmp raises.
     void ApplyWallpaper();
-    // Notes the user's wallpaper for restoring it: the one the desktop has now, kept
-    // in the settings file as well; when the desktop shows the program's own
-    // conv.bmp (a run that ended without its restore), the one kept by that run.
-    void CaptureWallpaper();
-    // Puts the captured wallpaper back; does nothing when nothing was captured.
-    void RestoreWallpaper();
     // The options the settings window's Apply puts into force.
     void SetDesktopMode(bool on) { desktopMode_ = on; }
     void SetRealSize(bool on) { realSize_ = on; }
@@ -138,11 +132,8 @@ public:
         countdown_ = seconds;
     }
     // Switches restoring at exit on or off, as the settings window's Apply does
-    // (its save removes the kept wallpaper from the settings file when switched off).
-    // Switched on with nothing captured (restoring was off at start-up, or the
-    // desktop settings could not be read then), it captures the wallpaper now;
-    // switched on again with the capture of this run, that is kept in the file again.
-    void SetRestoreWallpaper(bool on);
+    // (its save drops the kept wallpaper when switched off): UserWallpaper::SetRestore.
+    void SetRestoreWallpaper(bool on) { userWallpaper_.SetRestore(on); }
 
     // The settings window's previews: the picture view's three options and the
     // stay-on-top style, in force at once and stored only by its Apply.
@@ -170,8 +161,9 @@ private:
     // The window's place and client size; with forgetKeptWallpaper the kept
     // wallpaper leaves the file in the same save.
     void SaveGeometry(bool forgetKeptWallpaper);
-    // The captured wallpaper back when restoring is on, then the geometry stored.
-    // Runs once; a failure ends it at that step.
+    // The user's wallpaper back when restoring is on, then the geometry stored, the
+    // kept wallpaper dropped in the same save when it was put back. Runs once; a
+    // failure ends it at that step.
     void RunExitSteps();
     // After a change: the window shown (without taking the focus) or, in desktop
     // mode, hidden; while the application is minimized only the restore shows it.
@@ -218,10 +210,11 @@ private:
     int intervalSeconds_ = kDesignedInterval;  // ticks between changes
     bool startUpWalk_ = false;                 // the start-up walk runs: ticks change nothing
     bool windowed_ = true;                     // false in full screen
-    bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
-    bool desktopMode_ = false;       // pictures go to the desktop, not the window
-    bool realSize_ = false;          // the wallpaper at its real size, not stretched
-    wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
+    bool desktopMode_ = false;                 // pictures go to the desktop, not the window
+    bool realSize_ = false;                    // the wallpaper at its real size, not stretched
+    // The user's wallpaper: restoring at exit, its capture and the copy kept in the
+    // settings file.
+    wallpaper::UserWallpaper userWallpaper_;
     // The geometry of start-up, returned to when leaving full screen.
     WindowGeometry windowedGeometry_;
     std::string pictureFolder_;

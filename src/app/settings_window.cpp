@@ -15,6 +15,7 @@
 #include "settings/conversion.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
+#include "wallpaper/user_wallpaper.h"
 
 namespace app {
 namespace {
@@ -259,7 +260,7 @@ void SettingsWindow::Apply() {
         if (store(f.current, f.shown)) update.WriteBool(kImageSection, f.key, f.current);
     // Restoring off: a kept wallpaper would only come back, stale, the day it is
     // switched on again while the desktop shows conv.bmp.
-    if (store(now.restore, shown_.restore) && !now.restore) update.DeleteSection(kSavedWallpaperSection);
+    if (store(now.restore, shown_.restore) && !now.restore) wallpaper::UserWallpaper::Forget(update);
     // The flags are stored even when the interval is not a number.
     std::optional<int> interval;
     std::exception_ptr badInterval;

@@ -36,12 +36,9 @@ inline constexpr const char* kStrechKey = "strech";  // sic: the key as the file
 inline constexpr const char* kAutorunSection = "autorun";
 inline constexpr const char* kAutorunOnKey = "on";
 
-// The user's wallpaper as noted for the restore at exit, kept until it has been put
-// back, so that a run after a crash still restores it. A missing key is nothing kept.
-inline constexpr const char* kSavedWallpaperSection = "SavedWallpaper";
-inline constexpr const char* kSavedPathKey = "Path";
-inline constexpr const char* kSavedStyleKey = "Style";
-inline constexpr const char* kSavedTileKey = "Tile";
+// [SavedWallpaper], the user's wallpaper kept for the restore at exit, is the
+// wallpaper room's: wallpaper::UserWallpaper (wallpaper/user_wallpaper.h) reads,
+// writes and forgets it.
 
 // The full path of settings.ini: the running executable's folder (its path up to and
 // including the last backslash) followed by the file name. Composed anew at every call.

@@ -8,13 +8,15 @@
 
 namespace wallpaper {
 
+UserWallpaper::UserWallpaper() : UserWallpaper(settings::SettingsFilePath()) {}
+
 UserWallpaper::UserWallpaper(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {}
 
 void UserWallpaper::SetRestore(bool on) {
     const bool switchedOn = on && !restoreOn_;
     restoreOn_ = on;
     if (on && !captured_.Captured())
-        Capture();
+        CaptureNow();
     else if (switchedOn)
         Keep();
 }
@@ -30,7 +32,7 @@ void UserWallpaper::Forget(settings::SettingsUpdate& update) { update.DeleteSect
 // What the desktop shows is no wallpaper of the user's when it is the program's own
 // conv.bmp: that is left over from a run that did not put the user's back, and the
 // copy that run kept is the user's.
-void UserWallpaper::Capture() {
+void UserWallpaper::CaptureNow() {
     CapturedWallpaper now = CaptureWallpaper();
     if (!now.Captured()) {
         const settings::IniFile ini(settingsFile_);

@@ -23,13 +23,15 @@ inline constexpr const char* kKeptTileKey = "Tile";
 
 class UserWallpaper {
 public:
-    // The settings file that keeps the capture: its full path.
+    // The capture kept in the program's settings.ini (settings::SettingsFilePath).
+    UserWallpaper();
+    // The capture kept in another settings file: its full path.
     explicit UserWallpaper(std::string settingsFile);
 
     // Whether the capture comes back at exit; off until switched on.
     bool RestoreOn() const { return restoreOn_; }
     // The capture of this run: nothing captured until restoring is first switched on.
-    const CapturedWallpaper& Captured() const { return captured_; }
+    const CapturedWallpaper& Capture() const { return captured_; }
 
     // Switches restoring at exit on or off: the start-up when the settings file has
     // it on, and the settings window's Apply.
@@ -60,7 +62,7 @@ public:
     static void Forget(settings::SettingsUpdate& update);
 
 private:
-    void Capture();
+    void CaptureNow();
     void Keep() const;
 
     std::string settingsFile_;

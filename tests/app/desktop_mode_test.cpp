@@ -280,9 +280,9 @@ TEST_F(DesktopModeTest, ExitRestoresWhatStartUpCapturedWhenRestoringIsOn) {
         SetSystemWallpaper(former_);
         if (!c.storedPath) WriteDesktopValue("Wallpaper", std::nullopt);
         MainWindow& f = BuildWith(c.desktopUsed ? "1" : "0", c.restore, "1");
-        EXPECT_EQ(Parts(f).restoreWallpaper_, c.restore[0] == '1');
+        EXPECT_EQ(Parts(f).userWallpaper_.RestoreOn(), c.restore[0] == '1');
         // Restore 0: nothing is read at start-up.
-        EXPECT_EQ(Parts(f).savedWallpaper_.path,
+        EXPECT_EQ(Parts(f).userWallpaper_.Capture().path,
                   c.restore[0] == '1' && c.storedPath ? std::optional<std::string>(former_) : std::nullopt);
         if (c.desktopUsed) {
             TrayAction(WM_LBUTTONUP);
@@ -334,20 +334,21 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
         SCOPED_TRACE(c.what);
         SetSystemWallpaper(former_);
         MainWindow& f = BuildWith("1", c.restoreAtStart, "0");
-        EXPECT_EQ(Parts(f).savedWallpaper_.path,
+        EXPECT_EQ(Parts(f).userWallpaper_.Capture().path,
                   c.restoreAtStart[0] == '1' ? std::optional<std::string>(former_) : std::nullopt);
 
         // Off, then on again after a change in desktop mode: with something captured
         // at start-up that stays; with nothing, the wallpaper in force now would be
         // captured, but that is the program's own conv.bmp: nothing captured still.
         f.SetRestoreWallpaper(false);
-        EXPECT_FALSE(Parts(f).restoreWallpaper_);
+        EXPECT_FALSE(Parts(f).userWallpaper_.RestoreOn());
         TrayAction(WM_LBUTTONUP);
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
         f.SetRestoreWallpaper(true);
-        EXPECT_TRUE(Parts(f).restoreWallpaper_);
+        EXPECT_TRUE(Parts(f).userWallpaper_.RestoreOn());
         const bool captured = c.restoreAtStart[0] == '1';
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, captured ? std::optional<std::string>(former_) : std::nullopt);
+        EXPECT_EQ(Parts(f).userWallpaper_.Capture().path,
+                  captured ? std::optional<std::string>(former_) : std::nullopt);
         Destroy();
         EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(captured ? former_ : DesktopGuard::SystemFile()));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
@@ -356,7 +357,7 @@ TEST_F(DesktopModeTest, SwitchingRestoreOnCapturesOnlyWhenNothingWasCaptured) {
     SetSystemWallpaper(former_);
     MainWindow& f = BuildWith("1", "0", "0");
     f.SetRestoreWallpaper(true);
-    EXPECT_EQ(Parts(f).savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(f).userWallpaper_.Capture().path, former_);
     TrayAction(WM_LBUTTONUP);
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     Destroy();
@@ -478,14 +479,14 @@ std::string Kept(const std::string& key) {
 // user's wallpaper, not the program's conv.bmp it finds on the desktop.
 TEST_F(DesktopModeTest, CaptureIsKeptUntilTheRestoreAndServesTheRunAfterAnUncleanEnd) {
     MainWindow& f = BuildWith("1", "1", "0");
-    EXPECT_EQ(Parts(f).savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(f).userWallpaper_.Capture().path, former_);
     EXPECT_EQ(Kept("Path"), "<" + former_ + ">");
     EXPECT_EQ(Kept("Style"), "<7>");
     EXPECT_EQ(Kept("Tile"), "<5>");
     TrayAction(WM_LBUTTONUP);
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     // The run ends without its restore, as a killed process would: the capture stays.
-    Parts(f).restoreWallpaper_ = false;
+    Parts(f).userWallpaper_.SetRestore(false);
     Destroy();
     ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
     ASSERT_EQ(Kept("Path"), "<" + former_ + ">");
@@ -494,7 +495,7 @@ TEST_F(DesktopModeTest, CaptureIsKeptUntilTheRestoreAndServesTheRunAfterAnUnclea
     WriteDesktopValue("WallpaperStyle", TextValue("2"));
     MainWindow& g = Build();
     EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-    EXPECT_EQ(Parts(g).savedWallpaper_.path, former_);
+    EXPECT_EQ(Parts(g).userWallpaper_.Capture().path, former_);
     Destroy();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
@@ -515,7 +516,7 @@ TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
     Destroy();
     // Nothing kept: nothing captured, and the exit leaves the desktop alone.
     MainWindow& g = BuildWith("1", "1", "0");
-    EXPECT_FALSE(Parts(g).savedWallpaper_.Captured());
+    EXPECT_FALSE(Parts(g).userWallpaper_.Capture().Captured());
     EXPECT_EQ(Kept("Path"), "");
     Destroy();
     EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
@@ -528,11 +529,11 @@ TEST_F(DesktopModeTest, ConvBmpOnTheDesktopIsNeverTheUsersWallpaper) {
     lines.push_back({"SavedWallpaper", "Tile", "<1>"});
     WriteSettings(lines);
     MainWindow& h = Build();
-    EXPECT_FALSE(Parts(h).restoreWallpaper_);
+    EXPECT_FALSE(Parts(h).userWallpaper_.RestoreOn());
     h.SetRestoreWallpaper(true);
-    EXPECT_EQ(Parts(h).savedWallpaper_.path, former_);
-    EXPECT_EQ(Parts(h).savedWallpaper_.style, std::nullopt);
-    EXPECT_EQ(Parts(h).savedWallpaper_.tile, std::optional<std::string>("1"));
+    EXPECT_EQ(Parts(h).userWallpaper_.Capture().path, former_);
+    EXPECT_EQ(Parts(h).userWallpaper_.Capture().style, std::nullopt);
+    EXPECT_EQ(Parts(h).userWallpaper_.Capture().tile, std::optional<std::string>("1"));
     {
         base::FileHandle lock = LockFile(settings::SettingsFilePath());
         Destroy();
@@ -554,7 +555,7 @@ TEST_F(DesktopModeTest, APlainDesktopComesBackAtExit) {
         WriteDesktopValue("Wallpaper", TextValue(""));
         WriteDesktopValue("WallpaperStyle", TextValue("7"));
         MainWindow& f = BuildWith("1", "1", "0");
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, std::optional<std::string>(""));
+        EXPECT_EQ(Parts(f).userWallpaper_.Capture().path, std::optional<std::string>(""));
         EXPECT_EQ(Kept("Path"), "<>");
         EXPECT_EQ(Kept("Style"), "<7>");
         EXPECT_EQ(Kept("Tile"), "<5>");
@@ -562,14 +563,14 @@ TEST_F(DesktopModeTest, APlainDesktopComesBackAtExit) {
         ASSERT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
         if (!cleanEnd) {
-            Parts(f).restoreWallpaper_ = false;
+            Parts(f).userWallpaper_.SetRestore(false);
             Destroy();
             ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
             ASSERT_EQ(Kept("Path"), "<>");
             WriteDesktopValue("WallpaperStyle", TextValue("2"));
             MainWindow& g = Build();
             EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-            EXPECT_EQ(Parts(g).savedWallpaper_.path, std::optional<std::string>(""));
+            EXPECT_EQ(Parts(g).userWallpaper_.Capture().path, std::optional<std::string>(""));
         }
         Destroy();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});

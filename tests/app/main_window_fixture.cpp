@@ -69,15 +69,13 @@ void MainWindowTest::RemoveSettings() {
 }
 
 MainWindowParts MainWindowTest::Parts(MainWindow& w) {
-    return {w.pictureView_,      w.pictures_,      w.slideTimer_,      w.folderButton_,
-            w.settingsButton_,   w.pauseButton_,   w.pauseLabel_,      w.trayImages_,
-            w.trayMenu_,         w.nextItem_,      w.previousItem_,    w.pauseItem_,
-            w.openFolderItem_,   w.excludeItem_,   w.settingsItem_,    w.exitItem_,
-            w.trayIcon_,         w.countdown_,     w.intervalSeconds_, w.windowed_,
-            w.restoreWallpaper_, w.desktopMode_,   w.realSize_,        w.savedWallpaper_,
-            w.windowedGeometry_, w.pictureFolder_, w.currentPicture_,  w.settingsWindow_,
-            w.optionsWindow_,    w.extras_,        w.round_,           w.history_,
-            w.exclusions_};
+    return {w.pictureView_,    w.pictures_,       w.slideTimer_,     w.folderButton_,     w.settingsButton_,
+            w.pauseButton_,    w.pauseLabel_,     w.trayImages_,     w.trayMenu_,         w.nextItem_,
+            w.previousItem_,   w.pauseItem_,      w.openFolderItem_, w.excludeItem_,      w.settingsItem_,
+            w.exitItem_,       w.trayIcon_,       w.countdown_,      w.intervalSeconds_,  w.windowed_,
+            w.desktopMode_,    w.realSize_,       w.userWallpaper_,  w.windowedGeometry_, w.pictureFolder_,
+            w.currentPicture_, w.settingsWindow_, w.optionsWindow_,  w.extras_,           w.round_,
+            w.history_,        w.exclusions_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {

@@ -45,10 +45,9 @@ struct MainWindowParts {
     int& countdown_;
     int& intervalSeconds_;
     bool& windowed_;
-    bool& restoreWallpaper_;
     bool& desktopMode_;
     bool& realSize_;
-    wallpaper::CapturedWallpaper& savedWallpaper_;
+    wallpaper::UserWallpaper& userWallpaper_;
     app::WindowGeometry& windowedGeometry_;
     std::string& pictureFolder_;
     std::string& currentPicture_;

@@ -625,7 +625,7 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     for (const auto& [key, value] : expected) EXPECT_EQ(Stored("Image", key), value) << key;
     EXPECT_EQ(Parts(w).intervalEdit_.Text(), "007");
     EXPECT_TRUE(Main().desktopMode_);
-    EXPECT_FALSE(Main().restoreWallpaper_);
+    EXPECT_FALSE(Main().userWallpaper_.RestoreOn());
     EXPECT_TRUE(Main().realSize_);
     EXPECT_EQ(Main().intervalSeconds_, 7);
     EXPECT_EQ(Main().countdown_, 7);
@@ -664,9 +664,10 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     Click(Parts(w).proportionalBox_);
     ASSERT_FALSE(Parts(w).centerBox_.Enabled());
     ASSERT_TRUE(Parts(w).centerBox_.Checked());
-    // Restoring switched on with nothing captured keeps the wallpaper in force now.
+    // Restoring switched on with nothing captured (it was off at start-up) keeps the
+    // wallpaper in force now.
     DesktopWallpaper planted("C:\\Обои\\зима.bmp");
-    Main().savedWallpaper_ = {};
+    ASSERT_FALSE(Main().userWallpaper_.Capture().Captured());
     Click(Parts(w).applyButton_);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     EXPECT_EQ(Stored("Image", "Center"), "1");
@@ -675,20 +676,22 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     EXPECT_EQ(Stored("Image", "restore"), "1");
     EXPECT_EQ(Stored("Image", "strech"), "1");
     EXPECT_FALSE(Main().desktopMode_);
-    EXPECT_TRUE(Main().restoreWallpaper_);
+    EXPECT_TRUE(Main().userWallpaper_.RestoreOn());
     EXPECT_TRUE(Main().realSize_);
-    EXPECT_EQ(Main().savedWallpaper_.path, "C:\\Обои\\зима.bmp");
+    EXPECT_EQ(Main().userWallpaper_.Capture().path, "C:\\Обои\\зима.bmp");
     // Unchecked while disabled, stored as such.
     Parts(w).restoreBox_.SetChecked(false);
     Click(Parts(w).applyButton_);
     EXPECT_EQ(Stored("Image", "restore"), "0");
-    EXPECT_FALSE(Main().restoreWallpaper_);
-    // Switched on again with a wallpaper captured: that one is kept.
+    EXPECT_FALSE(Main().userWallpaper_.RestoreOn());
+    // Switched on again with a wallpaper captured: that one is kept, though the
+    // desktop shows another one by now, and the file keeps it again.
     Parts(w).restoreBox_.SetChecked(true);
-    Main().savedWallpaper_ = {"C:\\captured.bmp", "2", "0"};
+    DesktopWallpaper later("C:\\Обои\\лето.bmp");
     Click(Parts(w).applyButton_);
-    EXPECT_TRUE(Main().restoreWallpaper_);
-    EXPECT_EQ(Main().savedWallpaper_.path, "C:\\captured.bmp");
+    EXPECT_TRUE(Main().userWallpaper_.RestoreOn());
+    EXPECT_EQ(Main().userWallpaper_.Capture().path, "C:\\Обои\\зима.bmp");
+    EXPECT_EQ(Stored("SavedWallpaper", "Path"), "<C:\\Обои\\зима.bmp>");
 }
 
 // Restoring switched off by Apply takes the kept wallpaper out of the settings file
@@ -728,7 +731,7 @@ TEST_F(SettingsWindowTest, ApplyWithRestoringOffForgetsTheKeptWallpaper) {
         Click(Parts(w).applyButton_);
         EXPECT_TRUE(TakeErrorBoxes().empty());
         EXPECT_EQ(Stored("Image", "restore"), "0");
-        EXPECT_FALSE(Main().restoreWallpaper_);
+        EXPECT_FALSE(Main().userWallpaper_.RestoreOn());
         const std::vector<std::uint8_t> bytes = ReadFileBytes(settings::SettingsFilePath());
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("SavedWallpaper"), std::string::npos);
 
@@ -746,8 +749,8 @@ TEST_F(SettingsWindowTest, ApplyWithRestoringOffForgetsTheKeptWallpaper) {
         Click(Parts(*window_).restoreBox_);
         Click(Parts(*window_).applyButton_);
         EXPECT_TRUE(TakeErrorBoxes().empty());
-        EXPECT_TRUE(Main().restoreWallpaper_);
-        EXPECT_FALSE(Main().savedWallpaper_.Captured());
+        EXPECT_TRUE(Main().userWallpaper_.RestoreOn());
+        EXPECT_FALSE(Main().userWallpaper_.Capture().Captured());
         EXPECT_EQ(Stored("SavedWallpaper", "Path"), "");
     }
 }
@@ -1094,7 +1097,7 @@ TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
 // rest as stored, in the file and on the main window.
 TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChanged) {
     Restart(WithGeometry(WithValue(WithValue(StoredOptions("1", "x", "0"), "restore", "0"), "Proportional", "0")));
-    const bool desktopBefore = Main().desktopMode_, restoreBefore = Main().restoreWallpaper_;
+    const bool desktopBefore = Main().desktopMode_, restoreBefore = Main().userWallpaper_.RestoreOn();
     const bool realSizeBefore = Main().realSize_;
     TakeErrorBoxes();
     ShowSettings();
@@ -1122,7 +1125,7 @@ TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChange
         EXPECT_EQ(Stored("Image", key), "1") << key;
     EXPECT_EQ(Stored("Image", "restore"), "0");
     EXPECT_EQ(Main().desktopMode_, desktopBefore);
-    EXPECT_EQ(Main().restoreWallpaper_, restoreBefore);
+    EXPECT_EQ(Main().userWallpaper_.RestoreOn(), restoreBefore);
     EXPECT_EQ(Main().realSize_, realSizeBefore);
     EXPECT_EQ(Main().intervalSeconds_, 5);
 

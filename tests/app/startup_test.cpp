@@ -71,8 +71,9 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(Parts(f).intervalSeconds_, kept >= 10 ? 7 : 4);
         EXPECT_EQ(Parts(f).countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
         EXPECT_EQ(Parts(f).desktopMode_, kept >= 11);
-        EXPECT_EQ(Parts(f).restoreWallpaper_, kept >= 12);
-        EXPECT_EQ(Parts(f).savedWallpaper_.path, kept >= 12 ? std::optional<std::string>(former) : std::nullopt);
+        EXPECT_EQ(Parts(f).userWallpaper_.RestoreOn(), kept >= 12);
+        EXPECT_EQ(Parts(f).userWallpaper_.Capture().path,
+                  kept >= 12 ? std::optional<std::string>(former) : std::nullopt);
         EXPECT_EQ(Parts(f).realSize_, complete);
         EXPECT_TRUE(Parts(f).windowed_);
         EXPECT_EQ(Parts(f).pictures_.Count(), complete ? 3 : 0);
@@ -241,7 +242,7 @@ TEST_F(StartupTest, FlagsOfTwoCountAsOnOnlyWhereNotZeroIsTheTest) {
     EXPECT_TRUE(Parts(f).pictureView_.Center());
     EXPECT_TRUE(Parts(f).pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(f));
-    EXPECT_FALSE(Parts(f).restoreWallpaper_);
+    EXPECT_FALSE(Parts(f).userWallpaper_.RestoreOn());
     EXPECT_FALSE(Parts(f).realSize_);
     Destroy();
     lines[10].value = "2";

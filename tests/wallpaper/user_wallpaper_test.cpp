@@ -87,7 +87,8 @@ protected:
 // kept, and the file is left as it was.
 TEST_F(UserWallpaperTest, SwitchedOnCapturesTheDesktopOrTheCopyAnEarlierRunKept) {
     const std::string kept = dir_.Path() + "\\давние.bmp";
-    const std::string keptFile = "[Image]\r\nrestore=1\r\n[SavedWallpaper]\r\nPath=<" + kept + ">\r\nStyle=-\r\nTile=<1>\r\n";
+    const std::string keptFile =
+        "[Image]\r\nrestore=1\r\n[SavedWallpaper]\r\nPath=<" + kept + ">\r\nStyle=-\r\nTile=<1>\r\n";
     const CapturedWallpaper keptCopy{kept, std::nullopt, "1"};
     const CapturedWallpaper nothing{};
     struct Case {
@@ -122,7 +123,7 @@ TEST_F(UserWallpaperTest, SwitchedOnCapturesTheDesktopOrTheCopyAnEarlierRunKept)
         EXPECT_FALSE(user.RestoreOn());
         user.SetRestore(true);
         EXPECT_TRUE(user.RestoreOn());
-        EXPECT_EQ(user.Captured(), c.captured);
+        EXPECT_EQ(user.Capture(), c.captured);
         if (c.keptNow) {
             const std::array<std::string, 3> texts = c.captured.ToTexts();
             EXPECT_EQ(Kept(), (KeptTexts{texts[0], texts[1], texts[2]}));
@@ -174,7 +175,7 @@ TEST_F(UserWallpaperTest, KeepingThatFailsLeavesTheCaptureAndItsRestoreWithoutAW
             const base::FileHandle held = c.hold(path);
             user.SetRestore(true);
         }
-        EXPECT_EQ(user.Captured(), (CapturedWallpaper{former_, "7", "5"}));
+        EXPECT_EQ(user.Capture(), (CapturedWallpaper{former_, "7", "5"}));
         EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(settings::IniFile(path).ReadString("SavedWallpaper", "Path"), "");
 
@@ -223,7 +224,7 @@ TEST_F(UserWallpaperTest, SwitchingOffAndOnAgainKeepsTheFirstCapture) {
         }
         user.SetRestore(s.on);
         EXPECT_EQ(user.RestoreOn(), s.on);
-        EXPECT_EQ(user.Captured(), s.captured);
+        EXPECT_EQ(user.Capture(), s.captured);
         EXPECT_EQ(Kept(), s.kept);
     }
 }
@@ -239,12 +240,12 @@ TEST_F(UserWallpaperTest, NothingCapturedCapturesAtTheNextSwitchOn) {
         SetDesktop(DesktopGuard::SystemFile());
         UserWallpaper user(file_);
         user.SetRestore(true);
-        EXPECT_FALSE(user.Captured().Captured());
+        EXPECT_FALSE(user.Capture().Captured());
         EXPECT_FALSE(FileExists());
         if (offBetween) user.SetRestore(false);
         SetDesktop(other_);
         user.SetRestore(true);
-        EXPECT_EQ(user.Captured(), (CapturedWallpaper{other_, "7", "5"}));
+        EXPECT_EQ(user.Capture(), (CapturedWallpaper{other_, "7", "5"}));
         EXPECT_EQ(Kept(), (KeptTexts{"<" + other_ + ">", "<7>", "<5>"}));
     }
 }
@@ -266,8 +267,7 @@ TEST_F(UserWallpaperTest, RestorePutsTheCaptureBackOnlyWhenOnAndCaptured) {
         std::optional<std::string> style, tile;  // after a restore
     } cases[] = {
         {"on", &former_, nullptr, {true}, true, "7", "5"},
-        {"on, the copy an earlier run kept", &conv, keptFile.c_str(), {true}, true,
-         std::nullopt, "1"},
+        {"on, the copy an earlier run kept", &conv, keptFile.c_str(), {true}, true, std::nullopt, "1"},
         {"never on", &former_, nullptr, {}, false, std::nullopt, std::nullopt},
         {"on, then off", &former_, nullptr, {true, false}, false, std::nullopt, std::nullopt},
         {"on, nothing captured", &conv, nullptr, {true}, false, std::nullopt, std::nullopt},
