@@ -26,9 +26,9 @@ namespace slideshow {
 
 // What the slideshow's options ask of it.
 struct SlideshowOptions {
-    bool noRepeats = false;        // picks walk through a shuffled round
-    bool watchFolder = false;      // the list follows the folder's changes
-    bool waitWhileBusy = false;    // the countdown waits while the user is busy
+    bool noRepeats = false;      // picks walk through a shuffled round
+    bool watchFolder = false;    // the list follows the folder's changes
+    bool waitWhileBusy = false;  // the countdown waits while the user is busy
     bool operator==(const SlideshowOptions&) const = default;
 };
 

@@ -31,7 +31,8 @@ class SlideshowRules : public testing::Test {
 protected:
     SlideshowRules() {
         slideshow::SetClock([this] { return second_; });
-        for (int i = 0; i < 5; ++i) pictures_.push_back(folder_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0)));
+        for (int i = 0; i < 5; ++i)
+            pictures_.push_back(folder_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0)));
     }
     ~SlideshowRules() override { slideshow::SetClock(nullptr); }
 
@@ -90,8 +91,14 @@ TEST_F(SlideshowRules, TheCountdownOfEveryInterval) {
     struct Case {
         int interval, ticks, changes, countdownAfter;
     } cases[] = {
-        {1, 5, 5, 1},          {0, 5, 5, 0},          {-3, 5, 5, -3}, {INT_MIN + 1, 5, 5, INT_MIN + 1},
-        {INT_MIN, 5, 5, INT_MIN}, {3, 2, 0, 1},        {3, 9, 3, 3},   {INT_MAX, 3, 0, INT_MAX - 3},
+        {1, 5, 5, 1},
+        {0, 5, 5, 0},
+        {-3, 5, 5, -3},
+        {INT_MIN + 1, 5, 5, INT_MIN + 1},
+        {INT_MIN, 5, 5, INT_MIN},
+        {3, 2, 0, 1},
+        {3, 9, 3, 3},
+        {INT_MAX, 3, 0, INT_MAX - 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
@@ -229,7 +236,7 @@ TEST_F(SlideshowRules, BackAndForthWalkThePicksAndReArmTheCountdown) {
     EXPECT_EQ(show.Current(), picked[2]);
     EXPECT_EQ(show.Countdown(), 9);
     const std::size_t historyBefore = show.History().Size();
-    show.StepForward();  // forward of the newest: a new pick
+    show.StepForward();                            // forward of the newest: a new pick
     EXPECT_EQ(chosen_.size(), picked.size() + 4);  // two back, one forward, one new
     EXPECT_EQ(show.History().Size(), historyBefore + 1);
 }
