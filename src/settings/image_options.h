@@ -95,9 +95,10 @@ struct StoredImageOptions {
 
 // Reads the reader's values, one profile read each, in order; a value that is missing
 // or does not convert ends the reading there. The caller applies the values got, in
-// the same order, and then throws the stop (ThrowIfStopped): a read changes nothing
-// and nothing the values do when applied changes the [Image] or [autorun] keys, so
-// this is the same as applying each value as soon as it is read.
+// the same order, and then throws the stop (ThrowIfStopped): a read changes nothing,
+// and applying a value changes no key read after it (the autostart box's handler
+// writes only its own flag), so this is the same as applying each value as soon as
+// it is read.
 StoredImageOptions ReadImageOptions(const IniFile& ini, ImageOptionsReader reader);
 
 // The settings window's Apply: the values in `which`, in this order: the seven flags
