@@ -40,9 +40,8 @@ constexpr const char* kPauseText = "Пауза";
 std::string ListTail(int count) { return " [" + std::to_string(count) + "]"; }
 std::string ListTail(int count, const std::string& picture) { return ListTail(count) + " " + picture; }
 
-bool PictureExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+slideshow::SlideshowOptions SlideshowOptionsOf(const settings::ExtraOptions& options) {
+    return {options.noRepeats, options.watchFolder, options.stayOutOfTheWay};
 }
 
 }  // namespace
@@ -62,7 +61,12 @@ MainWindow::MainWindow()
       excludeItem_(trayMenu_.Add("Не показывать эту картинку")),
       settingsItem_((trayMenu_.AddSeparator(), trayMenu_.Add("Настройки"))),
       exitItem_(trayMenu_.Add("Выход")),
-      trayIcon_(AddTrayPicture(trayImages_), trayMenu_) {
+      trayIcon_(AddTrayPicture(trayImages_), trayMenu_),
+      slideshow_(slideshow::ExclusionFilePath(),
+                 {.pictureChosen = [this](const std::string& path) { ShowPicture(path); },
+                  .listChanged = [this](slideshow::ListChange change) { TakeListChange(change); },
+                  .walkRunning = [] { ui::Application::Instance().ProcessMessages(); },
+                  .userBusy = UserIsBusy}) {
     // Before the first form takes its font.
     ui::FitFormFontTo(SettingsWindow::DesignedCaptions());
     CreateHandle(800, 160, 288, 276, "Картинки");
@@ -162,19 +166,10 @@ void MainWindow::StartSlideshow() {
         return;
     }
     LoadSettings();
-    // Watched from before the walk: what changes during it is merged after it.
-    if (extras_.watchFolder) WatchFolder(true, false);
-    {
-        // The walk lets ticks through; they leave the countdown where it stands, so no
-        // timed change picks from the half-read list and the caption below is the
-        // designed one.
-        startUpWalk_ = true;
-        base::ScopeExit walked([this] { startUpWalk_ = false; });
-        ScanFolder(pictureFolder_ + "\\");
-    }
+    // No timed change picks from the half-read list, so the caption below is the
+    // designed one.
+    slideshow_.StartUpWalk(extras_.noRepeats ? settings::ReadRound(settings::SettingsFile()) : std::nullopt);
     ShowListInCaption(Caption(), "");
-    ResumeRound();
-    countdown_ = 120;
 }
 
 void MainWindow::LoadExtraOptions() {
@@ -182,22 +177,12 @@ void MainWindow::LoadExtraOptions() {
     extras_ = settings::ReadExtraOptions(ini);
     graphics::UseSystemCodecs(extras_.allFormats);
     pictureView_.SetSmoothing(extras_.smoothing);
-    exclusions_.Load();
+    slideshow_.LoadOptions(SlideshowOptionsOf(extras_));
+    slideshow_.LoadExclusions();
     if (extras_.hotkeys) hotkeys_.Register(extras_.hotkeyCombinations);
 }
 
-void MainWindow::ResumeRound() {
-    if (!extras_.noRepeats) return;
-    settings::IniFile ini = settings::SettingsFile();
-    std::optional<settings::StoredRound> kept = settings::ReadRound(ini);
-    if (kept && base::SamePath(kept->folder, pictureFolder_) && kept->count == pictures_.Count() &&
-        kept->list == pictures_.Fingerprint(pictureFolder_.size()))
-        round_.Resume(kept->count, kept->seed, kept->position);
-}
-
 void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
-    // Switched on again, the slideshow starts a new round.
-    if (options.noRepeats != extras_.noRepeats) round_.Reset();
     const bool formatsChanged = options.allFormats != extras_.allFormats;
     // The formats first: a walk below (the watch's or the list's) lists those in use now.
     graphics::UseSystemCodecs(options.allFormats);
@@ -206,56 +191,19 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
         hotkeys_.Register(options.hotkeyCombinations);
     else
         hotkeys_.Unregister();
-    // Switched on, the list may already be behind the folder.
-    if (options.watchFolder != extras_.watchFolder) WatchFolder(options.watchFolder, true);
+    slideshow_.SetOptions(SlideshowOptionsOf(options));
     extras_ = options;
-    if (formatsChanged) WalkAgain();
+    // The list holds the formats in use now.
+    if (formatsChanged) slideshow_.WalkAgain();
 }
 
-// The folder walked anew, as after choosing it (a watch follows the folder), so that
-// the list holds the formats in use now. A walk in progress (this runs from a box's
-// button) is left to finish.
-void MainWindow::WalkAgain() {
-    if (Scanning() || exiting_) return;
-    pictures_.Clear();
-    round_.Reset();
-    if (folderWatch_) WatchFolder(true, false);
-    ScanFolder(pictureFolder_ + "\\");
-    ShowListInCaption("", "");
-}
-
-void MainWindow::WatchFolder(bool on, bool walkFirst) {
-    folderWatch_.reset();
-    // The watch's changes find their items through the list's index.
-    pictures_.KeepIndex(on && !exiting_);
-    if (!on || exiting_) return;
-    folderWatch_ = std::make_unique<slideshow::FolderWatch>(
-        pictureFolder_ + "\\", [this](std::vector<slideshow::FolderChange>& changes) { TakeFolderChanges(changes); },
-        walkFirst);
-    // A walk of the program's own is under way (the options applied from inside it):
-    // the new watch waits for it as the old one did.
-    if (Scanning()) folderWatch_->Hold(true);
-}
-
-void MainWindow::TakeFolderChanges(std::vector<slideshow::FolderChange>& changes) {
-    if (exiting_) return;
-    slideshow::FolderMerge merge;
-    merge.excluded = [this](const std::string& path) { return exclusions_.Contains(path); };
-    // Pictures that arrive join the rest of the round, those that leave drop out of it.
-    merge.edited = [this](const slideshow::ListEdit& edit) { round_.Follow(edit); };
-    merge.walkAgain = [this](const std::string& folder) {
-        if (folderWatch_) folderWatch_->RecheckFolder(folder);
-    };
-    if (!slideshow::MergeFolderChanges(pictures_, changes, merge)) return;
-    ShowListCount();
-}
-
-// Each stored value is applied before the next is read; a value that fails to
-// convert ends the load there, with everything before it in force.
+// Each stored value is applied before the next is read (the [Image] values once
+// their reading is done, in its order, which comes to the same); a value that fails
+// to convert ends the load there, with everything before it in force.
 void MainWindow::LoadSettings() {
     using namespace settings;
     IniFile ini = SettingsFile();
-    pictureFolder_ = ini.ReadString(kFolderSection, kFolderKey);
+    slideshow_.SetFolder(ini.ReadString(kFolderSection, kFolderKey));
     // Stored in 96-DPI units, shown at the window's DPI.
     SetLeft(Scaled(ini.ReadInteger(kWindowPositionSection, kLeftKey)));
     windowedGeometry_.left = Left();
@@ -317,7 +265,7 @@ void MainWindow::BeginExit() {
     slideTimer_.SetEnabled(false);
     trayIcon_.Remove();
     hotkeys_.Unregister();
-    folderWatch_.reset();
+    slideshow_.Stop();
     if (settingsWindow_) settingsWindow_->Hide();
     if (optionsWindow_) optionsWindow_->Hide();
 }
@@ -349,10 +297,8 @@ void MainWindow::SaveGeometry(bool forgetKeptWallpaper) {
     if (forgetKeptWallpaper) update.DeleteSection(kSavedWallpaperSection);
     if (firstStart_) StoreDesignedOptionsWhereMissing(update);
     // A round the watched folder changed is no longer its seed's order: it is not kept.
-    if (extras_.noRepeats && round_.Started() && round_.Adjusted()) ForgetRound(update);
-    if (extras_.noRepeats && round_.Started() && !round_.Adjusted())
-        WriteRound(update, {pictureFolder_, round_.Count(), round_.Seed(), round_.Position(),
-                            pictures_.Fingerprint(pictureFolder_.size())});
+    if (slideshow_.RoundToForget()) ForgetRound(update);
+    if (std::optional<StoredRound> round = slideshow_.RoundToKeep()) WriteRound(update, *round);
     update.Commit();
 }
 
@@ -410,104 +356,34 @@ void MainWindow::ChooseFolder() {
     {
         // Every window of the program stays disabled while the browser is open.
         ui::ModalScope modal;
-        chosen = slideshow::BrowseForFolder(owner, pictureFolder_);
+        chosen = slideshow::BrowseForFolder(owner, slideshow_.Folder());
     }
     if (!chosen) return;
-    pictureFolder_ = *chosen;
-    WalkAgain();
+    slideshow_.SetFolder(*chosen);
+    slideshow_.WalkAgain();
     settings::IniFile ini = settings::SettingsFile();
-    ini.WriteString(settings::kFolderSection, settings::kFolderKey, pictureFolder_ + "\\");
-}
-
-// A change falls due when the countdown, taken down by one, reaches zero or less. The
-// test is made before the subtraction, so that a countdown at the integer minimum (a
-// stored interval of -2147483648) is never taken below it.
-void MainWindow::OnSlideTick() {
-    if (startUpWalk_) return;
-    // The countdown waits where it stands while the user is not to be disturbed.
-    if (extras_.stayOutOfTheWay && UserIsBusy()) return;
-    if (countdown_ > 1) {
-        --countdown_;
-        return;
-    }
-    // Re-armed first, so a change that fails does not stop the slideshow.
-    countdown_ = intervalSeconds_;
-    ShowNextPicture();
-}
-
-void MainWindow::ShowNextPicture() {
-    if (exiting_) return;
-    slideshow::ReseedFromClock();
-    int n = pictures_.Count();
-    // Nothing to show: no load, no message, everything stays as it is.
-    if (n == 0) return;
-    pictures_.SetItemIndex(PickIndex(n));
-    // A watched folder's list can be behind the disk (a notification the system never
-    // sent): a picture gone leaves it without a box and another is picked. Each pass
-    // takes at least that one picture out.
-    while (folderWatch_ && !PictureExists(pictures_.Text())) {
-        TakeOutGonePicture(pictures_.Text());
-        n = pictures_.Count();
-        if (n == 0 || exiting_) return;
-        pictures_.SetItemIndex(PickIndex(n));
-    }
-    ShowPicture(pictures_.Text());
-    history_.Add(currentPicture_);
-}
-
-// The picture's folder (below the watched one) is walked again, so that whatever else
-// the watch missed there follows the disk too; a folder gone takes its items with it.
-// The walk dispatches messages as the start-up walk does; during another walk only
-// the picture itself leaves.
-void MainWindow::TakeOutGonePicture(const std::string& path) {
-    using slideshow::FolderChange;
-    const std::string start = pictureFolder_ + "\\";
-    const std::string folder = path.substr(0, path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\'));
-    std::vector<FolderChange> changes(1);
-    changes[0].kind = FolderChange::Kind::Gone;
-    changes[0].path = path;
-    const auto excluded = [this](const std::string& p) { return exclusions_.Contains(p); };
-    history_.Forget(path);
-    ++scanDepth_;
-    if (folderWatch_) folderWatch_->Hold(true);
-    base::ScopeExit done([this] {
-        --scanDepth_;
-        if (folderWatch_) folderWatch_->Hold(false);
-    });
-    const DWORD attributes = GetFileAttributesW(base::WidePath(folder).c_str());
-    const bool folderThere = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (!folderThere || (scanDepth_ == 1 && (folder + "\\").rfind(start, 0) == 0)) {
-        changes[0].path = folder;
-        if (folderThere) {
-            slideshow::PictureList found;
-            slideshow::ScanFolderBelow(start, folder + "\\", found,
-                                       [] { ui::Application::Instance().ProcessMessages(); });
-            for (int i = 0; i < found.Count(); ++i) {
-                changes.emplace_back();
-                changes.back().path = found[i];
-            }
-        }
-    }
-    if (!slideshow::MergeFolderChanges(pictures_, changes, excluded)) return;
-    round_.Reset();
-    ShowListCount();
-}
-
-int MainWindow::PickIndex(int count) {
-    if (!extras_.noRepeats) return slideshow::RandomBelow(count);
-    if (!round_.HasNext(count)) round_.Start(count, slideshow::ClockSecond());
-    return round_.Next();
+    ini.WriteString(settings::kFolderSection, settings::kFolderKey, *chosen + "\\");
 }
 
 void MainWindow::ShowPicture(const std::string& path) {
-    currentPicture_ = path;
     // A failure ends the change here: caption, hint and visibility stay as they were.
     if (desktopMode_)
         ApplyWallpaper();
     else
-        pictureView_.LoadFromFile(currentPicture_);
-    ShowListInCaption("", currentPicture_);
+        pictureView_.LoadFromFile(path);
+    ShowListInCaption("", path);
     ShowAfterChange();
+}
+
+// A new listing drops the picture from the caption; the options window counts the
+// exclusions again.
+void MainWindow::TakeListChange(slideshow::ListChange change) {
+    if (change == slideshow::ListChange::Merged) {
+        ShowListCount();
+        return;
+    }
+    ShowListInCaption("", "");
+    if (optionsWindow_) optionsWindow_->ShowExcludedCount();
 }
 
 void MainWindow::ShowListInCaption(const std::string& head, const std::string& picture) {
@@ -520,27 +396,12 @@ void MainWindow::ShowListInCaption(const std::string& head, const std::string& p
 
 void MainWindow::ShowListCount() {
     if (captionPicture_.empty()) {
-        SetCaption(captionHead_ + ListTail(pictures_.Count()));
+        SetCaption(captionHead_ + ListTail(slideshow_.List().Count()));
         return;
     }
-    std::string tail = ListTail(pictures_.Count(), captionPicture_);
+    std::string tail = ListTail(slideshow_.List().Count(), captionPicture_);
     SetCaption(captionHead_ + tail);
     folderButton_.SetHint(std::string(kFolderHint) + "\n" + tail);
-}
-
-void MainWindow::ShowPreviousPicture() {
-    if (exiting_) return;
-    countdown_ = intervalSeconds_;
-    if (std::optional<std::string> earlier = history_.Back(PictureExists)) ShowPicture(*earlier);
-}
-
-void MainWindow::ShowFollowingPicture() {
-    if (exiting_) return;
-    countdown_ = intervalSeconds_;
-    if (std::optional<std::string> later = history_.Forward(PictureExists))
-        ShowPicture(*later);
-    else
-        ShowNextPicture();
 }
 
 void MainWindow::ShowAfterChange() {
@@ -553,48 +414,14 @@ void MainWindow::ShowAfterChange() {
         ShowInactive();
 }
 
-// The walk dispatches pending messages after each folder, so the window answers
-// during a long walk; a click on the folder button meanwhile does nothing.
-void MainWindow::ScanFolder(const std::string& folder) {
-    ++scanDepth_;
-    // The watched folder's changes wait for the walk and the exclusions to be done.
-    if (folderWatch_) folderWatch_->Hold(true);
-    base::ScopeExit done([this] {
-        --scanDepth_;
-        if (folderWatch_) folderWatch_->Hold(false);
-    });
-    // Asking for messages after every folder would cost more than many folders' walk.
-    slideshow::ScanFolder(folder, pictures_, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
-                              ui::Application::Instance().ProcessMessages();
-                          }));
-    // A file held at start-up is read again now.
-    if (!exclusions_.Known()) exclusions_.Load();
-    exclusions_.Filter(pictures_);
-}
-
 // Explorer takes the path in quotes after "/select,".
 void MainWindow::OpenPictureFolder() {
-    if (exiting_ || currentPicture_.empty()) return;
-    const std::string parameters = "/select,\"" + currentPicture_ + "\"";
+    if (exiting_ || slideshow_.Current().empty()) return;
+    const std::string parameters = "/select,\"" + slideshow_.Current() + "\"";
     CallShellExecute(Handle(), "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-// The list's count changes, so the round of a slideshow without repeats starts anew.
-void MainWindow::ExcludeCurrentPicture() {
-    if (exiting_ || currentPicture_.empty()) return;
-    const std::string excluded = currentPicture_;
-    exclusions_.Add(excluded);
-    exclusions_.Filter(pictures_);
-    history_.Forget(excluded);
-    round_.Reset();
-    ShowListInCaption("", "");
-    if (optionsWindow_) optionsWindow_->ShowExcludedCount();
-    ShowNextPicture();
-}
-
-void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
-
-void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
+void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(slideshow_.Current(), realSize_); }
 
 namespace {
 

@@ -9,12 +9,8 @@
 
 #include "app/hotkeys.h"
 #include "settings/extra_options.h"
-#include "slideshow/exclusions.h"
-#include "slideshow/folder_watch.h"
-#include "slideshow/history.h"
-#include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
-#include "slideshow/shuffle.h"
+#include "slideshow/slideshow.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/painted_controls.h"
@@ -89,35 +85,24 @@ public:
     // double-click brings it.
     void AnswerSecondStart();
 
-    // The slideshow.
-    void OnSlideTick();
-    void ShowNextPicture();
-    // "Предыдущая" and "Следующая": back through the pictures shown, and forward
-    // through them before a new pick. A picture gone from the disk is passed over
-    // without a box. Both re-arm the countdown: the picture chosen stays a whole
-    // interval.
-    void ShowPreviousPicture();
-    void ShowFollowingPicture();
+    // The slideshow's commands, forwarded (slideshow::Slideshow says what each does);
+    // none does anything once the exit has begun.
+    void OnSlideTick() { slideshow_.Tick(); }
+    void ShowNextPicture() { slideshow_.PickNew(); }
+    void ShowPreviousPicture() { slideshow_.StepBack(); }
+    void ShowFollowingPicture() { slideshow_.StepForward(); }
     // "Открыть папку с картинкой": Explorer with the current picture selected.
     void OpenPictureFolder();
     // "Не показывать эту картинку": the current picture leaves the list and goes into
     // the exclusion file, and the next one is shown. A file that cannot be written
     // changes nothing.
-    void ExcludeCurrentPicture();
+    void ExcludeCurrentPicture() { slideshow_.ExcludeCurrent(); }
     // "Вернуть все": nothing is excluded any more; the pictures come back with the
     // next walk. A file that cannot be deleted changes nothing: base::FileCreateError.
-    void ReturnExcluded();
-    void ScanFolder(const std::string& folder);
-    // The list emptied and the stored folder walked again, the count in the caption:
-    // after choosing a folder, and when the formats listed change. Does nothing while
-    // a walk runs or the exit has begun.
-    void WalkAgain();
-    bool Scanning() const { return scanDepth_ > 0; }
-    // The watched folder's changes merged into the list; the caption's count follows.
-    void TakeFolderChanges(std::vector<slideshow::FolderChange>& changes);
-    // A picked picture found gone from the watched folder: it leaves the list and its
-    // folder is walked again.
-    void TakeOutGonePicture(const std::string& path);
+    void ReturnExcluded() { slideshow_.ReturnExcluded(); }
+    bool Scanning() const { return slideshow_.Walking(); }
+    // The slideshow the window shows.
+    const slideshow::Slideshow& Slides() const { return slideshow_; }
 
     // The desktop-mode step of a change: the current picture becomes the wallpaper,
     // stretched or at its real size. Throws what the picture or conv.bmp raises.
@@ -133,10 +118,7 @@ public:
     void SetRealSize(bool on) { realSize_ = on; }
     // The interval and the countdown together: the next change comes a whole
     // interval from now.
-    void SetInterval(int seconds) {
-        intervalSeconds_ = seconds;
-        countdown_ = seconds;
-    }
+    void SetInterval(int seconds) { slideshow_.SetInterval(seconds); }
     // Switches restoring at exit on or off, as the settings window's Apply does
     // (its save removes the kept wallpaper from the settings file when switched off).
     // Switched on with nothing captured (restoring was off at start-up, or the
@@ -154,7 +136,7 @@ public:
     // to what the settings file holds (without a file, to their designed values).
     void RevertPreviews();
     // How many pictures the exclusion file holds.
-    int ExcludedCount() const { return exclusions_.Count(); }
+    int ExcludedCount() const { return slideshow_.ExcludedCount(); }
 
 private:
     friend class testing_support::MainWindowTest;
@@ -176,26 +158,18 @@ private:
     // After a change: the window shown (without taking the focus) or, in desktop
     // mode, hidden; while the application is minimized only the restore shows it.
     void ShowAfterChange();
-    // The index of the next pick among count pictures: the designed random pick, or
-    // without repeats the next of the round (a new round when it is through or the
-    // list has changed).
-    int PickIndex(int count);
-    // Shows the picture, in the window or on the desktop, with its caption and hint.
+    // Shows the picture the slideshow chose, in the window or on the desktop, with its
+    // caption and hint.
     void ShowPicture(const std::string& path);
-    // The start-up's: the options beyond the settings window's, and the kept round
-    // when it was shuffled for this folder and count.
+    void TakeListChange(slideshow::ListChange change);
+    // The start-up's: the options beyond the settings window's.
     void LoadExtraOptions();
-    void ResumeRound();
-    // Watches the folder of the current list (walked whole first when the list may
-    // already be behind the disk), or stops watching.
-    void WatchFolder(bool on, bool walkFirst);
     // The caption: the head, then the count of the list and the picture, if any. The
     // hint of the folder button carries the same tail once a picture was shown.
     void ShowListInCaption(const std::string& head, const std::string& picture);
     void ShowListCount();
     // Parts, in declaration (and stacking) order.
     slideshow::PictureView pictureView_;
-    slideshow::PictureList pictures_;
     ui::Timer slideTimer_;
     ui::SpeedButton folderButton_;
     ui::SpeedButton settingsButton_;
@@ -212,20 +186,14 @@ private:
     ui::MenuItem& exitItem_;
     ui::TrayIcon trayIcon_;
 
-    // The slideshow's state.
-    static constexpr int kDesignedInterval = 4;
-    int countdown_ = kDesignedInterval;        // ticks until the next change
-    int intervalSeconds_ = kDesignedInterval;  // ticks between changes
-    bool startUpWalk_ = false;                 // the start-up walk runs: ticks change nothing
-    bool windowed_ = true;                     // false in full screen
+    slideshow::Slideshow slideshow_;
+    bool windowed_ = true;           // false in full screen
     bool restoreWallpaper_ = false;  // the captured wallpaper comes back at exit (set it with SetRestoreWallpaper)
     bool desktopMode_ = false;       // pictures go to the desktop, not the window
     bool realSize_ = false;          // the wallpaper at its real size, not stretched
     wallpaper::CapturedWallpaper savedWallpaper_;  // the wallpaper captured for the restore
     // The geometry of start-up, returned to when leaving full screen.
     WindowGeometry windowedGeometry_;
-    std::string pictureFolder_;
-    std::string currentPicture_;
     // The settings window; empty until CreateSettingsWindow has built it after
     // StartSlideshow. While it is empty, ShowSettingsWindow does nothing.
     std::unique_ptr<SettingsWindow> settingsWindow_;
@@ -233,20 +201,11 @@ private:
     std::unique_ptr<OptionsWindow> optionsWindow_;
     // The options beyond the settings window's, all off until the file switches them on.
     settings::ExtraOptions extras_;
-    // Without repeats: the round the pick walks through.
-    slideshow::ShuffledRound round_;
-    // The pictures shown by new picks, for going back and forth.
-    slideshow::PictureHistory history_;
-    // The pictures the user asked never to see again, left out of every walk.
-    slideshow::ExclusionList exclusions_{slideshow::ExclusionFilePath()};
     // The slideshow's keys, registered while the option is on.
     Hotkeys hotkeys_;
-    // While the folder is watched: its changes reach the list.
-    std::unique_ptr<slideshow::FolderWatch> folderWatch_;
     // What the caption shows besides the count (ShowListInCaption).
     std::string captionHead_;
     std::string captionPicture_;
-    int scanDepth_ = 0;
     bool exiting_ = false;
     // The run began without settings.ini: its exit stores the designed options the
     // file lacks.

@@ -67,7 +67,7 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
 }
 
 TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
-    Main().countdown_ = 2;
+    Main().slideshow_.SetCountdown(2);
     SendMouse(WM_LBUTTONDOWN, 5, 30, MK_LBUTTON);  // the pause button at 0,24
     SendMouse(WM_LBUTTONUP, 5, 30);
     EXPECT_FALSE(Main().slideTimer_.Enabled());
@@ -75,18 +75,18 @@ TEST_F(CommandsTest, PauseStopsTheCountdownWhereItIs) {
     EXPECT_EQ(Main().pauseLabel_.FontColor(), RGB(255, 128, 0));
     EXPECT_EQ(Main().pauseButton_.Hint(), "Пауза");
     PumpMessagesFor(1300);  // no ticks arrive while paused
-    EXPECT_EQ(Main().countdown_, 2);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 2);
 
     // A right click still changes the picture, and the pause stays.
     EXPECT_TRUE(Changed([&] { RightClick(150, 150); }));
     EXPECT_FALSE(Main().slideTimer_.Enabled());
     EXPECT_EQ(Main().pauseLabel_.Caption(), "Пауза");
-    EXPECT_EQ(Main().countdown_, 2);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 2);
 
     Main().pauseButton_.Click();
     EXPECT_TRUE(Main().slideTimer_.Enabled());
     EXPECT_EQ(Main().pauseLabel_.Caption(), "");
-    EXPECT_EQ(Main().countdown_, 2);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 2);
 }
 
 TEST_F(CommandsTest, PictureRightClickShowsNextButKeyboardMenuKeyDoesNot) {
@@ -170,7 +170,7 @@ TEST_F(CommandsTest, TrayMouseActions) {
         EXPECT_EQ(IsWindowVisible(app.Handle()) != FALSE, c.restores);  // the taskbar entry
         EXPECT_EQ(menu, c.menu);
     }
-    EXPECT_EQ(Main().countdown_, 120);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 120);
 }
 
 TEST_F(CommandsTest, MinimizeThroughTheTaskbarEntryLeavesOnlyTheTrayIcon) {
@@ -267,9 +267,8 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
     }
     std::map<HWND, bool> during;
     app.SetErrorBox([&](const std::string&, const std::string&) { during = ThreadWindows(); });
-    Main().pictures_.Clear();
-    Main().pictures_.Add(pictureDir_.Path() + "\\gone.bmp");
-    Main().countdown_ = 1;
+    ListOnly(*form_, {pictureDir_.Path() + "\\gone.bmp"});
+    Main().slideshow_.SetCountdown(1);
     SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
                  0);  // a change that fails, as a tick comes
     InstallErrorBoxRecorder();

@@ -81,7 +81,7 @@ protected:
         return {
             {"countdown",
              [](MainWindow& f) {
-                 Parts(f).countdown_ = 1;
+                 Parts(f).slideshow_.SetCountdown(1);
                  SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
              }},
             {"tray click", [this](MainWindow&) { TrayAction(WM_LBUTTONUP); }},
@@ -128,7 +128,7 @@ TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(DesktopGuard::SystemFile()));
             EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
             EXPECT_TRUE(Exists(DesktopGuard::SystemFile()));
-            EXPECT_EQ(Parts(f).currentPicture_, ListedPicture());
+            EXPECT_EQ(Parts(f).slideshow_.Current(), ListedPicture());
             EXPECT_EQ(f.Caption(), " [1] " + ListedPicture());
             EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку\n [1] " + ListedPicture());
             EXPECT_FALSE(f.Visible());
@@ -155,12 +155,12 @@ TEST_F(DesktopModeTest, APngIsShownOverTheWindowsColourAndBecomesA24BitWallpaper
         lines.push_back({"Extras", "AllFormats", "1"});
         WriteSettings(lines);
         MainWindowParts f = Parts(Build());
-        ASSERT_EQ(f.pictures_.Count(), 1);
+        ASSERT_EQ(f.slideshow_.List().Count(), 1);
         testing_support::RemovePath(DesktopGuard::SystemFile());
         f.pictureView_.SetPicture(nullptr);
         form_->ShowNextPicture();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
-        EXPECT_EQ(f.currentPicture_, listed);
+        EXPECT_EQ(f.slideshow_.Current(), listed);
         if (std::string(desktop) == "0") {
             // Over silver: 128 of blue and 127/255 of the window's 192.
             ASSERT_NE(f.pictureView_.Picture(), nullptr);
@@ -234,23 +234,22 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
             Parts(f).realSize_ = realSize;
             c.prepare();
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
-            Parts(f).pictures_.Clear();
-            Parts(f).pictures_.Add(c.picture);
+            ListOnly(f, {c.picture});
             f.Show();
             f.SetCaption("kept");
             Parts(f).folderButton_.SetHint("kept hint");
-            Parts(f).intervalSeconds_ = 5;
-            Parts(f).countdown_ = 1;
+            Parts(f).slideshow_.SetInterval(5);
+            Parts(f).slideshow_.SetCountdown(1);
             SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
                          0);  // through the guard, as a tick comes
 
             EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{c.message});
-            EXPECT_EQ(Parts(f).countdown_, 5);
+            EXPECT_EQ(Parts(f).slideshow_.Countdown(), 5);
             ExpectStyle(realSize ? '0' : '2');
             EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
             EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
             EXPECT_EQ(SystemWallpaper(), former_);
-            EXPECT_EQ(Parts(f).currentPicture_, c.picture);
+            EXPECT_EQ(Parts(f).slideshow_.Current(), c.picture);
             EXPECT_EQ(f.Caption(), "kept");
             EXPECT_EQ(Parts(f).folderButton_.Hint(), "kept hint");
             EXPECT_TRUE(f.Visible());
@@ -455,14 +454,14 @@ TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
     f.Close();
     EXPECT_TRUE(f.Exiting());
     EXPECT_FALSE(Parts(f).slideTimer_.Enabled());
-    Parts(f).countdown_ = 1;
+    Parts(f).slideshow_.SetCountdown(1);
     SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
     TrayAction(WM_LBUTTONUP);
     TrayAction(WM_LBUTTONDBLCLK);
     f.ShowNextPicture();
     Parts(f).settingsItem_.OnClick();
     EXPECT_FALSE(Parts(f).settingsWindow_->Visible());
-    EXPECT_EQ(Parts(f).currentPicture_, "");
+    EXPECT_EQ(Parts(f).slideshow_.Current(), "");
     ExpectDesktopUntouched();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
 }

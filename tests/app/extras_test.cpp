@@ -57,9 +57,9 @@ protected:
         std::vector<std::string> shown;
         for (int i = 0; i < n; ++i) {
             slideshow::SetClock([s = ++second_] { return s; });
-            Main().countdown_ = 1;
+            Main().slideshow_.SetCountdown(1);
             form_->OnSlideTick();
-            shown.push_back(Main().currentPicture_);
+            shown.push_back(Main().slideshow_.Current());
         }
         return shown;
     }
@@ -152,7 +152,7 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {oneColour}));
     pictureDir_.AddFile("notes.txt", std::string("-"));
     Start(Today());
-    ASSERT_EQ(Main().pictures_.Count(), 7);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 7);
     form_->ShowOptionsWindow();
     PumpMessagesFor(20);
     EXPECT_EQ(Options().allFormatsBox_.Text(), "Все форматы изображений");
@@ -171,7 +171,7 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
         EXPECT_EQ(Stored("Extras", "AllFormats"), s.allFormats ? "1" : "0");
         EXPECT_EQ(Stored("Extras", "Smoothing"), s.smoothing ? "1" : "0");
         EXPECT_EQ(Main().extras_.allFormats, s.allFormats);
-        EXPECT_EQ(Main().pictures_.Count(), s.count);
+        EXPECT_EQ(Main().slideshow_.List().Count(), s.count);
         EXPECT_EQ(form_->Caption(), " [" + std::to_string(s.count) + "]");
         EXPECT_EQ(Main().pictureView_.Smoothing(), s.smoothing);
     }
@@ -179,7 +179,7 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     Options().allFormatsBox_.SetChecked(true);
     Click(Options().applyButton_);
     Restart();
-    EXPECT_EQ(Main().pictures_.Count(), 9);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 9);
     EXPECT_TRUE(graphics::SystemCodecsInUse());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -212,7 +212,7 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
 
 TEST_F(ExtrasTest, SevenChangesShowSevenPictures) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
-    ASSERT_EQ(Main().pictures_.Count(), 7);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 7);
     std::vector<std::string> shown = Changes(7);
     EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 7u);
     // The next round again shows every one.
@@ -229,7 +229,7 @@ TEST_F(ExtrasTest, OneClockSecondStillShowsEveryPicture) {
     std::set<std::string> shown;
     for (int i = 0; i < 7; ++i) {
         form_->ShowNextPicture();
-        shown.insert(Main().currentPicture_);
+        shown.insert(Main().slideshow_.Current());
     }
     EXPECT_EQ(shown.size(), 7u);
 }
@@ -240,7 +240,7 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
     Restart();  // the exit keeps the round
     EXPECT_EQ(Stored("Extras", "RoundPosition"), "3");
     EXPECT_EQ(Stored("Extras", "RoundCount"), "7");
-    EXPECT_EQ(Main().round_.Position(), 3);
+    EXPECT_EQ(Main().slideshow_.Round().Position(), 3);
     std::vector<std::string> rest = Changes(4);
     std::set<std::string> all(first.begin(), first.end());
     all.insert(rest.begin(), rest.end());
@@ -250,7 +250,7 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
     Changes(2);
     pictureDir_.AddFile("p7.bmp", SolidBmp(8, 8, RGB(9, 9, 9)));
     Restart();
-    EXPECT_FALSE(Main().round_.Started());
+    EXPECT_FALSE(Main().slideshow_.Round().Started());
     std::vector<std::string> eight = Changes(8);
     EXPECT_EQ(std::set<std::string>(eight.begin(), eight.end()).size(), 8u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -263,7 +263,7 @@ TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     Changes(3);
     Restart();
-    ASSERT_EQ(Main().round_.Position(), 3);
+    ASSERT_EQ(Main().slideshow_.Round().Position(), 3);
     const std::string list = Stored("Extras", "RoundList");
     EXPECT_EQ(list.size(), 16u);
     EXPECT_EQ(list.find_first_not_of("0123456789ABCDEF"), std::string::npos) << list;
@@ -273,8 +273,8 @@ TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
     ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\p6.bmp").c_str(),
                           base::Widen(pictureDir_.Path() + "\\p6 renamed.bmp").c_str()));
     Restart();
-    ASSERT_EQ(Main().pictures_.Count(), 7);
-    EXPECT_FALSE(Main().round_.Started());
+    ASSERT_EQ(Main().slideshow_.List().Count(), 7);
+    EXPECT_FALSE(Main().slideshow_.Round().Started());
     EXPECT_EQ(Stored("Extras", "RoundCount"), "7");
 
     // A file from before: the folder, the count, the seed and the position, no list.
@@ -284,11 +284,11 @@ TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
                  {"Extras", "RoundCount", "7"},
                  {"Extras", "RoundSeed", "1"},
                  {"Extras", "RoundPosition", "2"}}));
-    EXPECT_FALSE(Main().round_.Started());
+    EXPECT_FALSE(Main().slideshow_.Round().Started());
     // Its own kept round, with the list, goes on.
     Changes(2);
     Restart();
-    EXPECT_EQ(Main().round_.Position(), 2);
+    EXPECT_EQ(Main().slideshow_.Round().Position(), 2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -307,9 +307,9 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
             slideshow::ReseedFromClock();
             int expected = slideshow::RandomBelow(7);
             form_->ShowNextPicture();
-            EXPECT_EQ(Main().currentPicture_, Main().pictures_[expected]) << t;
+            EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected]) << t;
         }
-        EXPECT_FALSE(Main().round_.Started());
+        EXPECT_FALSE(Main().slideshow_.Round().Started());
     }
 }
 
@@ -318,26 +318,26 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
 TEST_F(ExtrasTest, PreviousAndFollowingWalkThePicturesShown) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));  // seven different ones in a row
     std::vector<std::string> shown = Changes(3);
-    Main().intervalSeconds_ = 9;
-    Main().countdown_ = 2;
+    Main().slideshow_.SetInterval(9);
+    Main().slideshow_.SetCountdown(2);
     form_->ShowPreviousPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[1]);
-    EXPECT_EQ(Main().countdown_, 9);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[1]);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 9);
     EXPECT_EQ(form_->Caption(), " [7] " + shown[1]);
     form_->ShowPreviousPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[0]);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
     form_->ShowPreviousPicture();  // nothing older: it stays
-    EXPECT_EQ(Main().currentPicture_, shown[0]);
-    Main().countdown_ = 2;
+    EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
+    Main().slideshow_.SetCountdown(2);
     form_->ShowFollowingPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[1]);
-    EXPECT_EQ(Main().countdown_, 9);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[1]);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 9);
     form_->ShowFollowingPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[2]);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[2]);
     // Past the newest: a new pick, which is not one of the three.
     form_->ShowFollowingPicture();
-    EXPECT_EQ(Main().history_.Size(), 4u);
-    EXPECT_EQ(std::set<std::string>({shown[0], shown[1], shown[2], Main().currentPicture_}).size(), 4u);
+    EXPECT_EQ(Main().slideshow_.History().Size(), 4u);
+    EXPECT_EQ(std::set<std::string>({shown[0], shown[1], shown[2], Main().slideshow_.Current()}).size(), 4u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -346,9 +346,9 @@ TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
     std::vector<std::string> shown = Changes(3);
     ASSERT_TRUE(DeleteFileW(base::Widen(shown[1]).c_str()));
     form_->ShowPreviousPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[0]);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
     form_->ShowFollowingPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[2]);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[2]);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -360,13 +360,13 @@ TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
     std::vector<SettingLine> file = Today({{"Extras", "NoRepeats", "1"}});
     file[0].value = pictureDir_.Path() + "\\" + relative + "\\";
     Start(file);
-    ASSERT_EQ(Main().pictures_.Count(), 2);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 2);
     std::vector<std::string> shown = Changes(2);
     ASSERT_GT(shown[0].size(), 300u);
     ASSERT_NE(shown[0], shown[1]);
     form_->ShowPreviousPicture();
-    EXPECT_EQ(Main().currentPicture_, shown[0]);
-    EXPECT_EQ(Main().history_.Size(), 2u);
+    EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
+    EXPECT_EQ(Main().slideshow_.History().Size(), 2u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -378,37 +378,37 @@ TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
 TEST_F(ExtrasTest, AnExclusionHoldsInEverySpellingOfTheFolder) {
     const std::string folder = pictureDir_.Path();
     Start(Today());
-    ASSERT_EQ(Main().pictureFolder_, folder + "\\");
+    ASSERT_EQ(Main().slideshow_.Folder(), folder + "\\");
     Changes(1);
-    const std::string excluded = Main().currentPicture_;
+    const std::string excluded = Main().slideshow_.Current();
     ASSERT_EQ(excluded.rfind(folder + "\\\\", 0), 0u);  // the doubled separator, as the caption shows it
     form_->ExcludeCurrentPicture();
-    ASSERT_EQ(Main().pictures_.Count(), 6);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 6);
 
     slideshow::SetFolderBrowser([&](HWND, const std::string&) { return std::optional<std::string>(folder); });
     struct ResetBrowser {
         ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
     } resetBrowser;
     form_->ChooseFolder();
-    EXPECT_EQ(Main().pictures_.Count(), 6);
-    ASSERT_EQ(Main().pictures_[0].rfind(folder + "\\", 0), 0u);
-    ASSERT_NE(Main().pictures_[0][folder.size() + 1], '\\');
+    EXPECT_EQ(Main().slideshow_.List().Count(), 6);
+    ASSERT_EQ(Main().slideshow_.List()[0].rfind(folder + "\\", 0), 0u);
+    ASSERT_NE(Main().slideshow_.List()[0][folder.size() + 1], '\\');
     const std::string single = folder + "\\" + excluded.substr(folder.size() + 2);
-    for (int i = 0; i < Main().pictures_.Count(); ++i) EXPECT_NE(Main().pictures_[i], single);
+    for (int i = 0; i < Main().slideshow_.List().Count(); ++i) EXPECT_NE(Main().slideshow_.List()[i], single);
     // Excluded again in the chooser's spelling: no second line.
-    Main().currentPicture_ = single;
+    TakeAsShown(*form_, single);
     form_->ExcludeCurrentPicture();
-    EXPECT_EQ(Main().exclusions_.Count(), 1);
+    EXPECT_EQ(Main().slideshow_.ExcludedCount(), 1);
 
     // A line written by hand in the chooser's spelling, the folder stored with its "\".
     Destroy();
     const std::string byHand = folder + "\\p3.bmp\r\n" + folder + "\\\\P5.BMP\r\n";
     WriteFileBytes(slideshow::ExclusionFilePath(), std::vector<std::uint8_t>(byHand.begin(), byHand.end()));
     Start(Today());
-    EXPECT_EQ(Main().pictures_.Count(), 5);
-    for (int i = 0; i < Main().pictures_.Count(); ++i) {
-        EXPECT_FALSE(base::SamePath(Main().pictures_[i], folder + "\\p3.bmp"));
-        EXPECT_FALSE(base::SamePath(Main().pictures_[i], folder + "\\p5.bmp"));
+    EXPECT_EQ(Main().slideshow_.List().Count(), 5);
+    for (int i = 0; i < Main().slideshow_.List().Count(); ++i) {
+        EXPECT_FALSE(base::SamePath(Main().slideshow_.List()[i], folder + "\\p3.bmp"));
+        EXPECT_FALSE(base::SamePath(Main().slideshow_.List()[i], folder + "\\p5.bmp"));
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -423,13 +423,13 @@ TEST_F(ExtrasTest, TheRoundOfAChosenFolderResumes) {
         ~ResetBrowser() { slideshow::SetFolderBrowser(nullptr); }
     } resetBrowser;
     form_->ChooseFolder();
-    ASSERT_EQ(Main().pictureFolder_, folder);
+    ASSERT_EQ(Main().slideshow_.Folder(), folder);
     std::vector<std::string> first = Changes(3);
     Restart();
     EXPECT_EQ(Stored("Extras", "RoundFolder"), folder);
-    EXPECT_EQ(Main().pictureFolder_, folder + "\\");
-    EXPECT_TRUE(Main().round_.Started());
-    EXPECT_EQ(Main().round_.Position(), 3);
+    EXPECT_EQ(Main().slideshow_.Folder(), folder + "\\");
+    EXPECT_TRUE(Main().slideshow_.Round().Started());
+    EXPECT_EQ(Main().slideshow_.Round().Position(), 3);
 }
 
 // ---- a picture gone from a watched folder -----------------------------------------
@@ -460,16 +460,16 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
                           Case{"without the watch", false, false}}) {
         SCOPED_TRACE(c.name);
         Start(Today({{"Extras", "WatchFolder", c.watch ? "1" : "0"}}));
-        ASSERT_EQ(Main().pictures_.Count(), 10);
+        ASSERT_EQ(Main().slideshow_.List().Count(), 10);
         // The picture the next pick takes: in "sub" for the renamed folder, else one
         // of the seven at the top.
-        const std::string top = Main().pictureFolder_ + "\\";
+        const std::string top = Main().slideshow_.Folder() + "\\";
         auto wanted = [&](const std::string& path) {
             return c.folderRenamed ? path.rfind(top + "sub\\", 0) == 0 : path.rfind('\\') + 1 == top.size();
         };
         std::time_t t = 1700000000;
-        while (!wanted(Main().pictures_[PickAt(t, 10)])) ++t;
-        const std::string gone = Main().pictures_[PickAt(t, 10)];
+        while (!wanted(Main().slideshow_.List()[PickAt(t, 10)])) ++t;
+        const std::string gone = Main().slideshow_.List()[PickAt(t, 10)];
         if (c.folderRenamed) {
             ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\sub").c_str(),
                                   base::Widen(pictureDir_.Path() + "\\sub2").c_str()));
@@ -485,26 +485,26 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
         if (!c.watch) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].rfind("Cannot open file " + gone, 0), 0u) << boxes[0];
-            EXPECT_EQ(Main().pictures_.Count(), 10);
+            EXPECT_EQ(Main().slideshow_.List().Count(), 10);
             Destroy();
             continue;
         }
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        EXPECT_NE(Main().currentPicture_, gone);
-        EXPECT_TRUE(Main().currentPicture_.rfind(pictureDir_.Path(), 0) == 0) << Main().currentPicture_;
-        EXPECT_NE(GetFileAttributesW(base::Widen(Main().currentPicture_).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(Main().slideshow_.Current(), gone);
+        EXPECT_TRUE(Main().slideshow_.Current().rfind(pictureDir_.Path(), 0) == 0) << Main().slideshow_.Current();
+        EXPECT_NE(GetFileAttributesW(base::Widen(Main().slideshow_.Current()).c_str()), INVALID_FILE_ATTRIBUTES);
         // Both of the folder's lost pictures left at once, and nothing else did.
-        EXPECT_EQ(Main().pictures_.Count(), 8);
-        EXPECT_EQ(form_->Caption(), " [8] " + Main().currentPicture_);
-        for (int i = 0; i < Main().pictures_.Count(); ++i)
-            EXPECT_NE(GetFileAttributesW(base::Widen(Main().pictures_[i]).c_str()), INVALID_FILE_ATTRIBUTES)
-                << Main().pictures_[i];
+        EXPECT_EQ(Main().slideshow_.List().Count(), 8);
+        EXPECT_EQ(form_->Caption(), " [8] " + Main().slideshow_.Current());
+        for (int i = 0; i < Main().slideshow_.List().Count(); ++i)
+            EXPECT_NE(GetFileAttributesW(base::Widen(Main().slideshow_.List()[i]).c_str()), INVALID_FILE_ATTRIBUTES)
+                << Main().slideshow_.List()[i];
         // The watch's own report changes nothing more, the renamed folder apart.
         if (c.folderRenamed) {
-            EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 10; }));
+            EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 10; }));
         } else {
             PumpMessagesFor(500);
-            EXPECT_EQ(Main().pictures_.Count(), 8);
+            EXPECT_EQ(Main().slideshow_.List().Count(), 8);
         }
         Destroy();
         // Put the folder back as it was for the next case.
@@ -554,16 +554,18 @@ TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     std::vector<std::string> shown = Changes(2);
-    Main().countdown_ = 2;
+    Main().slideshow_.SetCountdown(2);
     // Back, then forward through the history, then a new pick.
     ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[0]; })) << Main().currentPicture_;
-    EXPECT_EQ(Main().countdown_, 7);  // the picture chosen stays a whole interval
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[0]; }))
+        << Main().slideshow_.Current();
+    EXPECT_EQ(Main().slideshow_.Countdown(), 7);  // the picture chosen stays a whole interval
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }))
+        << Main().slideshow_.Current();
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ != shown[1]; }));
-    EXPECT_NE(Main().currentPicture_, shown[0]);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() != shown[1]; }));
+    EXPECT_NE(Main().slideshow_.Current(), shown[0]);
     // Pause and resume: the timer, the label and the menu's check follow.
     const bool running = Main().slideTimer_.Enabled();
     ASSERT_TRUE(PressWithCtrlAlt(VK_PAUSE));
@@ -596,7 +598,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
 
     std::vector<std::string> shown = Changes(2);
     ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[0]; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[0]; }));
     EXPECT_FALSE(CombinationFree(VK_PAUSE));
 
     holder.Release();
@@ -605,7 +607,7 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }));
 
     // Switched off and applied: every combination is free again, and stored off.
     Options().hotkeysBox_.SetChecked(false);
@@ -665,9 +667,10 @@ TEST_F(ExtrasTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
 
     std::vector<std::string> shown = Changes(2);
     form_->ShowPreviousPicture();
-    ASSERT_EQ(Main().currentPicture_, shown[0]);
+    ASSERT_EQ(Main().slideshow_.Current(), shown[0]);
     ASSERT_TRUE(PressCombination({VK_CONTROL, VK_SHIFT}, VK_F9));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }))
+        << Main().slideshow_.Current();
     const bool running = Main().slideTimer_.Enabled();
     ASSERT_TRUE(PressCombination({VK_MENU, VK_SHIFT}, 'P'));
     EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideTimer_.Enabled() != running; }));
@@ -723,7 +726,8 @@ TEST_F(ExtrasTest, AStoredCombinationThatIsNoneIsTheDefault) {
     std::vector<std::string> shown = Changes(2);
     form_->ShowPreviousPicture();
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));  // the next picture's, as the first command
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().currentPicture_ == shown[1]; })) << Main().currentPicture_;
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }))
+        << Main().slideshow_.Current();
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -735,8 +739,10 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
     ASSERT_EQ(form_->Caption(), "Картинки [7]");
     const std::string dir = pictureDir_.Path();
     auto follows = [&](int count, const std::string& caption) {
-        EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == count && form_->Caption() == caption; }))
-            << Main().pictures_.Count() << " listed, caption " << form_->Caption();
+        EXPECT_TRUE(PumpMessagesUntil([&] {
+            return Main().slideshow_.List().Count() == count && form_->Caption() == caption;
+        })) << Main().slideshow_.List().Count()
+            << " listed, caption " << form_->Caption();
     };
     pictureDir_.AddFile("new.bmp", SolidBmp(8, 8, RGB(9, 8, 7)));
     pictureDir_.AddFile("sub\\deeper\\a.bmp", SolidBmp(8, 8, RGB(1, 2, 3)));
@@ -770,16 +776,17 @@ TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
     const std::vector<std::string> first = Changes(3);
     std::string leaving;
     for (int i = 0; i < 7 && leaving.empty(); ++i) {
-        const std::string path = Main().pictures_[i];
+        const std::string path = Main().slideshow_.List()[i];
         if (std::find(first.begin(), first.end(), path) == first.end()) leaving = path;
     }
     ASSERT_FALSE(leaving.empty());
     const std::string arrived1 = pictureDir_.AddFile("new 1.bmp", SolidBmp(8, 8, RGB(9, 8, 7)));
     const std::string arrived2 = pictureDir_.AddFile("sub\\new 2.bmp", SolidBmp(8, 8, RGB(7, 8, 9)));
     ASSERT_TRUE(DeleteFileW(base::Widen(leaving).c_str()));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 8; })) << Main().pictures_.Count();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 8; }))
+        << Main().slideshow_.List().Count();
     PumpMessagesFor(200);
-    ASSERT_TRUE(Main().round_.Started());
+    ASSERT_TRUE(Main().slideshow_.Round().Started());
 
     // The rest of the round: the five not shown, the two new ones among them. (Named
     // by their files: the list spells the folder as the settings file has it.)
@@ -797,11 +804,11 @@ TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
 
     // The folder changes again; the exit keeps no round.
     pictureDir_.AddFile("new 3.bmp", SolidBmp(8, 8, RGB(1, 8, 7)));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 9; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 9; }));
     Restart();
     EXPECT_EQ(Stored("Extras", "RoundList"), "");
     EXPECT_EQ(Stored("Extras", "RoundSeed"), "");
-    EXPECT_FALSE(Main().round_.Started());
+    EXPECT_FALSE(Main().slideshow_.Round().Started());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -809,16 +816,16 @@ TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
 TEST_F(ExtrasTest, TheWatchKeepsExcludedPicturesOut) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     Changes(1);
-    const std::string excluded = Main().currentPicture_;
+    const std::string excluded = Main().slideshow_.Current();
     form_->ExcludeCurrentPicture();
-    ASSERT_EQ(Main().pictures_.Count(), 6);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 6);
     ASSERT_TRUE(DeleteFileW(base::Widen(excluded).c_str()));
     WriteFileBytes(excluded, SolidBmp(8, 8, RGB(5, 5, 5)));
     pictureDir_.AddFile("marker.bmp", SolidBmp(8, 8, RGB(5, 5, 5)));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 7; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 7; }));
     PumpMessagesFor(300);
-    EXPECT_EQ(Main().pictures_.Count(), 7);
-    for (int i = 0; i < Main().pictures_.Count(); ++i) EXPECT_NE(Main().pictures_[i], excluded);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 7);
+    for (int i = 0; i < Main().slideshow_.List().Count(); ++i) EXPECT_NE(Main().slideshow_.List()[i], excluded);
 }
 
 // Thousands of files at once (the notifications overflow, or come in many batches)
@@ -831,12 +838,12 @@ TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
     ASSERT_TRUE(MoveFileW(base::Widen(elsewhere.Path() + "\\batch").c_str(),
                           base::Widen(pictureDir_.Path() + "\\batch").c_str()));
     EXPECT_TRUE(PumpMessagesUntil([&] {
-        return Main().pictures_.Count() == 5007 && form_->Caption() == "Картинки [5007]";
-    })) << Main().pictures_.Count();
+        return Main().slideshow_.List().Count() == 5007 && form_->Caption() == "Картинки [5007]";
+    })) << Main().slideshow_.List().Count();
     PumpMessagesFor(500);
-    EXPECT_EQ(Main().pictures_.Count(), 5007);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 5007);
     std::set<std::string> unique;
-    for (int i = 0; i < Main().pictures_.Count(); ++i) unique.insert(Main().pictures_[i]);
+    for (int i = 0; i < Main().slideshow_.List().Count(); ++i) unique.insert(Main().slideshow_.List()[i]);
     EXPECT_EQ(unique.size(), 5007u);
 }
 
@@ -852,7 +859,7 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
     Click(Options().applyButton_);
     EXPECT_EQ(Stored("Extras", "WatchFolder"), "1");
     EXPECT_TRUE(WatchingFolder());
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 8; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 8; }));
 
     TempDir other;
     other.AddFile("o.jpg", "x");
@@ -871,7 +878,7 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
     EXPECT_FALSE(WatchingFolder());
     other.AddFile("o3.jpg", "x");
     PumpMessagesFor(500);
-    EXPECT_EQ(Main().pictures_.Count(), 2);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -884,20 +891,22 @@ TEST_F(ExtrasTest, AWatchedFolderThatGoesAndComesBack) {
     std::vector<SettingLine> file = Today({{"Extras", "WatchFolder", "1"}});
     file[0].value = folder + "\\";
     Start(file);
-    ASSERT_EQ(Main().pictures_.Count(), 1);
+    ASSERT_EQ(Main().slideshow_.List().Count(), 1);
     auto move = [](const std::string& from, const std::string& to) {
         return MoveFileW(base::Widen(from).c_str(), base::Widen(to).c_str()) != FALSE;
     };
     ASSERT_TRUE(move(folder, elsewhere.Path() + "\\shown"));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 0 && form_->Caption() == "Картинки [0]"; }));
+    EXPECT_TRUE(
+        PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 0 && form_->Caption() == "Картинки [0]"; }));
     EXPECT_FALSE(WatchingFolder());
     Changes(2);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     elsewhere.AddFile("shown\\b.bmp", SolidBmp(8, 8, RGB(2, 2, 2)));
     ASSERT_TRUE(move(elsewhere.Path() + "\\shown", folder));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 2 && WatchingFolder(); }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 2 && WatchingFolder(); }));
     parent.AddFile("shown\\d.bmp", SolidBmp(8, 8, RGB(3, 3, 3)));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Main().pictures_.Count() == 3 && form_->Caption() == "Картинки [3]"; }));
+    EXPECT_TRUE(
+        PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 3 && form_->Caption() == "Картинки [3]"; }));
 }
 
 // ---- staying out of the way -------------------------------------------------------
@@ -933,9 +942,9 @@ TEST_F(ExtrasTest, OnlyAFullScreenProgramAGameOrAPresentationHoldTheCountdown) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(app::NotificationStateHoldsSlideshow(c.state), c.holds);
         state = c.state;
-        Main().countdown_ = 3;
+        Main().slideshow_.SetCountdown(3);
         form_->OnSlideTick();
-        EXPECT_EQ(Main().countdown_, c.holds ? 3 : 2);
+        EXPECT_EQ(Main().slideshow_.Countdown(), c.holds ? 3 : 2);
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -952,28 +961,28 @@ TEST_F(ExtrasTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
         Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "StayOutOfTheWay", option}}));
         const bool holds = std::string(option) == "1";
         busy = false;
-        Main().countdown_ = 3;
+        Main().slideshow_.SetCountdown(3);
         form_->OnSlideTick();
-        EXPECT_EQ(Main().countdown_, 2);
+        EXPECT_EQ(Main().slideshow_.Countdown(), 2);
         busy = true;
         for (int i = 0; i < 5; ++i) form_->OnSlideTick();
-        const std::string before = Main().currentPicture_;
+        const std::string before = Main().slideshow_.Current();
         // Not held, five ticks from 2 go to 1, to a change (7), then 6, 5 and 4.
-        EXPECT_EQ(Main().countdown_, holds ? 2 : 4);
-        EXPECT_EQ(Main().currentPicture_.empty(), holds);
+        EXPECT_EQ(Main().slideshow_.Countdown(), holds ? 2 : 4);
+        EXPECT_EQ(Main().slideshow_.Current().empty(), holds);
         busy = false;
         form_->OnSlideTick();
         form_->OnSlideTick();
         if (holds) {
             // Resumed from 2: one tick to 1, the next is the change.
-            EXPECT_EQ(Main().countdown_, 7);
-            EXPECT_NE(Main().currentPicture_, before);
+            EXPECT_EQ(Main().slideshow_.Countdown(), 7);
+            EXPECT_NE(Main().slideshow_.Current(), before);
         }
         // A change the user asks for is made even while busy.
         busy = true;
-        const std::string last = Main().currentPicture_;
+        const std::string last = Main().slideshow_.Current();
         TrayAction(WM_LBUTTONUP);
-        EXPECT_NE(Main().currentPicture_, last);
+        EXPECT_NE(Main().slideshow_.Current(), last);
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }

@@ -69,15 +69,12 @@ void MainWindowTest::RemoveSettings() {
 }
 
 MainWindowParts MainWindowTest::Parts(MainWindow& w) {
-    return {w.pictureView_,      w.pictures_,      w.slideTimer_,      w.folderButton_,
-            w.settingsButton_,   w.pauseButton_,   w.pauseLabel_,      w.trayImages_,
-            w.trayMenu_,         w.nextItem_,      w.previousItem_,    w.pauseItem_,
-            w.openFolderItem_,   w.excludeItem_,   w.settingsItem_,    w.exitItem_,
-            w.trayIcon_,         w.countdown_,     w.intervalSeconds_, w.windowed_,
-            w.restoreWallpaper_, w.desktopMode_,   w.realSize_,        w.savedWallpaper_,
-            w.windowedGeometry_, w.pictureFolder_, w.currentPicture_,  w.settingsWindow_,
-            w.optionsWindow_,    w.extras_,        w.round_,           w.history_,
-            w.exclusions_};
+    return {w.pictureView_, w.slideTimer_,     w.folderButton_,     w.settingsButton_,   w.pauseButton_,
+            w.pauseLabel_,  w.trayImages_,     w.trayMenu_,         w.nextItem_,         w.previousItem_,
+            w.pauseItem_,   w.openFolderItem_, w.excludeItem_,      w.settingsItem_,     w.exitItem_,
+            w.trayIcon_,    w.slideshow_,      w.windowed_,         w.restoreWallpaper_, w.desktopMode_,
+            w.realSize_,    w.savedWallpaper_, w.windowedGeometry_, w.settingsWindow_,   w.optionsWindow_,
+            w.extras_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
@@ -202,6 +199,23 @@ bool MainWindowTest::WhileMenuOpen(const std::function<void()>& action, const st
     return g_menuSeen;
 }
 
-bool MainWindowTest::WatchingFolder() const { return form_->folderWatch_ && form_->folderWatch_->Watching(); }
+bool MainWindowTest::WatchingFolder() const {
+    const slideshow::FolderWatch* watch = form_->slideshow_.Watch();
+    return watch && watch->Watching();
+}
+
+void MainWindowTest::ListFolder(MainWindow& window, const std::string& folder) {
+    std::string walked = folder;
+    while (!walked.empty() && walked.back() == '\\') walked.pop_back();
+    window.slideshow_.SetFolder(walked);
+    window.slideshow_.WalkAgain();
+}
+
+void MainWindowTest::ListOnly(MainWindow& window, const std::vector<std::string>& paths) {
+    window.slideshow_.pictures_.Clear();
+    for (const std::string& path : paths) window.slideshow_.pictures_.Add(path);
+}
+
+void MainWindowTest::TakeAsShown(MainWindow& window, const std::string& path) { window.slideshow_.current_ = path; }
 
 }  // namespace testing_support

@@ -26,7 +26,6 @@ using app::SettingsWindow;
 // own names, handed out by the fixture, which both windows let in.
 struct MainWindowParts {
     slideshow::PictureView& pictureView_;
-    slideshow::PictureList& pictures_;
     ui::Timer& slideTimer_;
     ui::SpeedButton& folderButton_;
     ui::SpeedButton& settingsButton_;
@@ -42,22 +41,16 @@ struct MainWindowParts {
     ui::MenuItem& settingsItem_;
     ui::MenuItem& exitItem_;
     ui::TrayIcon& trayIcon_;
-    int& countdown_;
-    int& intervalSeconds_;
+    slideshow::Slideshow& slideshow_;
     bool& windowed_;
     bool& restoreWallpaper_;
     bool& desktopMode_;
     bool& realSize_;
     wallpaper::CapturedWallpaper& savedWallpaper_;
     app::WindowGeometry& windowedGeometry_;
-    std::string& pictureFolder_;
-    std::string& currentPicture_;
     std::unique_ptr<SettingsWindow>& settingsWindow_;
     std::unique_ptr<app::OptionsWindow>& optionsWindow_;
     settings::ExtraOptions& extras_;
-    slideshow::ShuffledRound& round_;
-    slideshow::PictureHistory& history_;
-    slideshow::ExclusionList& exclusions_;
 };
 
 struct SettingsWindowParts {
@@ -150,6 +143,13 @@ protected:
 
     // Whether the main window watches its folder, with a worker running.
     bool WatchingFolder() const;
+    // The slideshow lists this folder alone (the folder as chosen, walked anew).
+    static void ListFolder(MainWindow& window, const std::string& folder);
+    // The slideshow's list holds these paths, and nothing else, as they stand: a
+    // picture gone or held, which no walk would give.
+    static void ListOnly(MainWindow& window, const std::vector<std::string>& paths);
+    // The picture the slideshow takes for the one shown (a spelling of the test's).
+    static void TakeAsShown(MainWindow& window, const std::string& path);
 
     // A change in desktop mode and the restore at exit reach the real desktop
     // settings: they are put back when the test ends, after the window has gone.

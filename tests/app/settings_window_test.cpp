@@ -519,7 +519,7 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), Ran("incremental") ? c.checked.incremental : true);
         EXPECT_EQ(TopMost(form_->Handle()), Ran("stayOnTop") ? c.checked.stayOnTop : true);
         EXPECT_FALSE(Main().desktopMode_);  // Apply's business, as the interval in force
-        EXPECT_EQ(Main().intervalSeconds_, 7);
+        EXPECT_EQ(Main().slideshow_.Interval(), 7);
 
         // A second show while shown reloads nothing.
         WriteSettings(StoredOptions("1", "9", "0"));
@@ -569,7 +569,7 @@ TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
     Click(Parts(w).desktopBox_);
     EXPECT_FALSE(Parts(w).restoreBox_.Enabled() || Parts(w).realSizeBox_.Enabled());
     Type(Parts(w).intervalEdit_, "3");
-    Main().countdown_ = 2;
+    Main().slideshow_.SetCountdown(2);
     // Nothing of it reached the file.
     EXPECT_EQ(Stored("Image", "Proportional"), "1");
     EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "0");
@@ -582,8 +582,8 @@ TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
     EXPECT_FALSE(Main().pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(form_->Handle()));
     EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::Normal);
-    EXPECT_EQ(Main().intervalSeconds_, 9);
-    EXPECT_EQ(Main().countdown_, 9);
+    EXPECT_EQ(Main().slideshow_.Interval(), 9);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 9);
     // The controls stay as the user left them until the next show.
     EXPECT_FALSE(Parts(w).proportionalBox_.Checked());
     EXPECT_EQ(Parts(w).intervalEdit_.Text(), "3");
@@ -614,7 +614,7 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     Click(Parts(w).desktopBox_);
     Click(Parts(w).realSizeBox_);  // restore: unchecked by the show
     Type(Parts(w).intervalEdit_, "007");
-    Main().countdown_ = 2;
+    Main().slideshow_.SetCountdown(2);
     Click(Parts(w).applyButton_);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
@@ -627,13 +627,13 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     EXPECT_TRUE(Main().desktopMode_);
     EXPECT_FALSE(Main().restoreWallpaper_);
     EXPECT_TRUE(Main().realSize_);
-    EXPECT_EQ(Main().intervalSeconds_, 7);
-    EXPECT_EQ(Main().countdown_, 7);
+    EXPECT_EQ(Main().slideshow_.Interval(), 7);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 7);
     EXPECT_TRUE(w.Visible());  // Apply does not close
     // Apply leaves the autostart flag alone.
     EXPECT_EQ(Stored("autorun", "on"), "0");
 
-    Main().countdown_ = 3;
+    Main().slideshow_.SetCountdown(3);
     CloseSettings();
     EXPECT_TRUE(Main().pictureView_.Proportional());
     EXPECT_TRUE(Main().pictureView_.Center());
@@ -641,8 +641,8 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     EXPECT_TRUE(TopMost(form_->Handle()));
     EXPECT_TRUE(Main().desktopMode_);
     EXPECT_TRUE(Main().realSize_);
-    EXPECT_EQ(Main().intervalSeconds_, 7);
-    EXPECT_EQ(Main().countdown_, 7);  // a full interval again
+    EXPECT_EQ(Main().slideshow_.Interval(), 7);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 7);  // a full interval again
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     // The next show shows the stored "7".
@@ -761,7 +761,7 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
     Click(Parts(w).desktopBox_);
     Click(Parts(w).realSizeBox_);
     Click(Parts(w).incrementalBox_);
-    Main().countdown_ = 5;
+    Main().slideshow_.SetCountdown(5);
     for (const char* text : {"abc", "", "7 s", "99999999999"}) {
         SCOPED_TRACE(text);
         Type(Parts(w).intervalEdit_, text);
@@ -775,8 +775,8 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
         EXPECT_TRUE(Main().desktopMode_);
         EXPECT_TRUE(Main().realSize_);
         EXPECT_EQ(Stored("Image", "Interval"), "9");
-        EXPECT_EQ(Main().intervalSeconds_, 7);  // from start-up
-        EXPECT_EQ(Main().countdown_, 5);
+        EXPECT_EQ(Main().slideshow_.Interval(), 7);  // from start-up
+        EXPECT_EQ(Main().slideshow_.Countdown(), 5);
         EXPECT_EQ(Parts(w).intervalEdit_.Text(), text);
         EXPECT_TRUE(w.Visible());
     }
@@ -790,7 +790,7 @@ TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
     SettingsWindow& w = *window_;
     Click(Parts(w).desktopBox_);
     Type(Parts(w).intervalEdit_, "12");
-    Main().countdown_ = 5;
+    Main().slideshow_.SetCountdown(5);
     Main().realSize_ = false;
     Click(Parts(w).realSizeBox_);
     RemoveSettings();
@@ -800,8 +800,8 @@ TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
     EXPECT_FALSE(Main().desktopMode_);
     EXPECT_FALSE(Main().realSize_);
-    EXPECT_EQ(Main().intervalSeconds_, 7);
-    EXPECT_EQ(Main().countdown_, 5);
+    EXPECT_EQ(Main().slideshow_.Interval(), 7);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 5);
     EXPECT_TRUE(w.Visible());
     RemoveDirectoryA(path.c_str());
 }
@@ -826,7 +826,7 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     EXPECT_EQ(visibleAtBox, std::vector<bool>{});
     EXPECT_FALSE(w.Visible());
     EXPECT_FALSE(Main().pictureView_.IncrementalDisplay());
-    EXPECT_EQ(Main().intervalSeconds_, 4);
+    EXPECT_EQ(Main().slideshow_.Interval(), 4);
     (void)incremental;
 
     // With the "Image" keys cut after "Center": what was read stays.
@@ -861,7 +861,7 @@ TEST_F(SettingsWindowTest, CloseStopsAtTheFirstBadValueWithWhatCameBefore) {
         Click(Parts(w).stayOnTopBox_);
         ASSERT_TRUE(Main().pictureView_.Proportional() && Main().pictureView_.Center() &&
                     Main().pictureView_.IncrementalDisplay() && TopMost(form_->Handle()));
-        Main().countdown_ = 2;
+        Main().slideshow_.SetCountdown(2);
         std::vector<SettingLine> stored = StoredOptions("0", "8", "0");
         if (keys[bad]) stored = WithValue(stored, keys[bad], "x");
         WriteSettings(WithGeometry(stored));
@@ -874,8 +874,8 @@ TEST_F(SettingsWindowTest, CloseStopsAtTheFirstBadValueWithWhatCameBefore) {
         EXPECT_EQ(Main().pictureView_.Center(), bad <= 1);
         EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), bad <= 2);
         EXPECT_EQ(TopMost(form_->Handle()), bad <= 3);
-        EXPECT_EQ(Main().intervalSeconds_, bad <= 4 ? 9 : 8);
-        EXPECT_EQ(Main().countdown_, bad <= 4 ? 2 : 8);
+        EXPECT_EQ(Main().slideshow_.Interval(), bad <= 4 ? 9 : 8);
+        EXPECT_EQ(Main().slideshow_.Countdown(), bad <= 4 ? 2 : 8);
     }
 }
 
@@ -1160,7 +1160,7 @@ TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChange
     EXPECT_EQ(Main().desktopMode_, desktopBefore);
     EXPECT_EQ(Main().restoreWallpaper_, restoreBefore);
     EXPECT_EQ(Main().realSize_, realSizeBefore);
-    EXPECT_EQ(Main().intervalSeconds_, 5);
+    EXPECT_EQ(Main().slideshow_.Interval(), 5);
 
     // A box the user did change is stored, though the show never loaded it.
     Click(Parts(w).desktopBox_);

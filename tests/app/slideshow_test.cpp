@@ -1,7 +1,7 @@
-// The countdown and the change of picture on the real main window.
+// The change of picture on the real main window (the countdown's rules are the
+// slideshow's own: tests/slideshow).
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -25,63 +25,23 @@ protected:
         Build();
         slideshow::SetClock([] { return std::time_t(0); });
     }
-    // Counts changes over a number of ticks: a change rewrites the caption.
-    int ChangesOver(int ticks) {
-        int changes = 0;
-        for (int i = 0; i < ticks; ++i) {
-            form_->SetCaption("before");
-            form_->OnSlideTick();
-            if (form_->Caption() != "before") ++changes;
-        }
-        return changes;
-    }
     std::string red_;
 };
 
-TEST_F(SlideshowTest, IntervalsOfOneZeroAndNegativeChangeAtEveryTick) {
-    for (int interval : {1, 0, -3, INT_MIN + 1, INT_MIN}) {
-        SCOPED_TRACE(interval);
-        Main().intervalSeconds_ = interval;
-        Main().countdown_ = 1;
-        EXPECT_EQ(ChangesOver(5), 5);
-        EXPECT_EQ(Main().countdown_, interval);
-    }
-}
-
-// The largest stored interval counts down from the top without a change.
-TEST_F(SlideshowTest, LargestIntervalCountsDown) {
-    Main().intervalSeconds_ = INT_MAX;
-    Main().countdown_ = INT_MAX;
-    EXPECT_EQ(ChangesOver(3), 0);
-    EXPECT_EQ(Main().countdown_, INT_MAX - 3);
-    Main().countdown_ = 1;
-    EXPECT_EQ(ChangesOver(1), 1);
-    EXPECT_EQ(Main().countdown_, INT_MAX);
-}
-
-TEST_F(SlideshowTest, ChangeEveryIntervalTicks) {
-    Main().intervalSeconds_ = 3;
-    Main().countdown_ = 3;
-    EXPECT_EQ(ChangesOver(2), 0);
-    EXPECT_EQ(ChangesOver(1), 1);
-    EXPECT_EQ(Main().countdown_, 3);
-    EXPECT_EQ(ChangesOver(6), 2);
-}
-
 TEST_F(SlideshowTest, ManualChangeLeavesTheCountdown) {
-    Main().countdown_ = 3;
+    Main().slideshow_.SetCountdown(3);
     RightClick(150, 150);
-    EXPECT_EQ(Main().countdown_, 3);
+    EXPECT_EQ(Main().slideshow_.Countdown(), 3);
     Main().trayIcon_.OnClick();
-    EXPECT_EQ(Main().countdown_, 3);
-    EXPECT_EQ(Main().currentPicture_, red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
+    EXPECT_EQ(Main().slideshow_.Countdown(), 3);
+    EXPECT_EQ(Main().slideshow_.Current(), red_.substr(0, red_.rfind('\\')) + "\\\\red.bmp");
 }
 
 TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
     form_->Hide();
     form_->ShowNextPicture();
     std::string path = pictureDir_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
-    EXPECT_EQ(Main().currentPicture_, path);
+    EXPECT_EQ(Main().slideshow_.Current(), path);
     EXPECT_EQ(form_->Caption(), " [1] " + path);
     EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку\n [1] " + path);
     EXPECT_TRUE(form_->Visible());
@@ -106,15 +66,14 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         const bool bmp = n.size() > 4 && n.compare(n.size() - 4, 4, ".bmp") == 0;
         const std::string path =
             folder.AddFile(n, bmp ? SolidBmp(6, 4, RGB(10, 200, 30)) : SolidJpeg(6, 4, RGB(10, 200, 30)));
-        Main().pictures_.Clear();
-        form_->ScanFolder(folder.Path() + "\\");
-        ASSERT_EQ(Main().pictures_.Count(), 1);
-        EXPECT_EQ(Main().pictures_[0], path);
+        ListFolder(*form_, folder.Path());
+        ASSERT_EQ(Main().slideshow_.List().Count(), 1);
+        EXPECT_EQ(Main().slideshow_.List()[0], path);
 
         Main().desktopMode_ = false;
         form_->ShowNextPicture();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
-        EXPECT_EQ(Main().currentPicture_, path);
+        EXPECT_EQ(Main().slideshow_.Current(), path);
         EXPECT_EQ(form_->Caption(), " [1] " + path);
         EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку\n [1] " + path);
         ASSERT_NE(Main().pictureView_.Picture(), nullptr);
@@ -147,30 +106,29 @@ TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
 
 TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
     for (int i = 0; i < 9; ++i) pictureDir_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0));
-    Main().pictures_.Clear();
-    form_->ScanFolder(pictureDir_.Path() + "\\");
-    ASSERT_EQ(Main().pictures_.Count(), 10);
+    ListFolder(*form_, pictureDir_.Path());
+    ASSERT_EQ(Main().slideshow_.List().Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
         slideshow::SetClock([second] { return second; });
         form_->ShowNextPicture();
         int expected[] = {6, 9, 5};
-        EXPECT_EQ(Main().currentPicture_, Main().pictures_[expected[second]]);
+        EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected[second]]);
     }
 }
 
 TEST_F(SlideshowTest, EmptyListChangesNothing) {
-    Main().pictures_.Clear();
+    ListOnly(*form_, {});
     form_->SetCaption("kept");
     form_->Hide();
     graphics::Picture* before = Main().pictureView_.Picture();
-    Main().countdown_ = 1;
+    Main().slideshow_.SetCountdown(1);
     form_->OnSlideTick();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
     EXPECT_EQ(form_->Caption(), "kept");
     EXPECT_EQ(Main().folderButton_.Hint(), "Выбрать папку");
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(Main().pictureView_.Picture(), before);
-    EXPECT_EQ(Main().countdown_, Main().intervalSeconds_);
+    EXPECT_EQ(Main().slideshow_.Countdown(), Main().slideshow_.Interval());
 }
 
 // A file that cannot be read: its message, the countdown re-armed, and the view,
@@ -194,13 +152,12 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         base::FileHandle lock(c.lock ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                    nullptr, OPEN_EXISTING, 0, nullptr)
                                      : INVALID_HANDLE_VALUE);
-        Main().pictures_.Clear();
-        Main().pictures_.Add(path);
+        ListOnly(*form_, {path});
         form_->SetCaption("kept");
         form_->Hide();
         graphics::Picture* before = Main().pictureView_.Picture();
-        Main().intervalSeconds_ = 5;
-        Main().countdown_ = 1;
+        Main().slideshow_.SetInterval(5);
+        Main().slideshow_.SetCountdown(1);
         SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId,
                      0);  // through the guard, as a tick comes
         lock.Reset();
@@ -209,8 +166,8 @@ TEST_F(SlideshowTest, FailingChangeKeepsEverythingButThePath) {
         std::string expected = c.message;
         if (size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
         EXPECT_EQ(boxes[0].substr(0, expected.size()), expected);
-        EXPECT_EQ(Main().countdown_, 5);
-        EXPECT_EQ(Main().currentPicture_, path);
+        EXPECT_EQ(Main().slideshow_.Countdown(), 5);
+        EXPECT_EQ(Main().slideshow_.Current(), path);
         EXPECT_EQ(form_->Caption(), "kept");
         EXPECT_FALSE(form_->Visible());
         EXPECT_EQ(Main().pictureView_.Picture(), before);
@@ -229,8 +186,7 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     // An undefined marker ends the scan's data; reading on after the image fails.
     file.insert(file.begin() + static_cast<long>(data + (file.size() - 2 - data) / 2), {0xFF, 0x02});
     std::string path = pictureDir_.AddFile("damaged.jpg", file);
-    Main().pictures_.Clear();
-    Main().pictures_.Add(path);
+    ListOnly(*form_, {path});
     form_->Show();
     form_->ShowNextPicture();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});  // the header is sound

@@ -47,7 +47,7 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         bool complete = kept == full.size();
 
         EXPECT_EQ(createBoxes_, complete ? std::vector<std::string>{} : std::vector<std::string>{kNoValue});
-        EXPECT_EQ(Parts(f).pictureFolder_, kept >= 1 ? pictureDir_.Path() + "\\" : "");
+        EXPECT_EQ(Parts(f).slideshow_.Folder(), kept >= 1 ? pictureDir_.Path() + "\\" : "");
         EXPECT_EQ(f.Left(), kept >= 2 ? 100 : 800);
         EXPECT_EQ(Parts(f).windowedGeometry_.left, kept >= 2 ? 100 : 0);
         EXPECT_EQ(f.Top(), kept >= 3 ? 80 : 160);
@@ -68,14 +68,14 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(Parts(f).pictureView_.Center(), kept >= 7);  // "2" counts as on
         EXPECT_EQ(Parts(f).pictureView_.IncrementalDisplay(), kept >= 8);
         EXPECT_EQ(TopMost(f), kept >= 9);
-        EXPECT_EQ(Parts(f).intervalSeconds_, kept >= 10 ? 7 : 4);
-        EXPECT_EQ(Parts(f).countdown_, complete ? 120 : kept >= 10 ? 7 : 4);
+        EXPECT_EQ(Parts(f).slideshow_.Interval(), kept >= 10 ? 7 : 4);
+        EXPECT_EQ(Parts(f).slideshow_.Countdown(), complete ? 120 : kept >= 10 ? 7 : 4);
         EXPECT_EQ(Parts(f).desktopMode_, kept >= 11);
         EXPECT_EQ(Parts(f).restoreWallpaper_, kept >= 12);
         EXPECT_EQ(Parts(f).savedWallpaper_.path, kept >= 12 ? std::optional<std::string>(former) : std::nullopt);
         EXPECT_EQ(Parts(f).realSize_, complete);
         EXPECT_TRUE(Parts(f).windowed_);
-        EXPECT_EQ(Parts(f).pictures_.Count(), complete ? 3 : 0);
+        EXPECT_EQ(Parts(f).slideshow_.List().Count(), complete ? 3 : 0);
         EXPECT_EQ(f.Caption(), complete ? "Картинки [3]" : "Картинки");
         Destroy();
     }
@@ -96,18 +96,18 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileIsNoError) {
     EXPECT_EQ(f.Width(), 288);
     EXPECT_EQ(f.Height(), 276);
     EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(Parts(f).countdown_, 4);
-    EXPECT_EQ(Parts(f).intervalSeconds_, 4);
-    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
-    EXPECT_EQ(Parts(f).pictureFolder_, "");
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);
+    EXPECT_EQ(Parts(f).slideshow_.Interval(), 4);
+    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
+    EXPECT_EQ(Parts(f).slideshow_.Folder(), "");
     ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
     EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
     const std::string hint = Parts(f).folderButton_.Hint();
     EXPECT_EQ(hint.substr(0, hint.find('\n')), "Выбрать папку");
     EXPECT_NE(hint.find("папку с картинками"), std::string::npos) << hint;
     for (int tick = 0; tick < 4; ++tick) f.OnSlideTick();
-    EXPECT_EQ(Parts(f).countdown_, 4);  // the change fell due and found nothing to show
-    EXPECT_EQ(Parts(f).currentPicture_, "");
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);  // the change fell due and found nothing to show
+    EXPECT_EQ(Parts(f).slideshow_.Current(), "");
 
     // The settings window: the designed states, no box, and the close returns the
     // previews to them.
@@ -129,14 +129,14 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileIsNoError) {
     w.proportionalBox_.SetChecked(true);
     w.stayOnTopBox_.SetChecked(true);
     EXPECT_TRUE(Parts(f).pictureView_.Proportional());
-    Parts(f).countdown_ = 2;
+    Parts(f).slideshow_.SetCountdown(2);
     SendMessageW(Main().settingsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     PumpMessagesFor(20);
     EXPECT_TRUE(TakeErrorBoxes().empty());
     EXPECT_FALSE(Main().settingsWindow_->Visible());
     EXPECT_FALSE(Parts(f).pictureView_.Proportional());
     EXPECT_FALSE(TopMost(f));
-    EXPECT_EQ(Parts(f).countdown_, 4);
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was stored";
     // Shown again after the close, the designed states come back over the edits.
     w.intervalEdit_.SetText("9");
@@ -182,9 +182,9 @@ TEST_F(StartupTest, AnEmptySettingsFileStillSaysWhatIsMissing) {
     EXPECT_EQ(f.Width(), 288);
     EXPECT_EQ(f.Height(), 276);
     EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(Parts(f).countdown_, 4);
-    EXPECT_EQ(Parts(f).intervalSeconds_, 4);
-    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);
+    EXPECT_EQ(Parts(f).slideshow_.Interval(), 4);
+    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
     EXPECT_FALSE(f.Visible());
     ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
     EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
@@ -219,12 +219,12 @@ TEST_F(StartupTest, StoredValueFormsAndBadNumbers) {
         MainWindow& f = Build();
         if (c.box) {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{c.box});
-            EXPECT_EQ(Parts(f).intervalSeconds_, 4);
-            EXPECT_EQ(Parts(f).pictures_.Count(), 0);
+            EXPECT_EQ(Parts(f).slideshow_.Interval(), 4);
+            EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
         } else {
             EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-            EXPECT_EQ(Parts(f).intervalSeconds_, c.expected);
-            EXPECT_EQ(Parts(f).countdown_, 120);
+            EXPECT_EQ(Parts(f).slideshow_.Interval(), c.expected);
+            EXPECT_EQ(Parts(f).slideshow_.Countdown(), 120);
         }
         Destroy();
     }
@@ -315,8 +315,8 @@ TEST_F(StartupTest, StoredSizesAtTheEndsOfTheRange) {
         EXPECT_EQ(f.Left(), 100);
         EXPECT_EQ(f.Top(), 80);
         // The rest of the load went on.
-        EXPECT_EQ(Parts(f).intervalSeconds_, 7);
-        EXPECT_EQ(Parts(f).pictures_.Count(), 3);
+        EXPECT_EQ(Parts(f).slideshow_.Interval(), 7);
+        EXPECT_EQ(Parts(f).slideshow_.List().Count(), 3);
         Destroy();
     }
 }
@@ -355,9 +355,9 @@ TEST_F(FolderChooserTest, ChoiceRebuildsTheListCaptionAndStoredFolder) {
     EXPECT_EQ(offered_, pictureDir_.Path() + "\\");
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
     EXPECT_TRUE(IsWindowEnabled(Parts(f).settingsWindow_->Handle()));
-    EXPECT_EQ(Parts(f).pictureFolder_, other.Path());
+    EXPECT_EQ(Parts(f).slideshow_.Folder(), other.Path());
     EXPECT_EQ(f.Caption(), " [2]");
-    std::vector<std::string> items{Parts(f).pictures_[0], Parts(f).pictures_[1]};
+    std::vector<std::string> items{Parts(f).slideshow_.List()[0], Parts(f).slideshow_.List()[1]};
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{other.Path() + "\\deep\\y.jpg", other.Path() + "\\x.bmp"}));
     settings::IniFile ini(settings::SettingsFilePath());
@@ -379,7 +379,7 @@ TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextS
     Answer(chosen);
     Parts(f).folderButton_.Click();
     EXPECT_EQ(f.Caption(), " [1]");
-    EXPECT_EQ(Parts(f).pictures_[0], picture);
+    EXPECT_EQ(Parts(f).slideshow_.List()[0], picture);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 
     const std::vector<std::uint8_t> after = ReadFileBytes(settings::SettingsFilePath());
@@ -394,7 +394,7 @@ TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextS
 
     Destroy();
     MainWindow& again = Build();
-    EXPECT_EQ(Parts(again).pictureFolder_, chosen + "\\");
+    EXPECT_EQ(Parts(again).slideshow_.Folder(), chosen + "\\");
     EXPECT_EQ(again.Caption(), "Картинки [1]");
     again.ShowNextPicture();
     EXPECT_EQ(again.Caption(), " [1] " + chosen + "\\\\写真.bmp");
@@ -408,7 +408,7 @@ TEST_F(FolderChooserTest, EmptyFolderStillStoresTheChoice) {
     Answer(empty.Path());
     Parts(f).folderButton_.Click();
     EXPECT_EQ(f.Caption(), " [0]");
-    EXPECT_EQ(Parts(f).pictures_.Count(), 0);
+    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
     EXPECT_EQ(settings::IniFile(settings::SettingsFilePath()).ReadString("Путь", "путь"), empty.Path() + "\\");
 }
 
@@ -425,7 +425,7 @@ TEST_F(FolderChooserTest, CancelChangesNothing) {
     EXPECT_EQ(browsed_, 1);
     EXPECT_EQ(ThreadWindows(), windowsBefore);
     EXPECT_EQ(f.Caption(), "Картинки [3]");
-    EXPECT_EQ(Parts(f).pictures_.Count(), 3);
+    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 3);
     EXPECT_EQ(ReadFileBytes(settings::SettingsFilePath()), before);
 }
 
@@ -444,11 +444,11 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     };
     PostMessageW(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageW(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    f.ScanFolder(pictureDir_.Path() + "\\");
+    ListFolder(f, pictureDir_.Path());
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(clicksInWalk, 1);                // the click ran inside the walk
-    EXPECT_EQ(browsed_, 0);                    // and opened no browser
-    EXPECT_EQ(Parts(f).pictures_.Count(), 6);  // the walk's own items only, appended to the start-up list
+    EXPECT_EQ(clicksInWalk, 1);                        // the click ran inside the walk
+    EXPECT_EQ(browsed_, 0);                            // and opened no browser
+    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 3);  // the walk's own items only, not a second walk's
 }
 
 // A stored place off every screen is taken as it stands; the window is not pulled back.
@@ -487,7 +487,7 @@ TEST_F(StartupTest, NoTimedChangeDuringTheStartUpWalk) {
             if (f->Scanning()) ++ticksInWalk;
             SendMessageW(Parts(*f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
         }
-        shownInWalk = Parts(*f).currentPicture_;
+        shownInWalk = Parts(*f).slideshow_.Current();
     });
     MainWindow& f = Build();
     Parts(f).slideTimer_.SetEnabled(false);
@@ -495,16 +495,16 @@ TEST_F(StartupTest, NoTimedChangeDuringTheStartUpWalk) {
     EXPECT_EQ(ticksInWalk, 5);
     EXPECT_EQ(shownInWalk, "");
     EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-    EXPECT_EQ(Parts(f).currentPicture_, "");
+    EXPECT_EQ(Parts(f).slideshow_.Current(), "");
     EXPECT_EQ(f.Caption(), "Картинки [3]");
     EXPECT_FALSE(f.Visible());
-    EXPECT_EQ(Parts(f).countdown_, 120);
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 120);
     for (int tick = 1; tick < 120; ++tick) f.OnSlideTick();
-    EXPECT_EQ(Parts(f).currentPicture_, "") << "a change before the 120th tick";
+    EXPECT_EQ(Parts(f).slideshow_.Current(), "") << "a change before the 120th tick";
     f.OnSlideTick();
-    ASSERT_NE(Parts(f).currentPicture_, "");
-    EXPECT_EQ(f.Caption(), " [3] " + Parts(f).currentPicture_);
-    EXPECT_EQ(Parts(f).countdown_, 1);  // then every tick, as the interval says
+    ASSERT_NE(Parts(f).slideshow_.Current(), "");
+    EXPECT_EQ(f.Caption(), " [3] " + Parts(f).slideshow_.Current());
+    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 1);  // then every tick, as the interval says
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 

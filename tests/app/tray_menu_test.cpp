@@ -97,17 +97,18 @@ TEST_F(TrayMenuTest, OpenFolderSelectsThePictureInExplorer) {
     EXPECT_TRUE(shellCalls_.empty());
     Main().nextItem_.OnClick();
     Main().openFolderItem_.OnClick();
-    EXPECT_EQ(shellCalls_, std::vector<std::string>{"open|explorer.exe|/select,\"" + Main().currentPicture_ + "\""});
+    EXPECT_EQ(shellCalls_,
+              std::vector<std::string>{"open|explorer.exe|/select,\"" + Main().slideshow_.Current() + "\""});
 }
 
 TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBringsItBack) {
     const std::string file = slideshow::ExclusionFilePath();
     Main().nextItem_.OnClick();
-    const std::string excluded = Main().currentPicture_;
+    const std::string excluded = Main().slideshow_.Current();
     Main().excludeItem_.OnClick();
-    EXPECT_EQ(Main().pictures_.Count(), 3);
-    EXPECT_NE(Main().currentPicture_, excluded);
-    EXPECT_EQ(form_->Caption(), " [3] " + Main().currentPicture_);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 3);
+    EXPECT_NE(Main().slideshow_.Current(), excluded);
+    EXPECT_EQ(form_->Caption(), " [3] " + Main().slideshow_.Current());
     std::vector<std::uint8_t> bytes = ReadFileBytes(file);
     std::wstring wide = base::Widen(excluded);
     std::string utf8(wide.size() * 3, '\0');
@@ -116,15 +117,15 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), utf8 + "\r\n");
     // Going back never reaches it.
     form_->ShowPreviousPicture();
-    EXPECT_NE(Main().currentPicture_, excluded);
+    EXPECT_NE(Main().slideshow_.Current(), excluded);
     for (int i = 0; i < 6; ++i) {
         form_->ShowNextPicture();
-        EXPECT_NE(Main().currentPicture_, excluded);
+        EXPECT_NE(Main().slideshow_.Current(), excluded);
     }
 
     // After a restart the walk leaves it out; the options window counts it.
     Restart();
-    EXPECT_EQ(Main().pictures_.Count(), 3);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 3);
     EXPECT_EQ(form_->Caption(), "Картинки [3]");
     form_->ShowOptionsWindow();
     OptionsWindowParts options = Options();
@@ -135,14 +136,14 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
     EXPECT_FALSE(options.returnAllButton_.Enabled());
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
     Restart();
-    EXPECT_EQ(Main().pictures_.Count(), 4);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 4);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
 // The exclusion file cannot be written: a box, and the picture stays in the list.
 TEST_F(TrayMenuTest, ExclusionThatCannotBeStoredChangesNothing) {
     Main().nextItem_.OnClick();
-    const std::string shown = Main().currentPicture_;
+    const std::string shown = Main().slideshow_.Current();
     const std::string file = slideshow::ExclusionFilePath();
     ASSERT_TRUE(CreateDirectoryA(file.c_str(), nullptr));
     ui::Guarded([&] { Main().excludeItem_.OnClick(); });  // as the menu runs it
@@ -150,8 +151,8 @@ TEST_F(TrayMenuTest, ExclusionThatCannotBeStoredChangesNothing) {
     std::vector<std::string> boxes = TakeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Cannot create file " + file, 0), 0u);
-    EXPECT_EQ(Main().pictures_.Count(), 4);
-    EXPECT_EQ(Main().currentPicture_, shown);
+    EXPECT_EQ(Main().slideshow_.List().Count(), 4);
+    EXPECT_EQ(Main().slideshow_.Current(), shown);
 }
 
 }  // namespace

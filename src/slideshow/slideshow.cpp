@@ -1,0 +1,246 @@
+#include "slideshow/slideshow.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <utility>
+
+#include "base/handles.h"
+#include "base/wide_path.h"
+#include "slideshow/random_pick.h"
+#include "slideshow/scan_folder.h"
+
+namespace slideshow {
+namespace {
+
+bool FileThere(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+Slideshow::Slideshow(std::string exclusionFile, SlideshowEvents events)
+    : events_(std::move(events)), exclusions_(std::move(exclusionFile)) {}
+
+Slideshow::~Slideshow() = default;
+
+void Slideshow::SetOptions(const SlideshowOptions& options) {
+    // Switched on again, the slideshow starts a new round.
+    if (options.noRepeats != options_.noRepeats) round_.Reset();
+    const bool watchChanged = options.watchFolder != options_.watchFolder;
+    options_ = options;
+    // Switched on, the list may already be behind the folder.
+    if (watchChanged) WatchFolder(options.watchFolder, true);
+}
+
+void Slideshow::StartUpWalk(const std::optional<settings::StoredRound>& kept) {
+    // Watched from before the walk: what changes during it is merged after it.
+    if (options_.watchFolder) WatchFolder(true, false);
+    {
+        // The walk lets ticks through; they leave the countdown where it stands, so no
+        // timed change picks from the half-read list.
+        startUpWalk_ = true;
+        base::ScopeExit walked([this] { startUpWalk_ = false; });
+        Walk(folder_ + "\\");
+    }
+    ResumeRound(kept);
+    countdown_ = kFirstChangeAfter;
+}
+
+void Slideshow::ResumeRound(const std::optional<settings::StoredRound>& kept) {
+    if (!options_.noRepeats) return;
+    if (kept && base::SamePath(kept->folder, folder_) && kept->count == pictures_.Count() &&
+        kept->list == pictures_.Fingerprint(folder_.size()))
+        round_.Resume(kept->count, kept->seed, kept->position);
+}
+
+// A walk in progress (this can run from a box's button) is left to finish.
+void Slideshow::WalkAgain() {
+    if (Walking() || stopped_) return;
+    pictures_.Clear();
+    round_.Reset();
+    // A watch follows the folder.
+    if (watch_) WatchFolder(true, false);
+    Walk(folder_ + "\\");
+    ListChanged(ListChange::Relisted);
+}
+
+// The walk hands the owner its turn after each folder, so the window answers during a
+// long walk.
+void Slideshow::Walk(const std::string& start) {
+    ++walkDepth_;
+    // The watched folder's changes wait for the walk and the exclusions to be done.
+    if (watch_) watch_->Hold(true);
+    base::ScopeExit done([this] {
+        --walkDepth_;
+        if (watch_) watch_->Hold(false);
+    });
+    // Asking for messages after every folder would cost more than many folders' walk.
+    ScanFolder(start, pictures_, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
+    // A file held at start-up is read again now.
+    if (!exclusions_.Known()) exclusions_.Load();
+    exclusions_.Filter(pictures_);
+}
+
+void Slideshow::WatchFolder(bool on, bool walkFirst) {
+    watch_.reset();
+    // The watch's changes find their items through the list's index.
+    pictures_.KeepIndex(on && !stopped_);
+    if (!on || stopped_) return;
+    watch_ = std::make_unique<FolderWatch>(
+        folder_ + "\\", [this](std::vector<FolderChange>& changes) { TakeFolderChanges(changes); }, walkFirst);
+    // A walk of the slideshow's own is under way (the options applied from inside it):
+    // the new watch waits for it as the old one did.
+    if (Walking()) watch_->Hold(true);
+}
+
+void Slideshow::TakeFolderChanges(std::vector<FolderChange>& changes) {
+    if (stopped_) return;
+    FolderMerge merge;
+    merge.excluded = [this](const std::string& path) { return exclusions_.Contains(path); };
+    // Pictures that arrive join the rest of the round, those that leave drop out of it.
+    merge.edited = [this](const ListEdit& edit) { round_.Follow(edit); };
+    merge.walkAgain = [this](const std::string& folder) {
+        if (watch_) watch_->RecheckFolder(folder);
+    };
+    if (MergeFolderChanges(pictures_, changes, merge)) ListChanged(ListChange::Merged);
+}
+
+// The picture's folder (below the watched one) is walked again, so that whatever else
+// the watch missed there follows the disk too; a folder gone takes its items with it.
+// During another walk only the picture itself leaves.
+void Slideshow::TakeOutGonePicture(const std::string& path) {
+    const std::string start = folder_ + "\\";
+    const std::size_t slash = path.rfind('\\');
+    const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash);
+    std::vector<FolderChange> changes(1);
+    changes[0].kind = FolderChange::Kind::Gone;
+    changes[0].path = path;
+    history_.Forget(path);
+    ++walkDepth_;
+    if (watch_) watch_->Hold(true);
+    base::ScopeExit done([this] {
+        --walkDepth_;
+        if (watch_) watch_->Hold(false);
+    });
+    const bool folderThere = FolderExists(folder);
+    if (!folderThere || (walkDepth_ == 1 && (folder + "\\").rfind(start, 0) == 0)) {
+        changes[0].path = folder;
+        if (folderThere) {
+            PictureList found;
+            ScanFolderBelow(start, folder + "\\", found, events_.walkRunning);
+            for (int i = 0; i < found.Count(); ++i) {
+                changes.emplace_back();
+                changes.back().path = found[i];
+            }
+        }
+    }
+    const auto excluded = [this](const std::string& p) { return exclusions_.Contains(p); };
+    if (!MergeFolderChanges(pictures_, changes, excluded)) return;
+    round_.Reset();
+    ListChanged(ListChange::Merged);
+}
+
+// A change falls due when the countdown, taken down by one, reaches zero or less. The
+// test is made before the subtraction, so that a countdown at the integer minimum (a
+// stored interval of -2147483648) is never taken below it.
+void Slideshow::Tick() {
+    if (startUpWalk_ || stopped_) return;
+    // The countdown waits where it stands while the user is not to be disturbed.
+    if (options_.waitWhileBusy && events_.userBusy && events_.userBusy()) return;
+    if (countdown_ > 1) {
+        --countdown_;
+        return;
+    }
+    // Re-armed first, so a change that fails does not stop the slideshow.
+    countdown_ = interval_;
+    PickNew();
+}
+
+void Slideshow::PickNew() {
+    if (stopped_) return;
+    ReseedFromClock();
+    int n = pictures_.Count();
+    // Nothing to show: no load, no message, everything stays as it is.
+    if (n == 0) return;
+    pictures_.SetItemIndex(PickIndex(n));
+    // A watched folder's list can be behind the disk (a notification the system never
+    // sent): a picture gone leaves it without a box and another is picked. Each pass
+    // takes at least that one picture out.
+    while (watch_ && !FileThere(pictures_.Text())) {
+        TakeOutGonePicture(pictures_.Text());
+        n = pictures_.Count();
+        if (n == 0 || stopped_) return;
+        pictures_.SetItemIndex(PickIndex(n));
+    }
+    Choose(pictures_.Text());
+    history_.Add(current_);
+}
+
+int Slideshow::PickIndex(int count) {
+    if (!options_.noRepeats) return RandomBelow(count);
+    if (!round_.HasNext(count)) round_.Start(count, ClockSecond());
+    return round_.Next();
+}
+
+void Slideshow::Choose(const std::string& path) {
+    current_ = path;
+    if (events_.pictureChosen) events_.pictureChosen(current_);
+}
+
+void Slideshow::StepBack() {
+    if (stopped_) return;
+    countdown_ = interval_;
+    if (std::optional<std::string> earlier = history_.Back(FileThere)) Choose(*earlier);
+}
+
+void Slideshow::StepForward() {
+    if (stopped_) return;
+    countdown_ = interval_;
+    if (std::optional<std::string> later = history_.Forward(FileThere))
+        Choose(*later);
+    else
+        PickNew();
+}
+
+// The list's count changes, so the round of a slideshow without repeats starts anew.
+void Slideshow::ExcludeCurrent() {
+    if (stopped_ || current_.empty()) return;
+    const std::string excluded = current_;
+    exclusions_.Add(excluded);
+    exclusions_.Filter(pictures_);
+    history_.Forget(excluded);
+    round_.Reset();
+    ListChanged(ListChange::Relisted);
+    PickNew();
+}
+
+void Slideshow::SetInterval(int seconds) {
+    interval_ = seconds;
+    countdown_ = seconds;
+}
+
+void Slideshow::Stop() {
+    stopped_ = true;
+    watch_.reset();
+}
+
+std::optional<settings::StoredRound> Slideshow::RoundToKeep() const {
+    if (!options_.noRepeats || !round_.Started() || round_.Adjusted()) return std::nullopt;
+    return settings::StoredRound{folder_, round_.Count(), round_.Seed(), round_.Position(),
+                                 pictures_.Fingerprint(folder_.size())};
+}
+
+bool Slideshow::RoundToForget() const { return options_.noRepeats && round_.Started() && round_.Adjusted(); }
+
+void Slideshow::ListChanged(ListChange change) {
+    if (events_.listChanged) events_.listChanged(change);
+}
+
+}  // namespace slideshow
