@@ -14,6 +14,7 @@
 #include "base/wide_path.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/wic_codecs.h"
+#include "settings/image_options.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
@@ -195,8 +196,9 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     if (formatsChanged) slideshow_.WalkAgain();
 }
 
-// Each stored value is applied before the next is read; a value that fails to
-// convert ends the load there, with everything before it in force.
+// Each stored value is applied before the next is read (the [Image] values once
+// their reading is done, in its order, which comes to the same); a value that fails
+// to convert ends the load there, with everything before it in force.
 void MainWindow::LoadSettings() {
     using namespace settings;
     IniFile ini = SettingsFile();
@@ -210,32 +212,35 @@ void MainWindow::LoadSettings() {
     windowedGeometry_.clientHeight = ClientHeight();
     SetClientWidth(Scaled(ini.ReadInteger(kWindowSizeSection, kWidthKey)));
     windowedGeometry_.clientWidth = ClientWidth();
-    LoadPreviewedOptions(ini);
-    desktopMode_ = ini.ReadOnWhenNotZero(kImageSection, kDesktopKey);
-    if (ini.ReadOnWhenOne(kImageSection, kRestoreKey)) userWallpaper_.SetRestore(true);
-    realSize_ = ini.ReadOnWhenOne(kImageSection, kStrechKey);
+    const StoredImageOptions stored = ReadImageOptions(ini, ImageOptionsReader::kStartUp);
+    ApplyPreviewedOptions(stored);
+    if (stored.Got(ImageValue::kDesktop)) desktopMode_ = stored.options.desktop;
+    if (stored.Got(ImageValue::kRestore) && stored.options.restore) userWallpaper_.SetRestore(true);
+    if (stored.Got(ImageValue::kRealSize)) realSize_ = stored.options.realSize;
+    stored.ThrowIfStopped();
 }
 
 // Without a settings file the designed options are the stored ones.
 void MainWindow::RevertPreviews() {
-    if (!SettingsFileMissing()) {
-        LoadPreviewedOptions(settings::SettingsFile());
+    using namespace settings;
+    if (SettingsFileMissing()) {
+        ApplyPreviewedOptions(StoredImageOptions::Designed());
         return;
     }
-    SetProportional(false);
-    SetCenter(false);
-    SetIncrementalDisplay(false);
-    SetStayOnTop(false);
-    SetInterval(slideshow::Slideshow::kDesignedInterval);
+    const IniFile ini = SettingsFile();
+    const StoredImageOptions stored = ReadImageOptions(ini, ImageOptionsReader::kClose);
+    ApplyPreviewedOptions(stored);
+    stored.ThrowIfStopped();
 }
 
-void MainWindow::LoadPreviewedOptions(const settings::IniFile& ini) {
-    using namespace settings;
-    SetProportional(ini.ReadOnWhenNotZero(kImageSection, kProportionalKey));
-    SetCenter(ini.ReadOnWhenNotZero(kImageSection, kCenterKey));
-    SetIncrementalDisplay(ini.ReadOnWhenNotZero(kImageSection, kIncrementalDisplayKey));
-    SetStayOnTop(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey));
-    slideshow_.SetInterval(ini.ReadInteger(kImageSection, kIntervalKey));
+void MainWindow::ApplyPreviewedOptions(const settings::StoredImageOptions& stored) {
+    using settings::ImageValue;
+    const settings::ImageOptions& o = stored.options;
+    if (stored.Got(ImageValue::kProportional)) SetProportional(o.proportional);
+    if (stored.Got(ImageValue::kCenter)) SetCenter(o.center);
+    if (stored.Got(ImageValue::kIncrementalDisplay)) SetIncrementalDisplay(o.incrementalDisplay);
+    if (stored.Got(ImageValue::kStayOnTop)) SetStayOnTop(o.stayOnTop);
+    if (stored.Got(ImageValue::kInterval)) SetInterval(o.interval);
 }
 
 // The application's own window carries a taskbar entry; the tool window stands for

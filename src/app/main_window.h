@@ -20,7 +20,7 @@
 #include "wallpaper/user_wallpaper.h"
 
 namespace settings {
-class IniFile;
+struct StoredImageOptions;
 }
 namespace testing_support {
 class MainWindowTest;
@@ -133,9 +133,9 @@ private:
     friend class testing_support::MainWindowTest;
 
     // The picture view's three options, the stay-on-top style, the interval and the
-    // countdown from the stored settings, in this order; a value that fails to
-    // convert ends it there. The start-up load and RevertPreviews use it.
-    void LoadPreviewedOptions(const settings::IniFile& ini);
+    // countdown, in this order, as far as the reading got them. The start-up load
+    // and RevertPreviews use it.
+    void ApplyPreviewedOptions(const settings::StoredImageOptions& stored);
     // The buttons and the pause label at their designed places, scaled by the DPI.
     void LayOutControls();
     void LoadSettings();

@@ -13,6 +13,7 @@
 #include "base/wide_path.h"
 #include "settings/autostart.h"
 #include "settings/conversion.h"
+#include "settings/image_options.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "wallpaper/user_wallpaper.h"
@@ -36,8 +37,6 @@ constexpr CaptionedControl kStayOnTop{{8, 196, 233, 17}, "Поверх окон"
 constexpr CaptionedControl kAutostart{{8, 220, 129, 17}, "Загружать с Windows"};
 constexpr CaptionedControl kApply{{160, 223, 75, 17}, "Применить"};
 constexpr CaptionedControl kMore{{120, 35, 121, 21}, "Дополнительно…"};
-// The interval box's text at creation.
-constexpr const char* kDesignedInterval = "4";
 // Sized to their text.
 constexpr const char* kGroupTitle = "Изображение";
 constexpr const char* kIntervalLabel = "Интервал обновления (сек)";
@@ -51,12 +50,6 @@ ShellExecuteFunction& ShellExecuteSeam() {
 int CentredOver(int ownerPosition, int ownerSize, int size) {
     int position = ownerPosition + (ownerSize - size) / 2;
     return position < 0 ? 0 : position;
-}
-
-// The autostart flag: a user who never touched the box has none, which is off.
-int StoredAutostart(const settings::IniFile& ini) {
-    std::string text = ini.ReadString(settings::kAutorunSection, settings::kAutorunOnKey);
-    return text.empty() ? 0 : settings::StrToInt(text);
 }
 
 }  // namespace
@@ -83,21 +76,8 @@ bool SettingsFileMissing() {
 void StoreDesignedOptionsWhereMissing(settings::SettingsUpdate& update) {
     using namespace settings;
     const IniFile ini = SettingsFile();
-    const struct {
-        const char* section;
-        const char* key;
-        const char* value;
-    } designed[] = {{kImageSection, kProportionalKey, "0"},
-                    {kImageSection, kCenterKey, "0"},
-                    {kImageSection, kIncrementalDisplayKey, "0"},
-                    {kImageSection, kStayOnTopKey, "0"},
-                    {kImageSection, kIntervalKey, kDesignedInterval},
-                    {kImageSection, kDesktopKey, "0"},
-                    {kImageSection, kRestoreKey, "1"},
-                    {kImageSection, kStrechKey, "0"},
-                    {kAutorunSection, kAutorunOnKey, "0"}};
-    for (const auto& d : designed)
-        if (ini.ReadString(d.section, d.key).empty()) update.WriteString(d.section, d.key, d.value);
+    WriteImageOptionsWhereMissing(ini, update, kDesignedImageOptions);
+    if (ini.ReadString(kAutorunSection, kAutorunOnKey).empty()) update.WriteBool(kAutorunSection, kAutorunOnKey, false);
 }
 
 void CentreOver(ui::Form& window, const ui::Form& owner) {
@@ -128,7 +108,8 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
       restoreBox_(imageGroup_, kRestore.bounds, kRestore.caption),
       realSizeBox_(imageGroup_, kRealSize.bounds, kRealSize.caption),
       wallpaperBevel_(imageGroup_, {0, 149, 249, 1}),
-      intervalEdit_(imageGroup_, {8, 168, 41, 21}, kIntervalLabel, kDesignedInterval),
+      intervalEdit_(imageGroup_, {8, 168, 41, 21}, kIntervalLabel,
+                    settings::IntToStr(settings::kDesignedImageOptions.interval)),
       homeLink_(imageGroup_, {96, 166, 121, 17}, kHomePageAddress, kLinkColour),
       blogLink_(imageGroup_, {96, 182, 145, 21}, std::string(kHomePageAddress) + kBlogPath, kLinkColour),
       stayOnTopBox_(imageGroup_, kStayOnTop.bounds, kStayOnTop.caption),
@@ -154,7 +135,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
 
     // States at creation: the boxes are set before their handlers are wired.
     centerBox_.SetEnabled(false);
-    restoreBox_.SetChecked(true);
+    restoreBox_.SetChecked(settings::kDesignedImageOptions.restore);
 
     proportionalBox_.OnClick = [this] { PreviewProportional(); };
     centerBox_.OnClick = [this] { PreviewCenter(); };
@@ -185,46 +166,40 @@ void SettingsWindow::KeepAboveMainWindow() {
     ui::SetTopMost(Handle(), main_.GetFormStyle() == ui::FormStyle::StayOnTop);
 }
 
-// Each box is set as soon as its value is read, so a value that fails leaves the
-// boxes after it as they were.
 void SettingsWindow::LoadStoredOptions() {
     using namespace settings;
     loadedAll_ = false;
     base::ScopeExit noteShown([this] { shown_ = CurrentOptions(); });
     if (SettingsFileMissing()) {
-        ShowDesignedOptions();
+        ShowOptions(StoredImageOptions::Designed());
         loadedAll_ = true;
         return;
     }
-    IniFile ini = SettingsFile();
-    proportionalBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kProportionalKey));
-    centerBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kCenterKey));
-    incrementalBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kIncrementalDisplayKey));
-    stayOnTopBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kStayOnTopKey));
-    intervalEdit_.SetText(IntToStr(ini.ReadInteger(kImageSection, kIntervalKey)));
-    autostartBox_.SetChecked(StoredAutostart(ini) == 1);
-    bool desktop = ini.ReadOnWhenOne(kImageSection, kDesktopKey);
-    desktopBox_.SetChecked(desktop);
-    restoreBox_.SetEnabled(desktop);
-    realSizeBox_.SetEnabled(desktop);
-    restoreBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kRestoreKey));
-    realSizeBox_.SetChecked(ini.ReadOnWhenOne(kImageSection, kStrechKey));
+    const IniFile ini = SettingsFile();
+    const StoredImageOptions stored = ReadImageOptions(ini, ImageOptionsReader::kShow);
+    ShowOptions(stored);
+    stored.ThrowIfStopped();
     loadedAll_ = true;
 }
 
-// In the order of the stored options' show.
-void SettingsWindow::ShowDesignedOptions() {
-    proportionalBox_.SetChecked(false);
-    centerBox_.SetChecked(false);
-    incrementalBox_.SetChecked(false);
-    stayOnTopBox_.SetChecked(false);
-    intervalEdit_.SetText(kDesignedInterval);
-    autostartBox_.SetChecked(false);
-    desktopBox_.SetChecked(false);
-    restoreBox_.SetEnabled(false);
-    realSizeBox_.SetEnabled(false);
-    restoreBox_.SetChecked(true);
-    realSizeBox_.SetChecked(false);
+// Each box is set in the order its value is read, and only when it was read: a value
+// that fails leaves the boxes after it as they were, their enabled states included.
+void SettingsWindow::ShowOptions(const settings::StoredImageOptions& stored) {
+    using settings::ImageValue;
+    const settings::ImageOptions& o = stored.options;
+    if (stored.Got(ImageValue::kProportional)) proportionalBox_.SetChecked(o.proportional);
+    if (stored.Got(ImageValue::kCenter)) centerBox_.SetChecked(o.center);
+    if (stored.Got(ImageValue::kIncrementalDisplay)) incrementalBox_.SetChecked(o.incrementalDisplay);
+    if (stored.Got(ImageValue::kStayOnTop)) stayOnTopBox_.SetChecked(o.stayOnTop);
+    if (stored.Got(ImageValue::kInterval)) intervalEdit_.SetText(settings::IntToStr(o.interval));
+    if (stored.autostart) autostartBox_.SetChecked(*stored.autostart);
+    if (stored.Got(ImageValue::kDesktop)) {
+        desktopBox_.SetChecked(o.desktop);
+        restoreBox_.SetEnabled(o.desktop);
+        realSizeBox_.SetEnabled(o.desktop);
+    }
+    if (stored.Got(ImageValue::kRestore)) restoreBox_.SetChecked(o.restore);
+    if (stored.Got(ImageValue::kRealSize)) realSizeBox_.SetChecked(o.realSize);
 }
 
 SettingsWindow::Options SettingsWindow::CurrentOptions() const {
@@ -248,37 +223,43 @@ void SettingsWindow::Apply() {
     // Every value after a complete show; after an incomplete one only the changed.
     auto store = [this](auto current, auto shown) { return loadedAll_ || current != shown; };
     SettingsUpdate update(SettingsFilePath());
+    // The boxes' states, and the interval once it converts.
+    ImageOptions options{now.proportional, now.center,  now.incremental, now.stayOnTop, kDesignedImageOptions.interval,
+                         now.desktop,      now.restore, now.realSize};
+    ImageValues values;
     struct Flag {
+        ImageValue value;
         bool current, shown;
-        const char* key;
     };
-    for (const Flag& f :
-         {Flag{now.proportional, shown_.proportional, kProportionalKey}, Flag{now.center, shown_.center, kCenterKey},
-          Flag{now.incremental, shown_.incremental, kIncrementalDisplayKey},
-          Flag{now.stayOnTop, shown_.stayOnTop, kStayOnTopKey}, Flag{now.desktop, shown_.desktop, kDesktopKey},
-          Flag{now.restore, shown_.restore, kRestoreKey}, Flag{now.realSize, shown_.realSize, kStrechKey}})
-        if (store(f.current, f.shown)) update.WriteBool(kImageSection, f.key, f.current);
-    // Restoring off: a kept wallpaper would only come back, stale, the day it is
-    // switched on again while the desktop shows conv.bmp.
-    if (store(now.restore, shown_.restore) && !now.restore) wallpaper::UserWallpaper::Forget(update);
+    for (const Flag& f : {Flag{ImageValue::kProportional, now.proportional, shown_.proportional},
+                          Flag{ImageValue::kCenter, now.center, shown_.center},
+                          Flag{ImageValue::kIncrementalDisplay, now.incremental, shown_.incremental},
+                          Flag{ImageValue::kStayOnTop, now.stayOnTop, shown_.stayOnTop},
+                          Flag{ImageValue::kDesktop, now.desktop, shown_.desktop},
+                          Flag{ImageValue::kRestore, now.restore, shown_.restore},
+                          Flag{ImageValue::kRealSize, now.realSize, shown_.realSize}})
+        if (store(f.current, f.shown)) values.Add(f.value);
     // The flags are stored even when the interval is not a number.
-    std::optional<int> interval;
     std::exception_ptr badInterval;
     if (store(now.interval, shown_.interval)) {
         try {
-            interval = StrToInt(now.interval);
-            update.WriteInteger(kImageSection, kIntervalKey, *interval);
+            options.interval = StrToInt(now.interval);
+            values.Add(ImageValue::kInterval);
         } catch (const ConversionError&) {
             badInterval = std::current_exception();
         }
     }
+    WriteImageOptions(update, options, values);
+    // Restoring off: a kept wallpaper would only come back, stale, the day it is
+    // switched on again while the desktop shows conv.bmp.
+    if (store(now.restore, shown_.restore) && !now.restore) wallpaper::UserWallpaper::Forget(update);
     update.Commit();
 
     if (store(now.desktop, shown_.desktop)) main_.SetDesktopMode(now.desktop);
     if (store(now.restore, shown_.restore)) main_.SetRestoreWallpaper(now.restore);
     if (store(now.realSize, shown_.realSize)) main_.SetRealSize(now.realSize);
     if (badInterval) std::rethrow_exception(badInterval);
-    if (interval) main_.SetInterval(*interval);
+    if (values.Has(ImageValue::kInterval)) main_.SetInterval(options.interval);
 }
 
 // The centring box means something only for a proportional picture; its state and

@@ -18,6 +18,7 @@
 namespace settings {
 class IniFile;
 class SettingsUpdate;
+struct StoredImageOptions;
 }  // namespace settings
 namespace testing_support {
 class MainWindowTest;
@@ -128,8 +129,9 @@ private:
     };
     Options CurrentOptions() const;
 
-    // The designed states into the controls, for a show without a settings file.
-    void ShowDesignedOptions();
+    // The values a reading got into the controls, in reading order (the designed
+    // ones for a show without a settings file).
+    void ShowOptions(const settings::StoredImageOptions& stored);
     // A stay-on-top main window would cover this one; it keeps the same band.
     void KeepAboveMainWindow();
     void OpenLink(const std::string& address);

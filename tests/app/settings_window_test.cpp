@@ -846,6 +846,42 @@ TEST_F(SettingsWindowTest, CloseWithoutStoredOptions) {
     EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), incremental);
 }
 
+// The close stops at the first previewed value it cannot convert: the options before
+// it go back to what is stored, that one and those after it keep their previews, and
+// the box names the stored text. A whole file puts everything back.
+TEST_F(SettingsWindowTest, CloseStopsAtTheFirstBadValueWithWhatCameBefore) {
+    const char* const keys[] = {"Proportional", "Center", "IncrementalDisplay", "StayOnTop", "Interval", nullptr};
+    for (std::size_t bad = 0; bad < std::size(keys); ++bad) {
+        SCOPED_TRACE(keys[bad] ? keys[bad] : "no bad value");
+        Restart(WithGeometry(StoredOptions("0", "9", "0")));
+        ShowSettings();
+        SettingsWindow& w = *window_;
+        ASSERT_TRUE(TakeErrorBoxes().empty());
+        // Every preview on, and a countdown of its own.
+        Click(Parts(w).proportionalBox_);
+        Click(Parts(w).centerBox_);
+        Click(Parts(w).incrementalBox_);
+        Click(Parts(w).stayOnTopBox_);
+        ASSERT_TRUE(Main().pictureView_.Proportional() && Main().pictureView_.Center() &&
+                    Main().pictureView_.IncrementalDisplay() && TopMost(form_->Handle()));
+        Main().slideshow_.SetCountdown(2);
+        std::vector<SettingLine> stored = StoredOptions("0", "8", "0");
+        if (keys[bad]) stored = WithValue(stored, keys[bad], "x");
+        WriteSettings(WithGeometry(stored));
+
+        CloseSettings();
+        EXPECT_EQ(TakeErrorBoxes(), keys[bad] ? std::vector<std::string>{"'x' is not a valid integer value."}
+                                              : std::vector<std::string>{});
+        EXPECT_FALSE(w.Visible());
+        EXPECT_EQ(Main().pictureView_.Proportional(), bad <= 0);
+        EXPECT_EQ(Main().pictureView_.Center(), bad <= 1);
+        EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), bad <= 2);
+        EXPECT_EQ(TopMost(form_->Handle()), bad <= 3);
+        EXPECT_EQ(Main().slideshow_.Interval(), bad <= 4 ? 9 : 8);
+        EXPECT_EQ(Main().slideshow_.Countdown(), bad <= 4 ? 2 : 8);
+    }
+}
+
 // A stay-on-top main window does not cover the settings window that made it so.
 TEST_F(SettingsWindowTest, StaysAboveAStayOnTopMainWindow) {
     Restart(WithGeometry(StoredOptions("0", "9", "0")));
