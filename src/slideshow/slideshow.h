@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/extra_options.h"
+#include "settings/image_options.h"
 #include "slideshow/exclusions.h"
 #include "slideshow/folder_watch.h"
 #include "slideshow/history.h"
@@ -54,7 +55,7 @@ struct SlideshowEvents {
 
 class Slideshow {
 public:
-    static constexpr int kDesignedInterval = 4;
+    static constexpr int kDesignedInterval = settings::kDesignedImageOptions.interval;
     // The ticks after the start-up walk before the first change.
     static constexpr int kFirstChangeAfter = 120;
 

@@ -196,8 +196,10 @@ TEST_F(FirstStartE2e, NoTimedChangeDuringTheStartUpWalk) {
             << "the walk did not end with the count: " << (captions.empty() ? "" : base::Narrow(captions.back()));
         walked = GetTickCount() - firstSeen;
         std::cout << "the start-up walk of " << count << " pictures took about " << walked << " ms\n";
-        for (const std::wstring& caption : captions)
-            EXPECT_TRUE(caption == Wide("Картинки") || caption == counted) << base::Narrow(caption);
+        // The window is made before its caption is set: it may be seen without one first.
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            EXPECT_TRUE(captions[i] == Wide("Картинки") || captions[i] == counted || (i == 0 && captions[i].empty()))
+                << base::Narrow(captions[i]);
         EXPECT_FALSE(shownInWalk) << "a change showed the window during the walk";
 
         // After the walk: the window shows, and no change comes for several intervals.
