@@ -14,11 +14,9 @@
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "graphics/jpeg_picture.h"
-#include "graphics/wic_codecs.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
-#include "slideshow/random_pick.h"
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -67,7 +65,7 @@ MainWindow::MainWindow()
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);
-    pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes()));
+    pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes(), pictureView_.Options().drawing));
     pictureView_.OnDblClick = [this] { ToggleFullScreen(); };
     pictureView_.OnContextPopup = [this](POINT) { ShowNextPicture(); };
 
@@ -179,7 +177,7 @@ void MainWindow::StartSlideshow() {
 void MainWindow::LoadExtraOptions() {
     settings::IniFile ini = settings::SettingsFile();
     extras_ = settings::ReadExtraOptions(ini);
-    graphics::UseSystemCodecs(extras_.allFormats);
+    pictureView_.SetSystemFormats(extras_.allFormats);
     pictureView_.SetSmoothing(extras_.smoothing);
     exclusions_.Load();
     if (extras_.hotkeys) hotkeys_.Register(extras_.hotkeyCombinations);
@@ -199,7 +197,7 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     if (options.noRepeats != extras_.noRepeats) round_.Reset();
     const bool formatsChanged = options.allFormats != extras_.allFormats;
     // The formats first: a walk below (the watch's or the list's) lists those in use now.
-    graphics::UseSystemCodecs(options.allFormats);
+    pictureView_.SetSystemFormats(options.allFormats);
     pictureView_.SetSmoothing(options.smoothing);
     if (options.hotkeys)
         hotkeys_.Register(options.hotkeyCombinations);
@@ -229,8 +227,8 @@ void MainWindow::WatchFolder(bool on, bool walkFirst) {
     pictures_.KeepIndex(on && !exiting_);
     if (!on || exiting_) return;
     folderWatch_ = std::make_unique<slideshow::FolderWatch>(
-        pictureFolder_ + "\\", [this](std::vector<slideshow::FolderChange>& changes) { TakeFolderChanges(changes); },
-        walkFirst);
+        pictureFolder_ + "\\", pictureView_.Options().formats,
+        [this](std::vector<slideshow::FolderChange>& changes) { TakeFolderChanges(changes); }, walkFirst);
     // A walk of the program's own is under way (the options applied from inside it):
     // the new watch waits for it as the old one did.
     if (Scanning()) folderWatch_->Hold(true);
@@ -434,7 +432,7 @@ void MainWindow::OnSlideTick() {
 
 void MainWindow::ShowNextPicture() {
     if (exiting_) return;
-    slideshow::ReseedFromClock();
+    pick_.ReseedFromClock();
     int n = pictures_.Count();
     // Nothing to show: no load, no message, everything stays as it is.
     if (n == 0) return;
@@ -477,7 +475,7 @@ void MainWindow::TakeOutGonePicture(const std::string& path) {
         changes[0].path = folder;
         if (folderThere) {
             slideshow::PictureList found;
-            slideshow::ScanFolderBelow(start, folder + "\\", found,
+            slideshow::ScanFolderBelow(start, folder + "\\", found, pictureView_.Options().formats,
                                        [] { ui::Application::Instance().ProcessMessages(); });
             for (int i = 0; i < found.Count(); ++i) {
                 changes.emplace_back();
@@ -491,8 +489,8 @@ void MainWindow::TakeOutGonePicture(const std::string& path) {
 }
 
 int MainWindow::PickIndex(int count) {
-    if (!extras_.noRepeats) return slideshow::RandomBelow(count);
-    if (!round_.HasNext(count)) round_.Start(count, slideshow::ClockSecond());
+    if (!extras_.noRepeats) return pick_.RandomBelow(count);
+    if (!round_.HasNext(count)) round_.Start(count, pick_.ClockSecond());
     return round_.Next();
 }
 
@@ -561,9 +559,9 @@ void MainWindow::ScanFolder(const std::string& folder) {
         if (folderWatch_) folderWatch_->Hold(false);
     });
     // Asking for messages after every folder would cost more than many folders' walk.
-    slideshow::ScanFolder(folder, pictures_, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
-                              ui::Application::Instance().ProcessMessages();
-                          }));
+    slideshow::ScanFolder(
+        folder, pictures_, pictureView_.Options().formats,
+        slideshow::AtMostEvery(std::chrono::milliseconds(10), [] { ui::Application::Instance().ProcessMessages(); }));
     // A file held at start-up is read again now.
     if (!exclusions_.Known()) exclusions_.Load();
     exclusions_.Filter(pictures_);
@@ -591,7 +589,7 @@ void MainWindow::ExcludeCurrentPicture() {
 
 void MainWindow::ReturnExcluded() { exclusions_.Clear(); }
 
-void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_); }
+void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(currentPicture_, realSize_, pictureView_.Options()); }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "slideshow/history.h"
 #include "slideshow/picture_list.h"
 #include "slideshow/picture_view.h"
+#include "slideshow/random_pick.h"
 #include "slideshow/shuffle.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -233,6 +234,8 @@ private:
     std::unique_ptr<OptionsWindow> optionsWindow_;
     // The options beyond the settings window's, all off until the file switches them on.
     settings::ExtraOptions extras_;
+    // The designed pick's generator, touched on this window's thread alone.
+    slideshow::RandomPick pick_;
     // Without repeats: the round the pick walks through.
     slideshow::ShuffledRound round_;
     // The pictures shown by new picks, for going back and forth.

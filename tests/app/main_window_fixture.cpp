@@ -4,10 +4,6 @@
 
 #include <climits>
 
-#include "graphics/stretch_dib.h"
-#include "graphics/wic_codecs.h"
-#include "slideshow/random_pick.h"
-
 namespace testing_support {
 
 std::vector<SettingLine> FullSettings(const std::string& folder) {
@@ -34,10 +30,6 @@ MainWindowTest::~MainWindowTest() {
     Destroy();
     RemoveSettings();
     slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
-    slideshow::SetClock(nullptr);
-    // The options a window put into force for the whole program, off again.
-    graphics::UseSystemCodecs(false);
-    graphics::SetSmoothScaling(false);
     ui::Application::Instance().ResetTerminated();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
@@ -69,14 +61,39 @@ void MainWindowTest::RemoveSettings() {
 }
 
 MainWindowParts MainWindowTest::Parts(MainWindow& w) {
-    return {w.pictureView_,      w.pictures_,      w.slideTimer_,      w.folderButton_,
-            w.settingsButton_,   w.pauseButton_,   w.pauseLabel_,      w.trayImages_,
-            w.trayMenu_,         w.nextItem_,      w.previousItem_,    w.pauseItem_,
-            w.openFolderItem_,   w.excludeItem_,   w.settingsItem_,    w.exitItem_,
-            w.trayIcon_,         w.countdown_,     w.intervalSeconds_, w.windowed_,
-            w.restoreWallpaper_, w.desktopMode_,   w.realSize_,        w.savedWallpaper_,
-            w.windowedGeometry_, w.pictureFolder_, w.currentPicture_,  w.settingsWindow_,
-            w.optionsWindow_,    w.extras_,        w.round_,           w.history_,
+    return {w.pictureView_,
+            w.pictures_,
+            w.slideTimer_,
+            w.folderButton_,
+            w.settingsButton_,
+            w.pauseButton_,
+            w.pauseLabel_,
+            w.trayImages_,
+            w.trayMenu_,
+            w.nextItem_,
+            w.previousItem_,
+            w.pauseItem_,
+            w.openFolderItem_,
+            w.excludeItem_,
+            w.settingsItem_,
+            w.exitItem_,
+            w.trayIcon_,
+            w.countdown_,
+            w.intervalSeconds_,
+            w.windowed_,
+            w.restoreWallpaper_,
+            w.desktopMode_,
+            w.realSize_,
+            w.savedWallpaper_,
+            w.windowedGeometry_,
+            w.pictureFolder_,
+            w.currentPicture_,
+            w.settingsWindow_,
+            w.optionsWindow_,
+            w.extras_,
+            w.pick_,
+            w.round_,
+            w.history_,
             w.exclusions_};
 }
 

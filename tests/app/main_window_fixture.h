@@ -55,6 +55,7 @@ struct MainWindowParts {
     std::unique_ptr<SettingsWindow>& settingsWindow_;
     std::unique_ptr<app::OptionsWindow>& optionsWindow_;
     settings::ExtraOptions& extras_;
+    slideshow::RandomPick& pick_;
     slideshow::ShuffledRound& round_;
     slideshow::PictureHistory& history_;
     slideshow::ExclusionList& exclusions_;

@@ -23,7 +23,7 @@ protected:
         red_ = pictureDir_.AddFile("red.bmp", SolidBmp(40, 30, RGB(255, 0, 0)));
         WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
         Build();
-        slideshow::SetClock([] { return std::time_t(0); });
+        Main().pick_.SetClock([] { return std::time_t(0); });
     }
     // Counts changes over a number of ticks: a change rewrites the caption.
     int ChangesOver(int ticks) {
@@ -151,7 +151,7 @@ TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
     form_->ScanFolder(pictureDir_.Path() + "\\");
     ASSERT_EQ(Main().pictures_.Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
-        slideshow::SetClock([second] { return second; });
+        Main().pick_.SetClock([second] { return second; });
         form_->ShowNextPicture();
         int expected[] = {6, 9, 5};
         EXPECT_EQ(Main().currentPicture_, Main().pictures_[expected[second]]);
