@@ -32,16 +32,6 @@ PictureFormats PictureFormats::WithSystemFormats(bool on) const {
     return formats;
 }
 
-PictureFormats PictureFormats::WithSystemExtensions(std::vector<std::string> extensions) {
-    for (std::string& extension : extensions) extension = LowerAscii(std::move(extension));
-    std::sort(extensions.begin(), extensions.end());
-    extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
-    PictureFormats formats;
-    formats.systemFormats_ = true;
-    formats.systemExtensions_ = std::make_shared<const std::vector<std::string>>(std::move(extensions));
-    return formats;
-}
-
 const std::vector<std::string>& PictureFormats::SystemExtensions() const {
     static const std::vector<std::string> none;
     return systemExtensions_ ? *systemExtensions_ : none;

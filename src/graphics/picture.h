@@ -77,9 +77,6 @@ public:
     // on the calling thread, which must have initialised COM: the window thread. Off
     // keeps what was asked, for the next switch on.
     PictureFormats WithSystemFormats(bool on) const;
-    // With the system's formats on and the decoders' extensions given (lower case,
-    // without the dot), asking nothing: for a list asked before.
-    static PictureFormats WithSystemExtensions(std::vector<std::string> extensions);
 
     bool SystemFormats() const { return systemFormats_; }
     // The decoders' extensions as asked (AskSystemDecoderExtensions), on or off; empty

@@ -84,14 +84,15 @@ struct FolderWatchTuning {
 // Watches the tree below start (the walk's start, ending with "\"): a worker thread
 // waits for the system's change notifications (ReadDirectoryChangesW over the whole
 // tree, overlapped) and turns each into FolderChanges with the walk's rules (the
-// picture names of its formats, links leading back, a new subfolder walked whole); an overflowed notification
-// buffer means one walk of the whole tree, and so does a large burst of changes once
-// it has settled: a system that cannot keep up may drop notifications without a word
-// (Wine under load, a network folder), and the walk finds what they missed. The
-// changes reach OnChanges on the thread that made the watch, through a message to a
-// window of its own, at most one batch per 100 ms: the worker never touches a window. A folder that has gone (or that the system
-// stops reporting on) stops the worker; a timer of the watch looks for it once a
-// second and, once it is back, walks it whole and watches again.
+// picture names of its formats, links leading back, a new subfolder walked whole); an
+// overflowed notification buffer means one walk of the whole tree, and so does a large
+// burst of changes once it has settled: a system that cannot keep up may drop
+// notifications without a word (Wine under load, a network folder), and the walk finds
+// what they missed. The changes reach OnChanges on the thread that made the watch,
+// through a message to a window of its own, at most one batch per 100 ms: the worker
+// never touches a window. A folder that has gone (or that the system stops reporting
+// on) stops the worker; a timer of the watch looks for it once a second and, once it is
+// back, walks it whole and watches again.
 class FolderWatch {
 public:
     using ChangesEvent = std::function<void(std::vector<FolderChange>& changes)>;
