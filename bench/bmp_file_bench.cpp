@@ -50,10 +50,18 @@ std::uint64_t FileSize(const std::string& path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// The options the window hands the conversion: JPEG and BMP, this screen's depth.
+graphics::PictureOptions ScreenOptions() {
+    graphics::PictureOptions options;
+    options.drawing.screenBits = graphics::ReadScreenDepth();
+    return options;
+}
+
 // In the child: one conversion, reporting its peak working set.
 int ConvertOnce(const std::string& picture, const std::string& bmp, const std::string& report) {
-    graphics::ReadScreenDepth();
-    return bench::RunAndReportPeak("bench_bmp_file", report, [&] { graphics::ConvertToBmpFile(picture, bmp); });
+    const graphics::PictureOptions options = ScreenOptions();
+    return bench::RunAndReportPeak("bench_bmp_file", report,
+                                   [&] { graphics::ConvertToBmpFile(picture, bmp, options); });
 }
 
 }  // namespace
@@ -68,7 +76,7 @@ int main(int argc, char** argv) {
     const std::string& tiny = files.tiny;
     const std::string& dir = files.dir;
     const int rounds = files.rounds;
-    graphics::ReadScreenDepth();
+    const graphics::PictureOptions options = ScreenOptions();
     const std::string djpegOut = dir + "\\djpeg.bmp";
     const std::string convOut = dir + "\\conv.bmp";
     const std::string childOut = dir + "\\child.bmp";
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
 
-    std::printf("  screen %d bits per pixel\n", graphics::ScreenBitsPerPixel());
+    std::printf("  screen %d bits per pixel\n", options.drawing.screenBits);
 
     const std::string djpegBig = "\"" + djpeg + "\" -dct float -bmp -outfile \"" + djpegOut + "\" \"" + photo + "\"";
     const std::string djpegTiny = "\"" + djpeg + "\" -dct float -bmp -outfile \"" + djpegOut + "\" \"" + tiny + "\"";
@@ -92,7 +100,7 @@ int main(int argc, char** argv) {
 
         double start = Now();
         try {
-            graphics::ConvertToBmpFile(photo, convOut);
+            graphics::ConvertToBmpFile(photo, convOut, options);
         } catch (const std::exception& e) {
             Fail(e.what());
         }

@@ -9,7 +9,7 @@
 // window:    LoadPictureFromFile, then a first paint into a 640 x 480 window placed
 //            as the view places it, a repaint, and a paint into a 1 x 1 rectangle;
 // wallpaper: the picture converted to a BMP file, as desktop mode does it;
-// ...8:      the same with the screen depth seam at 8 bits per pixel;
+// ...8:      the same for a screen of 8 bits per pixel;
 // ...-smooth: the window with smooth scaling on (a JPEG is pulled from its file).
 // The system's formats (PNG, GIF, TIFF, ...) are read with their option on, through the
 // decoding process: this executable started again in that role, as the program does.
@@ -62,12 +62,12 @@ using bench::Now;
 
 std::string Describe(const std::exception& e) { return std::string("error \"") + e.what() + "\""; }
 
-std::string Window(const std::string& path) {
+std::string Window(const std::string& path, const graphics::PictureOptions& options) {
     std::string out;
     const double t0 = Now();
     std::unique_ptr<graphics::Picture> picture;
     try {
-        picture = graphics::LoadPictureFromFile(path);
+        picture = graphics::LoadPictureFromFile(path, options);
     } catch (const std::exception& e) {
         char line[160];
         std::snprintf(line, sizeof line, "; load %.0f ms", Now() - t0);
@@ -116,7 +116,7 @@ std::string Window(const std::string& path) {
     return out + line;
 }
 
-std::string Wallpaper(const std::string& path) {
+std::string Wallpaper(const std::string& path, const graphics::PictureOptions& options) {
 #ifdef ZORVANE_HAS_BMP_FILE
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -124,7 +124,7 @@ std::string Wallpaper(const std::string& path) {
     const double t0 = Now();
     std::string out;
     try {
-        graphics::ConvertToBmpFile(path, target);
+        graphics::ConvertToBmpFile(path, target, options);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data);
         const unsigned long long bytes =
@@ -140,6 +140,7 @@ std::string Wallpaper(const std::string& path) {
     return out + line;
 #else
     (void)path;
+    (void)options;
     return "no conversion in this build";
 #endif
 }
@@ -205,23 +206,23 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     std::string way = argv[2];
+    graphics::PictureOptions options;
     const std::string smooth = "-smooth";
     if (way.size() > smooth.size() && way.compare(way.size() - smooth.size(), smooth.size(), smooth) == 0) {
         way.resize(way.size() - smooth.size());
-        graphics::SetSmoothScaling(true);
+        options.drawing.smoothing = true;
     }
-    graphics::ReadScreenDepth();
-    if (way.size() > 1 && way.back() == '8') graphics::SetScreenBitsPerPixel(8);
+    options.drawing.screenBits = way.size() > 1 && way.back() == '8' ? 8 : graphics::ReadScreenDepth();
 #if __has_include("graphics/wic_codecs.h")
     // The system's formats read as the program reads them with their option on.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    graphics::UseSystemCodecs(true);
+    options.formats = options.formats.WithSystemFormats(true);
 #endif
     std::string result;
     if (way.rfind("window", 0) == 0) {
-        result = Window(path);
+        result = Window(path, options);
     } else if (way.rfind("wallpaper", 0) == 0) {
-        result = Wallpaper(path);
+        result = Wallpaper(path, options);
     } else {
         std::fprintf(stderr, "bench_crafted: unknown way %s\n", way.c_str());
         return 2;

@@ -72,15 +72,14 @@ int main(int argc, char** argv) {
     const std::string& tiny = files.tiny;
     const std::vector<std::uint8_t>& bytes = files.bytes;
     const int rounds = files.rounds;
-    graphics::ReadScreenDepth();
+    const graphics::DrawOptions drawing{.screenBits = graphics::ReadScreenDepth()};
 
     const bench::BenchWindow window(L"bench_jpeg", kWindowWidth, kWindowHeight);
     if (!window) Fail("cannot create the window");
     const RECT client = window.Client();
     const RECT dest = bench::PlaceCentred(kWidth, kHeight, client.right, client.bottom);
     std::printf("  window client %ld x %ld, picture placed at %ld,%ld-%ld,%ld; screen %d bits per pixel\n",
-                client.right, client.bottom, dest.left, dest.top, dest.right, dest.bottom,
-                graphics::ScreenBitsPerPixel());
+                client.right, client.bottom, dest.left, dest.top, dest.right, dest.bottom, drawing.screenBits);
     const HDC dc = window.Dc();
 
     std::vector<double> djpegTimes, startupTimes, decodeTimes, loadTimes, firstTimes, repaintTimes;
@@ -91,7 +90,7 @@ int main(int argc, char** argv) {
         const double tDecode = DecodeAlone(bytes);
 
         double start = Now();
-        auto picture = graphics::JpegPicture::LoadFromFile(photo);
+        auto picture = graphics::JpegPicture::LoadFromFile(photo, drawing);
         const double tLoad = Now() - start;
         start = Now();
         picture->Draw(dc, dest);

@@ -46,10 +46,10 @@ struct Times {
 };
 
 void Measure(HDC dc, const RECT& client, const std::string& file, const std::string& bmp, bool counted, Times& t,
-             int orientation) {
+             int orientation, const graphics::PictureOptions& options) {
     const std::size_t before = Committed();
     double start = Now();
-    auto picture = graphics::JpegPicture::LoadFromFile(file);
+    auto picture = graphics::JpegPicture::LoadFromFile(file, options.drawing);
     const RECT dest = bench::PlaceCentred(picture->Width(), picture->Height(), client.right, client.bottom);
     picture->Draw(dc, dest);
     GdiFlush();
@@ -63,10 +63,10 @@ void Measure(HDC dc, const RECT& client, const std::string& file, const std::str
     graphics::PixelMemory::FreeKept();  // the next picture starts from the same memory
 
     start = Now();
-    graphics::ConvertToBmpFile(file, bmp);
+    graphics::ConvertToBmpFile(file, bmp, options);
     const double convFull = Now() - start;
     start = Now();
-    graphics::ConvertToBmpFile(file, bmp, graphics::PixelSize{kWindowWidth, kWindowHeight});
+    graphics::ConvertToBmpFile(file, bmp, options, graphics::PixelSize{kWindowWidth, kWindowHeight});
     const double convReduced = Now() - start;
     graphics::PixelMemory::FreeKept();
 
@@ -96,24 +96,25 @@ int main(int argc, char** argv) {
     if (!bench::WriteWholeFile(upright, WithApp1(files.bytes, MakeExifSegment({.orientation = 1}).payload)) ||
         !bench::WriteWholeFile(turned, WithApp1(files.bytes, MakeExifSegment({.orientation = 6}).payload)))
         bench::Fail("bench_orientation", "cannot write " + files.dir);
-    graphics::ReadScreenDepth();
+    graphics::PictureOptions options;
+    options.drawing.screenBits = graphics::ReadScreenDepth();
 
     const bench::BenchWindow window(L"bench_orientation", kWindowWidth, kWindowHeight);
     if (!window) bench::Fail("bench_orientation", "cannot create the window");
     const RECT client = window.Client();
     std::printf("  window client %ld x %ld; screen %d bits per pixel\n", client.right, client.bottom,
-                graphics::ScreenBitsPerPixel());
+                options.drawing.screenBits);
     const HDC dc = window.Dc();
 
     Times asStored, quarter;
     for (int round = 0; round <= files.rounds; ++round) {  // round 0 warms caches and is not counted
         const bool counted = round > 0;
         if (round % 2 == 0) {
-            Measure(dc, client, upright, bmp, counted, asStored, 1);
-            Measure(dc, client, turned, bmp, counted, quarter, 6);
+            Measure(dc, client, upright, bmp, counted, asStored, 1, options);
+            Measure(dc, client, turned, bmp, counted, quarter, 6, options);
         } else {
-            Measure(dc, client, turned, bmp, counted, quarter, 6);
-            Measure(dc, client, upright, bmp, counted, asStored, 1);
+            Measure(dc, client, turned, bmp, counted, quarter, 6, options);
+            Measure(dc, client, upright, bmp, counted, asStored, 1, options);
         }
     }
     DeleteFileA(upright.c_str());

@@ -105,11 +105,10 @@ double MeanAbsoluteError(const Canvas& canvas, const RECT& dest, const std::vect
     return sum / (3.0 * width * (dest.bottom - dest.top));
 }
 
-// Load and first draw of the file, smoothing on or off.
-double FirstPaint(const std::string& path, HDC dc, const RECT& dest, bool smoothing, int& scale) {
-    graphics::SetSmoothScaling(smoothing);
+// Load and first draw of the file, smoothing on or off (drawing.smoothing).
+double FirstPaint(const std::string& path, HDC dc, const RECT& dest, const graphics::DrawOptions& drawing, int& scale) {
     const double start = Now();
-    std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
+    std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path, drawing);
     picture->Draw(dc, dest);
     GdiFlush();
     const double time = Now() - start;
@@ -121,7 +120,9 @@ double FirstPaint(const std::string& path, HDC dc, const RECT& dest, bool smooth
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    graphics::ReadScreenDepth();
+    const int screenBits = graphics::ReadScreenDepth();
+    const graphics::DrawOptions plainWay{.smoothing = false, .screenBits = screenBits};
+    const graphics::DrawOptions smoothWay{.smoothing = true, .screenBits = screenBits};
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string path = std::string(temp) + "zorvane-smoothing-" + std::to_string(GetCurrentProcessId()) + ".jpg";
@@ -134,15 +135,15 @@ int main(int argc, char** argv) {
     if (!window) Fail("cannot create the window");
     const RECT dest = bench::PlaceCentred(kWidth, kHeight, kWindowWidth, kWindowHeight);
     std::printf("  window %d x %d, picture placed at %ld,%ld-%ld,%ld; screen %d bits per pixel\n", kWindowWidth,
-                kWindowHeight, dest.left, dest.top, dest.right, dest.bottom, graphics::ScreenBitsPerPixel());
+                kWindowHeight, dest.left, dest.top, dest.right, dest.bottom, screenBits);
     const HDC dc = window.Dc();
     std::vector<double> plainTimes, reusedTimes, smoothTimes, fullAlone, eighthAlone;
     int plainScale = 0, smoothScale = 0;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
-        const double plain = FirstPaint(path, dc, dest, false, plainScale);
-        const double reused = FirstPaint(path, dc, dest, false, plainScale);
-        FirstPaint(path, dc, dest, true, smoothScale);
-        const double smooth = FirstPaint(path, dc, dest, true, smoothScale);
+        const double plain = FirstPaint(path, dc, dest, plainWay, plainScale);
+        const double reused = FirstPaint(path, dc, dest, plainWay, plainScale);
+        FirstPaint(path, dc, dest, smoothWay, smoothScale);
+        const double smooth = FirstPaint(path, dc, dest, smoothWay, smoothScale);
         const double full = DecodeAlone(file, 1), eighth = DecodeAlone(file, 8);
         if (round > 0) {
             plainTimes.push_back(plain), reusedTimes.push_back(reused), smoothTimes.push_back(smooth);
@@ -172,9 +173,9 @@ int main(int argc, char** argv) {
     }
     Canvas& canvas = *made;
     int scale = 0;
-    FirstPaint(path, canvas.Dc(), dest, false, scale);
+    FirstPaint(path, canvas.Dc(), dest, plainWay, scale);
     const double plainError = MeanAbsoluteError(canvas, dest, reference);
-    FirstPaint(path, canvas.Dc(), dest, true, scale);
+    FirstPaint(path, canvas.Dc(), dest, smoothWay, scale);
     const double smoothError = MeanAbsoluteError(canvas, dest, reference);
 
     // GDI's HALFTONE from the full picture (rows from the top).

@@ -144,7 +144,7 @@ long CountListedLines(const std::string& cmd, const std::string& root) {
 }
 
 // The walk's own rule for picture names, restated so the variants list the same.
-bool IsPicture(const char* name) { return graphics::IsPictureName(name); }
+bool IsPicture(const char* name) { return graphics::PictureFormats().IsPictureName(name); }
 
 bool IsPicture(const wchar_t* name) {
     const wchar_t* dot = wcsrchr(name, L'.');
@@ -250,14 +250,15 @@ int main(int argc, char** argv) {
     // As the program walks: messages dispatched at most every 10 ms.
     Measure walk{"walk (ScanFolder)", [&] {
                      slideshow::PictureList list;
-                     slideshow::ScanFolder(root + "\\", list, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+                     slideshow::ScanFolder(root + "\\", list, {},
+                                           slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
                                                ui::Application::Instance().ProcessMessages();
                                            }));
                      return static_cast<long>(list.Count());
                  }};
     Measure walkEveryFolder{"walk, pump after every folder", [&] {
                                 slideshow::PictureList list;
-                                slideshow::ScanFolder(root + "\\", list,
+                                slideshow::ScanFolder(root + "\\", list, {},
                                                       [] { ui::Application::Instance().ProcessMessages(); });
                                 return static_cast<long>(list.Count());
                             }};
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
     const std::string someFile = std::string(temp) + "zorvane-walk-bench-excluded.txt";
     DeleteFileA(noneFile.c_str());
     slideshow::PictureList walked;
-    slideshow::ScanFolder(root + "\\", walked);
+    slideshow::ScanFolder(root + "\\", walked, {});
     {
         std::string text;
         for (int i = 0; i < 100; ++i) {
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
     }
     auto walkAndFilter = [&](const slideshow::ExclusionList& exclusions) {
         slideshow::PictureList list;
-        slideshow::ScanFolder(root + "\\", list, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+        slideshow::ScanFolder(root + "\\", list, {}, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
                                   ui::Application::Instance().ProcessMessages();
                               }));
         exclusions.Filter(list);
@@ -383,7 +384,7 @@ int main(int argc, char** argv) {
     {
         // What the list of the walk holds against the bytes of its paths in UTF-8.
         slideshow::PictureList list;
-        slideshow::ScanFolder(root + "\\", list);
+        slideshow::ScanFolder(root + "\\", list, {});
         std::size_t pathBytes = 0;
         for (int i = 0; i < list.Count(); ++i) pathBytes += list[i].size();
         std::printf("  the list: %zu bytes held for %zu bytes of paths: %.3f (goal <= 2)\n", list.HeldBytes(),

@@ -118,15 +118,22 @@ void WriteLargeBmp(const std::string& path, std::uint32_t side) {
     std::fclose(out);
 }
 
+// The options the window hands the wallpaper: JPEG and BMP, this screen's depth.
+graphics::PictureOptions ScreenOptions() {
+    graphics::PictureOptions options;
+    options.drawing.screenBits = graphics::ReadScreenDepth();
+    return options;
+}
+
 // In the child: loads the picture ("load") or converts it ("convert"), reporting its
 // peak working set.
 int PeakOnce(const std::string& kind, const std::string& picture, const std::string& bmp, const std::string& report) {
-    graphics::ReadScreenDepth();
+    const graphics::PictureOptions options = ScreenOptions();
     return bench::RunAndReportPeak("bench_wallpaper", report, [&] {
         if (kind == "load")
-            graphics::Bitmap::LoadFromFile(picture);
+            graphics::Bitmap::LoadFromFile(picture, options.drawing);
         else
-            graphics::ConvertToBmpFile(picture, bmp);
+            graphics::ConvertToBmpFile(picture, bmp, options);
     });
 }
 
@@ -138,7 +145,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::uint32_t side = argc > 2 ? static_cast<std::uint32_t>(std::max(1, std::atoi(argv[2]))) : 11000;
     bench::ChildLauncher launcher;
-    graphics::ReadScreenDepth();
+    const graphics::PictureOptions options = ScreenOptions();
 
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -154,7 +161,7 @@ int main(int argc, char** argv) {
     const graphics::PixelSize screen = wallpaper::LargestMonitor();
     const double screenBytes = 54.0 + static_cast<double>(base::DibRowStride(screen.width, 24)) * screen.height;
     std::printf("  screen %u x %u, %d bits per pixel; its 24-bit file: %.0f bytes\n", screen.width, screen.height,
-                graphics::ScreenBitsPerPixel(), screenBytes);
+                options.drawing.screenBits, screenBytes);
 
     const wallpaper::CapturedWallpaper former = wallpaper::CaptureWallpaper();
     const std::string conv = wallpaper::SystemWallpaperFile();
@@ -162,13 +169,14 @@ int main(int argc, char** argv) {
     std::vector<double> fullTimes, fullBytes, reducedTimes, changeTimes, changeBytes, againTimes, againBytes;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches and is not counted
         const bool counted = round > 0;
-        const Measured full = Measure(fullOut, [&] { graphics::ConvertToBmpFile(photoA, fullOut); });
-        const Measured reduced = Measure(reducedOut, [&] { graphics::ConvertToBmpFile(photoA, reducedOut, screen); });
+        const Measured full = Measure(fullOut, [&] { graphics::ConvertToBmpFile(photoA, fullOut, options); });
+        const Measured reduced =
+            Measure(reducedOut, [&] { graphics::ConvertToBmpFile(photoA, reducedOut, options, screen); });
         const std::string& picture = round % 2 ? photoB : photoA;
         std::string target;
-        const Measured change = Measure(conv, [&] { target = wallpaper::ApplyWallpaper(picture, false); });
+        const Measured change = Measure(conv, [&] { target = wallpaper::ApplyWallpaper(picture, false, options); });
         if (target != conv) Fail("the change went to " + target);
-        const Measured again = Measure(conv, [&] { wallpaper::ApplyWallpaper(picture, false); });
+        const Measured again = Measure(conv, [&] { wallpaper::ApplyWallpaper(picture, false, options); });
         std::printf(
             "  round %d%s: full size %.0f ms, %.0f bytes; reduced %.0f ms, %.0f bytes; change %.0f ms, "
             "%.0f bytes; same again %.1f ms, %.0f bytes\n",

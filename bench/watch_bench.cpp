@@ -74,7 +74,7 @@ Figures Arrival(const std::string& folder, bool watched) {
     std::unique_ptr<slideshow::FolderWatch> watch;
     if (watched) {
         watch = std::make_unique<slideshow::FolderWatch>(
-            folder,
+            folder, graphics::PictureFormats(),
             [&](std::vector<slideshow::FolderChange>& changes) {
                 ++figures.batches;
                 slideshow::MergeFolderChanges(list, changes, [](const std::string&) { return false; });
@@ -144,7 +144,7 @@ LargeFigures ArriveAndLeave(const std::string& folder, bool watched) {
     std::unique_ptr<slideshow::FolderWatch> watch;
     if (watched) {
         watch = std::make_unique<slideshow::FolderWatch>(
-            folder,
+            folder, graphics::PictureFormats(),
             [&](std::vector<slideshow::FolderChange>& changes) {
                 ++figures.batches;
                 slideshow::MergeFolderChanges(list, changes, [](const std::string&) { return false; });

@@ -11,7 +11,6 @@
 #include "app/single_instance.h"
 #include "base/handles.h"
 #include "graphics/decoder_process.h"
-#include "graphics/screen_depth.h"
 #include "settings/ini_file.h"
 #include "ui/application.h"
 
@@ -38,7 +37,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         // The application window takes the title when the main window, the first
         // window, sets the application up.
         application.SetTitle("Zorvane");
-        graphics::ReadScreenDepth();
         auto window = std::make_unique<app::MainWindow>();
         // Requests that came during the start-up are answered from the loop.
         instance.Serve([&window] { window->AnswerSecondStart(); });

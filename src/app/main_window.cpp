@@ -18,7 +18,6 @@
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
-#include "slideshow/random_pick.h"
 #include "slideshow/scan_folder.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -39,8 +38,9 @@ constexpr const char* kPauseText = "Пауза";
 std::string ListTail(int count) { return " [" + std::to_string(count) + "]"; }
 std::string ListTail(int count, const std::string& picture) { return ListTail(count) + " " + picture; }
 
-slideshow::SlideshowOptions SlideshowOptionsOf(const settings::ExtraOptions& options) {
-    return {options.noRepeats, options.watchFolder, options.stayOutOfTheWay};
+slideshow::SlideshowOptions SlideshowOptionsOf(const settings::ExtraOptions& options,
+                                               const graphics::PictureFormats& formats) {
+    return {options.noRepeats, options.watchFolder, options.stayOutOfTheWay, formats};
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ MainWindow::MainWindow()
     CreateHandle(800, 160, 288, 276, "Картинки");
 
     pictureView_.SetAlignClient(true);
-    pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes()));
+    pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes(), pictureView_.Options().drawing));
     pictureView_.OnDblClick = [this] { ToggleFullScreen(); };
     pictureView_.OnContextPopup = [this](POINT) { ShowNextPicture(); };
 
@@ -174,9 +174,9 @@ void MainWindow::StartSlideshow() {
 void MainWindow::LoadExtraOptions() {
     settings::IniFile ini = settings::SettingsFile();
     extras_ = settings::ReadExtraOptions(ini);
-    graphics::UseSystemCodecs(extras_.allFormats);
+    pictureView_.SetSystemFormats(extras_.allFormats);
     pictureView_.SetSmoothing(extras_.smoothing);
-    slideshow_.LoadOptions(SlideshowOptionsOf(extras_));
+    slideshow_.LoadOptions(SlideshowOptionsOf(extras_, pictureView_.Options().formats));
     slideshow_.LoadExclusions();
     if (extras_.hotkeys) hotkeys_.Register(extras_.hotkeyCombinations);
 }
@@ -184,13 +184,13 @@ void MainWindow::LoadExtraOptions() {
 void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     const bool formatsChanged = options.allFormats != extras_.allFormats;
     // The formats first: a walk below (the watch's or the list's) lists those in use now.
-    graphics::UseSystemCodecs(options.allFormats);
+    pictureView_.SetSystemFormats(options.allFormats);
     pictureView_.SetSmoothing(options.smoothing);
     if (options.hotkeys)
         hotkeys_.Register(options.hotkeyCombinations);
     else
         hotkeys_.Unregister();
-    slideshow_.SetOptions(SlideshowOptionsOf(options));
+    slideshow_.SetOptions(SlideshowOptionsOf(options, pictureView_.Options().formats));
     extras_ = options;
     // The list holds the formats in use now.
     if (formatsChanged) slideshow_.WalkAgain();
@@ -417,7 +417,9 @@ void MainWindow::OpenPictureFolder() {
     CallShellExecute(Handle(), "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-void MainWindow::ApplyWallpaper() { wallpaper::ApplyWallpaper(slideshow_.Current(), realSize_); }
+void MainWindow::ApplyWallpaper() {
+    wallpaper::ApplyWallpaper(slideshow_.Current(), realSize_, pictureView_.Options());
+}
 
 void MainWindow::AnswerSecondStart() {
     if (desktopMode_) {

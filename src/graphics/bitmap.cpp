@@ -44,13 +44,15 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
-Bitmap::Bitmap(Dib dib) : dib_(std::move(dib)) {
+Bitmap::Bitmap(Dib dib, const DrawOptions& drawing) : Picture(drawing), dib_(std::move(dib)) {
     if (dib_.info.size() < sizeof(BITMAPINFOHEADER)) ThrowInvalidBitmap();
 }
 
-std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes) { return FromImage(ReadBmp(bytes)); }
+std::unique_ptr<Bitmap> Bitmap::FromBytes(const std::vector<std::uint8_t>& bytes, const DrawOptions& drawing) {
+    return FromImage(ReadBmp(bytes), drawing);
+}
 
-std::unique_ptr<Bitmap> Bitmap::FromImage(BmpImage image) {
+std::unique_ptr<Bitmap> Bitmap::FromImage(BmpImage image, const DrawOptions& drawing) {
     // The normal form: a 40-byte header, masks for bit fields, RGBQUAD entries.
     BITMAPINFOHEADER header = base::DibHeader(image.width, image.height, image.bitsPerPixel,
                                               image.bitFields ? BI_BITFIELDS : BI_RGB, image.colours.size());
@@ -62,17 +64,17 @@ std::unique_ptr<Bitmap> Bitmap::FromImage(BmpImage image) {
         header, image.bitFields ? std::span<const std::uint32_t>(image.masks) : std::span<const std::uint32_t>(),
         ColourTable(std::span<const BmpColour>(image.colours)));
     dib.bits = std::move(image.pixels);
-    return std::make_unique<Bitmap>(std::move(dib));
+    return std::make_unique<Bitmap>(std::move(dib), drawing);
 }
 
-std::unique_ptr<Bitmap> Bitmap::LoadFromFile(const std::string& path) {
+std::unique_ptr<Bitmap> Bitmap::LoadFromFile(const std::string& path, const DrawOptions& drawing) {
     // A BMP within the pixel budget ends well before this: its pixel data, at most the
     // budget, after headers and a colour table of a few kilobytes. The reader sees a
     // longer file only so far, and reads of it only the headers and then the pixel
     // bytes they promise, the rows straight into the picture.
     ReadOnlyFile file = ReadOnlyFile::Open(path);
     FileSource source(file, kPixelBudgetBytes + kMaxBmpHeaderBytes);
-    return FromImage(ReadBmp(source));
+    return FromImage(ReadBmp(source), drawing);
 }
 
 const BITMAPINFOHEADER& Bitmap::Header() const { return dib_.Info()->bmiHeader; }
@@ -81,7 +83,7 @@ int Bitmap::Width() const { return Header().biWidth; }
 
 int Bitmap::Height() const { return std::abs(Header().biHeight); }
 
-void Bitmap::Draw(HDC dc, const RECT& dest) { smoothed_.Draw(dc, dest, dib_); }
+void Bitmap::Draw(HDC dc, const RECT& dest) { smoothed_.Draw(dc, dest, dib_, Drawing()); }
 
 int Bitmap::BitsPerPixel() const { return Header().biBitCount; }
 

@@ -22,20 +22,22 @@ class Bitmap : public Picture {
 public:
     // Takes over a DIB in the normal form FromBytes produces: a 40-byte
     // BITMAPINFOHEADER, BI_RGB or BI_BITFIELDS (three masks after the header), the
-    // colour table of biClrUsed entries, rows of biSizeImage bytes.
-    explicit Bitmap(Dib dib);
+    // colour table of biClrUsed entries, rows of biSizeImage bytes. Drawn as `drawing`
+    // says (every maker below takes it too: plain stretching on a true-colour screen
+    // unless given).
+    explicit Bitmap(Dib dib, const DrawOptions& drawing = {});
 
     // Reads a BMP file held in memory with ReadBmp (which says what is accepted).
     // The result is always an uncompressed bottom-up DIB of the file's own bit
     // depth, with its colour table (RGBQUAD entries) or bit masks. Throws
     // InvalidPictureError("Bitmap image is not valid") for anything else.
-    static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file);
+    static std::unique_ptr<Bitmap> FromBytes(const std::vector<std::uint8_t>& file, const DrawOptions& drawing = {});
 
     // Reads the file as FromBytes reads its bytes, but where it lies: the headers
     // first, then only the pixel bytes they promise, the rows straight into the DIB
     // (ReadOnlyFile: base::FileOpenError when it cannot be opened or read). A file
     // longer than the pixel budget and 64 KiB is seen only that far.
-    static std::unique_ptr<Bitmap> LoadFromFile(const std::string& path);
+    static std::unique_ptr<Bitmap> LoadFromFile(const std::string& path, const DrawOptions& drawing = {});
 
     int Width() const override;
     int Height() const override;
@@ -52,7 +54,7 @@ public:
 
 private:
     // The DIB in its normal form for what ReadBmp read.
-    static std::unique_ptr<Bitmap> FromImage(BmpImage image);
+    static std::unique_ptr<Bitmap> FromImage(BmpImage image, const DrawOptions& drawing);
     const BITMAPINFOHEADER& Header() const;
     Dib dib_;
     SmoothedCopy smoothed_;

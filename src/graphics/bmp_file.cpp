@@ -30,7 +30,6 @@
 #include "graphics/picture_file.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
-#include "graphics/screen_depth.h"
 #include "graphics/wic_picture.h"
 
 namespace graphics {
@@ -324,8 +323,9 @@ private:
 };
 
 // The size a picture is reduced to, or nothing when it is written as it is.
-std::optional<PixelSize> ReducedSize(std::uint64_t width, std::uint64_t height, std::optional<PixelSize> largest) {
-    if (!largest || largest->width == 0 || largest->height == 0 || ScreenBitsPerPixel() <= 8) return std::nullopt;
+std::optional<PixelSize> ReducedSize(std::uint64_t width, std::uint64_t height, std::optional<PixelSize> largest,
+                                     int screenBits) {
+    if (!largest || largest->width == 0 || largest->height == 0 || screenBits <= 8) return std::nullopt;
     if (width <= largest->width && height <= largest->height) return std::nullopt;
     return PixelSize{static_cast<std::uint32_t>(std::min<std::uint64_t>(width, largest->width)),
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(height, largest->height))};
@@ -431,17 +431,20 @@ private:
     int shift_[3] = {};
 };
 
-void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
+void ConvertJpeg(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest,
+                 int screenBits) {
     PictureFile file = PictureFile::Open(picturePath);
     JpegHeader header;
-    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(), header)) throw JpegError(code);
+    if (const int code = ReadJpegHeader(JpegInputOf(file), JpegOptionsForScreen(screenBits), header))
+        throw JpegError(code);
     // The picture as it is shown, turned by its orientation, is what the screen takes.
     const PixelTurn turn = TurnOf(header.orientation);
     const TurnedSize shown = ShownSize(turn, header.width, header.height);
-    std::optional<PixelSize> reduced = ReducedSize(shown.width, shown.height, largest);
+    std::optional<PixelSize> reduced = ReducedSize(shown.width, shown.height, largest, screenBits);
     if (reduced && turn.transpose) *reduced = {reduced->height, reduced->width};  // as decoded
     // Reduced pictures are averaged in 24 bits, greyscale ones too.
-    JpegDecodeOptions options = JpegOptionsForScreen({.greyscale = header.greyscale, .greyscaleTo8Bit = !reduced});
+    JpegDecodeOptions options =
+        JpegOptionsForScreen(screenBits, {.greyscale = header.greyscale, .greyscaleTo8Bit = !reduced});
     std::optional<BmpFileRows> rows;
     std::optional<ReducedJpegRows> reducedRows;
     JpegRowSink* sink = nullptr;
@@ -488,12 +491,12 @@ void WriteDibRows(const DibView& dib, BmpFileWriter& writer, std::uint64_t pixel
 // A picture held whole as a DIB, its rows read as 24-bit rows by bgrRow (in stored
 // order): written reduced, or as it is.
 void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std::uint32_t)>& bgrRow,
-                const std::string& bmpPath, std::optional<PixelSize> largest) {
+                const std::string& bmpPath, std::optional<PixelSize> largest, int screenBits) {
     const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
     const bool topDown = header.biHeight < 0;
     const PixelSize size{static_cast<std::uint32_t>(header.biWidth),
                          static_cast<std::uint32_t>(topDown ? -header.biHeight : header.biHeight)};
-    if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest)) {
+    if (const std::optional<PixelSize> reduced = ReducedSize(size.width, size.height, largest, screenBits)) {
         ReducedBmpFile file(bmpPath, size, *reduced, topDown);
         for (std::uint32_t y = 0; y < size.height; ++y) file.AddRow(bgrRow(y));
         file.Commit();
@@ -506,30 +509,32 @@ void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std:
     writer.Commit();
 }
 
-void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest) {
+void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest, int screenBits) {
     BgrRows rows(bitmap);
     ConvertDib(
-        bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest);
+        bitmap.GetDib(), [&rows](std::uint32_t y) { return rows.Row(y); }, bmpPath, largest, screenBits);
 }
 
 // Composed over black, as the screen shows a picture's transparent parts; its rows
 // are 24-bit already.
-void ConvertSystemPicture(const std::string& picturePath, const std::string& bmpPath,
-                          std::optional<PixelSize> largest) {
+void ConvertSystemPicture(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest,
+                          int screenBits) {
     const std::unique_ptr<SystemPicture> picture = LoadSystemPicture(picturePath, RGB(0, 0, 0));
     const DibView dib = picture->GetDib();
     const std::uint64_t stride = base::DibRowStride(static_cast<std::uint64_t>(picture->Width()), 24);
     ConvertDib(
-        dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest);
+        dib, [&dib, stride](std::uint32_t y) { return dib.bits.data() + y * stride; }, bmpPath, largest, screenBits);
 }
 
 }  // namespace
 
-void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, std::optional<PixelSize> largest) {
-    switch (PictureKindOf(picturePath)) {
-    case PictureKind::Bitmap: ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest); return;
-    case PictureKind::System: ConvertSystemPicture(picturePath, bmpPath, largest); return;
-    case PictureKind::Jpeg: ConvertJpeg(picturePath, bmpPath, largest); return;
+void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, const PictureOptions& options,
+                      std::optional<PixelSize> largest) {
+    const int screenBits = options.drawing.screenBits;
+    switch (options.formats.KindOf(picturePath)) {
+    case PictureKind::Bitmap: ConvertBitmap(*Bitmap::LoadFromFile(picturePath), bmpPath, largest, screenBits); return;
+    case PictureKind::System: ConvertSystemPicture(picturePath, bmpPath, largest, screenBits); return;
+    case PictureKind::Jpeg: ConvertJpeg(picturePath, bmpPath, largest, screenBits); return;
     case PictureKind::None: break;
     }
     throw UnknownExtensionError(picturePath);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "graphics/picture.h"
+
 namespace graphics {
 
 // A BMP file is written under its path followed by this until it is complete.
@@ -17,15 +19,15 @@ struct PixelSize {
 };
 
 // Reads the picture at picturePath by its extension, as the window does
-// (PictureKindOf; the file opened for reading with writing by others shut out), and
+// (options.formats; the file opened for reading with writing by others shut out), and
 // writes it to bmpPath as a BMP file: a 14-byte file header, a 40-byte information
 // header with a positive height, the colour table, then the rows bottom-up, each
 // padded with zero bytes to 4. A JPEG decodes with the window's settings
 // (DecodeJpeg): to 24 bits per pixel, or to 8 bits with at most 236 colours from
-// libjpeg's quantiser when it is greyscale or the screen has 8 bits per pixel or
-// fewer; its rows go straight into the file. A BMP picture keeps its own pixel
-// format, masks and colour table (EncodeBmp); its rows go out a strip at a time, so
-// the conversion holds no second copy of them. A picture of the system's formats
+// libjpeg's quantiser when it is greyscale or the screen (options.drawing.screenBits)
+// has 8 bits per pixel or fewer; its rows go straight into the file. A BMP picture
+// keeps its own pixel format, masks and colour table (EncodeBmp); its rows go out a
+// strip at a time, so the conversion holds no second copy of them. A picture of the system's formats
 // (PictureKind::System) is read as LoadSystemPicture reads it, composed over black,
 // and written at 24 bits per pixel the same way.
 //
@@ -45,8 +47,8 @@ struct PixelSize {
 // base::FileCreateError (bmpPath) when the BMP file cannot be created, written or put
 // in place. A bmpPath that names a folder, or lies in a folder where no file can be
 // created, is found after the picture's file and header are read but before its
-// pixels are decoded.
-void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath,
+// pixels are decoded. Of options, only the formats and the screen depth count.
+void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, const PictureOptions& options,
                       std::optional<PixelSize> largest = std::nullopt);
 
 }  // namespace graphics

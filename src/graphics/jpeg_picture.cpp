@@ -14,7 +14,6 @@
 #include "base/exception.h"
 #include "graphics/dib_view.h"
 #include "graphics/pixel_budget.h"
-#include "graphics/screen_depth.h"
 #include "graphics/stretch_dib.h"
 
 namespace graphics {
@@ -31,9 +30,9 @@ JpegInput JpegInputOf(PictureFile& file) {
     return input;
 }
 
-JpegDecodeOptions JpegOptionsForScreen(const ScreenOutputOptions& picture) {
+JpegDecodeOptions JpegOptionsForScreen(int screenBits, const ScreenOutputOptions& picture) {
     JpegDecodeOptions options;
-    options.palette = ScreenBitsPerPixel() <= 8 || (picture.greyscaleTo8Bit && picture.greyscale);
+    options.palette = screenBits <= 8 || (picture.greyscaleTo8Bit && picture.greyscale);
     return options;
 }
 
@@ -102,30 +101,30 @@ private:
     std::uint32_t height_ = 0;
 };
 
-JpegPicture::JpegPicture(PictureFile file, const JpegHeader& header)
-    : file_(std::move(file)), header_(header), scale_(header.scaleDenominator) {}
+JpegPicture::JpegPicture(PictureFile file, const JpegHeader& header, const DrawOptions& drawing)
+    : Picture(drawing), file_(std::move(file)), header_(header), scale_(header.scaleDenominator) {}
 
-std::unique_ptr<JpegPicture> JpegPicture::Open(PictureFile file) {
+std::unique_ptr<JpegPicture> JpegPicture::Open(PictureFile file, const DrawOptions& drawing) {
     JpegHeader header;
-    const JpegDecodeOptions options = JpegOptionsForScreen();
+    const JpegDecodeOptions options = JpegOptionsForScreen(drawing.screenBits);
     if (const int code = ReadJpegHeader(JpegInputOf(file), options, header)) throw JpegError(code);
     if (header.scaleDenominator == 0) throw JpegError(JERR_IMAGE_TOO_BIG);
-    return std::unique_ptr<JpegPicture>(new JpegPicture(std::move(file), header));
+    return std::unique_ptr<JpegPicture>(new JpegPicture(std::move(file), header, drawing));
 }
 
-std::unique_ptr<JpegPicture> JpegPicture::FromBytes(std::vector<std::uint8_t> file) {
-    return Open(PictureFile(std::move(file)));
+std::unique_ptr<JpegPicture> JpegPicture::FromBytes(std::vector<std::uint8_t> file, const DrawOptions& drawing) {
+    return Open(PictureFile(std::move(file)), drawing);
 }
 
-std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path) {
-    if (!SmoothScaling()) return Open(PictureFile::Open(path));
+std::unique_ptr<JpegPicture> JpegPicture::LoadFromFile(const std::string& path, const DrawOptions& drawing) {
+    if (!drawing.smoothing) return Open(PictureFile::Open(path), drawing);
     // With smoothing a large picture decodes reduced and needs only a fraction of its
     // file at a time: it is pulled through the decoder's buffer rather than read whole,
     // and shut between reads. Once the header is in, nothing holds the file until the
     // first draw (which may be long in coming: the slideshow goes on while the window
     // is minimised); that decode, and one for a larger target later, open it again by
     // its path.
-    std::unique_ptr<JpegPicture> picture = Open(PictureFile::Open(path, FileReading::Pulled));
+    std::unique_ptr<JpegPicture> picture = Open(PictureFile::Open(path, FileReading::Pulled), drawing);
     picture->file_.Shut();
     return picture;
 }
@@ -159,7 +158,7 @@ void JpegPicture::ForgetPixels() {
 }
 
 int JpegPicture::ScaleFor(const RECT& dest) const {
-    if (!SmoothScaling()) return 1;
+    if (!Drawing().smoothing) return 1;
     const long long width = static_cast<long long>(dest.right) - dest.left;
     const long long height = static_cast<long long>(dest.bottom) - dest.top;
     if (width <= 0 || height <= 0) return 1;
@@ -183,9 +182,9 @@ void JpegPicture::Decode() {
     int code = 0;
     try {
         Rows rows(*this);
-        JpegDecodeOptions options = JpegOptionsForScreen({.greyscale = header_.greyscale});
+        JpegDecodeOptions options = JpegOptionsForScreen(Drawing().screenBits, {.greyscale = header_.greyscale});
         options.leastScaleDenominator = leastScale_;
-        options.clock = [] { return static_cast<std::uint32_t>(TickCount()); };
+        options.clock = [this] { return static_cast<std::uint32_t>(TickCount(clock_)); };
         options.redraw = redraw_;
         code = DecodeJpeg(JpegInputOf(file_), options, rows);
     } catch (const std::bad_alloc&) {
@@ -220,8 +219,8 @@ bool JpegPicture::ReopenUnchanged() {
     try {
         file_.Reopen();
         JpegHeader now;
-        if (ReadJpegHeader(JpegInputOf(file_), JpegOptionsForScreen(), now) == 0 && now.width == header_.width &&
-            now.height == header_.height && now.orientation == header_.orientation &&
+        if (ReadJpegHeader(JpegInputOf(file_), JpegOptionsForScreen(Drawing().screenBits), now) == 0 &&
+            now.width == header_.width && now.height == header_.height && now.orientation == header_.orientation &&
             now.components == header_.components && now.greyscale == header_.greyscale &&
             now.scaleDenominator == header_.scaleDenominator)
             return true;
@@ -250,12 +249,12 @@ void JpegPicture::Draw(HDC dc, const RECT& dest) {
             Decode();
         } catch (const JpegError&) {
             // What was decoded before the decoder gave up is shown, then the error goes on.
-            StretchDib(dc, dest, GetDib());
+            StretchDib(dc, dest, GetDib(), Drawing());
             throw;
         }
     }
     if (decoding_) ClearUndecodedRows();
-    StretchDib(dc, dest, GetDib());
+    StretchDib(dc, dest, GetDib(), Drawing());
 }
 
 }  // namespace graphics

@@ -22,15 +22,17 @@ namespace graphics {
 
 class JpegPicture : public Picture {
 public:
-    // Keeps the file and reads its header (size, colour space). Throws JpegError with
-    // libjpeg's message code when libjpeg rejects the header (not a JPEG, empty, cut
-    // before the image data, unsupported frame, ...), and with JERR_IMAGE_TOO_BIG when
-    // the picture does not fit the pixel budget even at 1/8 of its size. Warnings are
-    // ignored.
-    static std::unique_ptr<JpegPicture> FromBytes(std::vector<std::uint8_t> file);
+    // Keeps the file and reads its header (size, colour space), for the screen depth
+    // `drawing` names (plain stretching on a true-colour screen unless given). Throws
+    // JpegError with libjpeg's message code when libjpeg rejects the header (not a
+    // JPEG, empty, cut before the image data, unsupported frame, ...), and with
+    // JERR_IMAGE_TOO_BIG when the picture does not fit the pixel budget even at 1/8 of
+    // its size. Warnings are ignored.
+    static std::unique_ptr<JpegPicture> FromBytes(std::vector<std::uint8_t> file, const DrawOptions& drawing = {});
     // PictureFile::Open (base::FileOpenError), then as FromBytes. With smooth scaling on
-    // (SmoothScaling) the file is pulled, not read whole, and shut once its header is read.
-    static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path);
+    // (drawing.smoothing) the file is pulled, not read whole, and shut once its header
+    // is read.
+    static std::unique_ptr<JpegPicture> LoadFromFile(const std::string& path, const DrawOptions& drawing = {});
 
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
@@ -49,7 +51,7 @@ public:
     int ScaleDenominator() const { return scale_; }
 
     // Decodes at the first call (Decode), then draws the DIB turned upright and scaled
-    // into dest. With smooth scaling on (SmoothScaling), a picture at least twice as
+    // into dest. With smooth scaling on (Drawing()), a picture at least twice as
     // large as dest in both directions decodes at the largest of libjpeg's scales that
     // still covers dest (SmoothingScale); the file is kept (in memory, or by its path
     // when it was loaded with smoothing on, then pulled and shut), and a later draw into
@@ -64,7 +66,7 @@ public:
 
     // Decodes the whole picture once (DecodeJpeg): 24 bits per pixel (BGR, bottom-up
     // rows), or 8 bits with a colour table of at most 236 entries chosen by libjpeg's
-    // quantiser when ScreenBitsPerPixel() is 8 or less. When the decode ends with an
+    // quantiser when the screen depth it was made for is 8 or less. When the decode ends with an
     // error this throws JpegError with its code; the rows decoded until then stay, the
     // rest is black, and the picture counts as decoded: later calls neither decode nor
     // throw. Running out of memory is such an error too (JERR_OUT_OF_MEMORY), final
@@ -88,17 +90,20 @@ public:
     DibView GetDib() const;
 
     // While decoding, the decoder's progress reports may ask for a redraw of the rows
-    // decoded so far (JpegDecodeOptions, with TickCount() as the clock). When set,
+    // decoded so far (JpegDecodeOptions, with the tick source as the clock). When set,
     // each such request calls redraw (which may call Draw on this picture); when
     // empty, nothing is drawn before the decode ends. Takes effect at the next decode.
     void SetIncrementalRedraw(RedrawRequest redraw) override { redraw_ = std::move(redraw); }
+    // The clock those reports read (TickCount); it is read during every decode,
+    // whether a redraw is asked for or not. Takes effect at the next decode.
+    void SetTickSource(TickSource clock) override { clock_ = std::move(clock); }
 
 private:
     class Rows;
     friend class Rows;
 
-    static std::unique_ptr<JpegPicture> Open(PictureFile file);
-    JpegPicture(PictureFile file, const JpegHeader& header);
+    static std::unique_ptr<JpegPicture> Open(PictureFile file, const DrawOptions& drawing);
+    JpegPicture(PictureFile file, const JpegHeader& header, const DrawOptions& drawing);
     // True when the file can be decoded (again): held in memory, open, or opened again
     // by its path with the same header; otherwise the file is let go for good.
     bool ReopenUnchanged();
@@ -127,6 +132,7 @@ private:
     bool failed_ = false;
     bool decoding_ = false;
     RedrawRequest redraw_;
+    TickSource clock_;
 };
 
 // The decoder's view of a picture file: its bytes, or reads from the start of a file
@@ -141,8 +147,9 @@ struct ScreenOutputOptions {
     bool greyscaleTo8Bit = false;
 };
 
-// The decoder's options for a picture of this screen: 8-bit output on screens of 8
-// bits per pixel or fewer, and for a greyscale picture asked to; no progress reports.
-JpegDecodeOptions JpegOptionsForScreen(const ScreenOutputOptions& picture = {});
+// The decoder's options for a picture of a screen of screenBits bits per pixel: 8-bit
+// output on screens of 8 bits per pixel or fewer, and for a greyscale picture asked
+// to; no progress reports.
+JpegDecodeOptions JpegOptionsForScreen(int screenBits, const ScreenOutputOptions& picture = {});
 
 }  // namespace graphics

@@ -7,11 +7,16 @@
 
 namespace graphics {
 
-std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, COLORREF background) {
-    switch (PictureKindOf(path)) {
-    case PictureKind::Bitmap: return Bitmap::LoadFromFile(path);
-    case PictureKind::Jpeg: return JpegPicture::LoadFromFile(path);
-    case PictureKind::System: return LoadSystemPicture(path, background);
+std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, const PictureOptions& options,
+                                             COLORREF background) {
+    switch (options.formats.KindOf(path)) {
+    case PictureKind::Bitmap: return Bitmap::LoadFromFile(path, options.drawing);
+    case PictureKind::Jpeg: {
+        std::unique_ptr<JpegPicture> picture = JpegPicture::LoadFromFile(path, options.drawing);
+        picture->SetTickSource(options.clock);
+        return picture;
+    }
+    case PictureKind::System: return LoadSystemPicture(path, background, options.drawing);
     case PictureKind::None: break;
     }
     throw UnknownExtensionError(path);

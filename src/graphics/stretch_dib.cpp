@@ -13,12 +13,9 @@
 
 #include "base/dib.h"
 #include "graphics/pixel_budget.h"
-#include "graphics/screen_depth.h"
 
 namespace graphics {
 namespace {
-
-bool g_smoothScaling = false;
 
 // A DIB's layout (ReadDibLayout) and its pixels, checked against the bytes they come in.
 struct SourceDib {
@@ -309,11 +306,7 @@ void AverageVisible(const SourceDib& src, PixelTurn turn, TurnedSize shown, std:
 
 }  // namespace
 
-bool SmoothScaling() { return g_smoothScaling; }
-
-void SetSmoothScaling(bool on) { g_smoothScaling = on; }
-
-void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
+void StretchDib(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions& options) {
     if (dib.Empty() || dib.bits.empty()) return;
     SourceDib src;
     if (!Describe(dib, src)) return;
@@ -338,8 +331,8 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const PixelTurn turn = dib.turn;
     const TurnedSize shown = ShownSize(turn, src.width, src.height);
     // Smooth scaling averages wherever the picture is reduced, into 32-bit pixels.
-    const bool average = SmoothScaling() && (shown.width > static_cast<std::uint64_t>(destWidth) ||
-                                             shown.height > static_cast<std::uint64_t>(destHeight));
+    const bool average = options.smoothing && (shown.width > static_cast<std::uint64_t>(destWidth) ||
+                                               shown.height > static_cast<std::uint64_t>(destHeight));
     // 16-bit and bit-field pixels are widened here, by the rule the average uses
     // (WidenChannel), not left to GDI, whose rule for narrow masks is its own: a
     // picture shows the same colours plain and averaged.
@@ -433,7 +426,7 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
     const int w = static_cast<int>(outWidth), h = static_cast<int>(outHeight);
 
     // A picture deeper than a palette screen is halftoned there, by GDI, 1:1.
-    const int screenBits = ScreenBitsPerPixel();
+    const int screenBits = options.screenBits;
     if (screenBits <= 8 && static_cast<int>(std::max(src.bitsPerPixel, outBits)) > screenBits) {
         const int oldMode = SetStretchBltMode(dc, HALFTONE);
         POINT oldOrigin{};
@@ -447,17 +440,17 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib) {
                       info, DIB_RGB_COLORS);
 }
 
-void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
+void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions& options) {
     const long long width = static_cast<long long>(dest.right) - dest.left;
     const long long height = static_cast<long long>(dest.bottom) - dest.top;
     SourceDib src;
-    if (!SmoothScaling() || !Keeps(width, height) || dib.Empty() || !Describe(dib, src)) {
-        StretchDib(dc, dest, dib);
+    if (!options.smoothing || !Keeps(width, height) || dib.Empty() || !Describe(dib, src)) {
+        StretchDib(dc, dest, dib, options);
         return;
     }
     const TurnedSize shown = ShownSize(dib.turn, src.width, src.height);
     if (shown.width <= static_cast<std::uint64_t>(width) && shown.height <= static_cast<std::uint64_t>(height)) {
-        StretchDib(dc, dest, dib);  // enlarged both ways: nothing to average
+        StretchDib(dc, dest, dib, options);  // enlarged both ways: nothing to average
         return;
     }
     if (width != width_ || height != height_) {
@@ -470,7 +463,7 @@ void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib) {
         width_ = width;
         height_ = height;
     }
-    StretchDib(dc, dest, DibView(info_, bits_));  // one to one
+    StretchDib(dc, dest, DibView(info_, bits_), options);  // one to one
 }
 
 }  // namespace graphics

@@ -7,8 +7,6 @@
 namespace graphics {
 namespace {
 
-bool g_useSystemCodecs = false;
-
 std::string LowerAscii(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -29,7 +27,9 @@ void AddExtensions(const std::wstring& listed, std::vector<std::string>& out) {
     }
 }
 
-std::vector<std::string> AskDecoders() {
+}  // namespace
+
+std::vector<std::string> AskSystemDecoderExtensions() {
     std::vector<std::string> extensions;
     ComPointer<IWICImagingFactory> factory = CreateImagingFactory();
     if (!factory) return extensions;
@@ -59,8 +59,6 @@ std::vector<std::string> AskDecoders() {
     return extensions;
 }
 
-}  // namespace
-
 ComPointer<IWICImagingFactory> CreateImagingFactory() {
     ComPointer<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -68,22 +66,5 @@ ComPointer<IWICImagingFactory> CreateImagingFactory() {
         factory.Reset();
     return factory;
 }
-
-const std::vector<std::string>& SystemDecoderExtensions() {
-    static const std::vector<std::string> extensions = AskDecoders();
-    return extensions;
-}
-
-bool IsSystemDecoderExtension(const std::string& extension) {
-    const std::vector<std::string>& known = SystemDecoderExtensions();
-    return std::binary_search(known.begin(), known.end(), LowerAscii(extension));
-}
-
-void UseSystemCodecs(bool on) {
-    g_useSystemCodecs = on;
-    if (on) SystemDecoderExtensions();
-}
-
-bool SystemCodecsInUse() { return g_useSystemCodecs; }
 
 }  // namespace graphics

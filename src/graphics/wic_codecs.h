@@ -1,6 +1,7 @@
 // The picture formats the system itself can read: the decoders the Windows Imaging
 // Component has installed (on current Windows also the store's extensions: HEIC,
-// WebP, AVIF, ...), and the switch that lets the walk and the loader use them.
+// WebP, AVIF, ...). Which of them the walk and the loader use is a value of its own
+// (PictureFormats, picture.h).
 #pragma once
 
 #include <wincodec.h>
@@ -20,19 +21,10 @@ ComPointer<IWICImagingFactory> CreateImagingFactory();
 
 // The file extensions of every installed decoder but the JPEG and BMP ones (those
 // files are the program's own readers' alone), lower case and without the dot
-// ("png", "gif", "tiff", ...), each once, sorted. The decoders are asked at the
-// first call and the answer is kept for the run (a codec installed meanwhile counts
-// from the next start). Empty when the system cannot be asked.
-const std::vector<std::string>& SystemDecoderExtensions();
-
-// True when one of those extensions is the given one, compared without regard to
-// ASCII case.
-bool IsSystemDecoderExtension(const std::string& extension);
-
-// Whether the walk and the loader take the system's formats besides JPEG and BMP (the
-// option "Все форматы изображений"; off until switched on). Switching it on asks the
-// decoders, once.
-void UseSystemCodecs(bool on);
-bool SystemCodecsInUse();
+// ("png", "gif", "tiff", ...), each once, sorted. The decoders are asked at each call,
+// on the calling thread, and nothing keeps the answer: the caller does
+// (PictureFormats::WithSystemFormats asks once per owner, on the window thread). Empty
+// when the system cannot be asked, as on a thread that has not initialised COM.
+std::vector<std::string> AskSystemDecoderExtensions();
 
 }  // namespace graphics

@@ -101,7 +101,8 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
 }
 
 std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
-                                                 const PixelBudget& budget, const DecodeOptions& options) {
+                                                 const DrawOptions& drawing, const PixelBudget& budget,
+                                                 const DecodeOptions& options) {
     base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw base::FileOpenError(path);
@@ -120,7 +121,7 @@ std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORR
     header.biSizeImage = static_cast<DWORD>(frame.rows.Size());  // within the budget
     std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER));
     std::memcpy(info.data(), &header, info.size());
-    return std::make_unique<SystemPicture>(std::move(info), std::move(frame.rows));
+    return std::make_unique<SystemPicture>(std::move(info), std::move(frame.rows), drawing);
 }
 
 void DecodeFirstFrame(IStream& stream, COLORREF background,

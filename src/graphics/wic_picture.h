@@ -40,10 +40,11 @@ FrameSize SystemDecodeSize(std::uint32_t width, std::uint32_t height, const Pixe
 // decoding process wrote them into.
 class SystemPicture : public Picture {
 public:
-    SystemPicture(std::vector<std::uint8_t> info, SharedPixels bits) : info_(std::move(info)), bits_(std::move(bits)) {}
+    SystemPicture(std::vector<std::uint8_t> info, SharedPixels bits, const DrawOptions& drawing = {})
+        : Picture(drawing), info_(std::move(info)), bits_(std::move(bits)) {}
     int Width() const override;
     int Height() const override;
-    void Draw(HDC dc, const RECT& dest) override { smoothed_.Draw(dc, dest, GetDib()); }
+    void Draw(HDC dc, const RECT& dest) override { smoothed_.Draw(dc, dest, GetDib(), Drawing()); }
     DibView GetDib() const { return DibView(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size())); }
 
 private:
@@ -58,7 +59,7 @@ private:
 // no codec sees the file. Otherwise the decoding process lets the system pick the
 // decoder by the file's content and decodes its first frame (GIF: the first frame;
 // TIFF: the first page) to 32-bit premultiplied pixels, composed over `background`
-// into a bottom-up 24-bit DIB. A frame over `budget` is decoded reduced to
+// into a bottom-up 24-bit DIB, drawn as `drawing` says. A frame over `budget` is decoded reduced to
 // SystemDecodeSize by the system's scaler (IWICBitmapScaler, Fant mode); its
 // full-size pixels are never held. Throws InvalidPictureError("Bitmap image is not
 // valid") for a frame that is refused, for no decoder, for any failure of the codec
@@ -66,6 +67,7 @@ private:
 // within its own budget and the default options; tests pass a smaller budget, other
 // limits and the faults the process must survive.
 std::unique_ptr<SystemPicture> LoadSystemPicture(const std::string& path, COLORREF background,
+                                                 const DrawOptions& drawing = {},
                                                  const PixelBudget& budget = kPixelBudget,
                                                  const DecodeOptions& options = {});
 

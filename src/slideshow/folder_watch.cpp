@@ -8,7 +8,6 @@
 #include "base/exception.h"
 #include "base/text.h"
 #include "base/wide_path.h"
-#include "graphics/picture.h"
 #include "slideshow/scan_folder.h"
 
 namespace slideshow {
@@ -233,8 +232,10 @@ private:
     FolderWatch& watch_;
 };
 
-FolderWatch::FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, const FolderWatchTuning& tuning)
+FolderWatch::FolderWatch(std::string start, const graphics::PictureFormats& formats, ChangesEvent onChanges,
+                         bool walkFirst, const FolderWatchTuning& tuning)
     : start_(std::move(start)),
+      formats_(formats),
       onChanges_(std::move(onChanges)),
       tuning_(tuning),
       receiver_(std::make_unique<Receiver>(*this)),
@@ -366,7 +367,7 @@ void FolderWatch::Work(bool walkFirst) {
     const auto walkWhole = [&] {
         std::vector<FolderChange> changes;
         changes.push_back(Change(FolderChange::Kind::Rewalked));
-        ScanFolder(start_, changes.back().walked, stopping);
+        ScanFolder(start_, changes.back().walked, formats_, stopping);
         ++rewalks_;
         Post(std::move(changes));
     };
@@ -381,9 +382,9 @@ void FolderWatch::Work(bool walkFirst) {
             std::vector<FolderChange> changes;
             changes.push_back(Change(FolderChange::Kind::FolderWalked, folder));
             if (folder == start_)
-                ScanFolder(start_, changes.back().walked, stopping);
+                ScanFolder(start_, changes.back().walked, formats_, stopping);
             else
-                ScanFolderBelow(start_, folder, changes.back().walked, stopping);
+                ScanFolderBelow(start_, folder, changes.back().walked, formats_, stopping);
             Post(std::move(changes));
         }
     };
@@ -411,9 +412,9 @@ void FolderWatch::Work(bool walkFirst) {
             changes.push_back(Change(FolderChange::Kind::Gone, path));
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             PictureList found;
-            ScanFolderBelow(start_, path + "\\", found, stopping);
+            ScanFolderBelow(start_, path + "\\", found, formats_, stopping);
             for (int i = 0; i < found.Count(); ++i) changes.push_back(Change(FolderChange::Kind::Listed, found[i]));
-        } else if (graphics::IsPictureName(path.substr(path.rfind('\\') + 1))) {
+        } else if (formats_.IsPictureName(path.substr(path.rfind('\\') + 1))) {
             changes.push_back(Change(FolderChange::Kind::Listed, path));
         }
     };

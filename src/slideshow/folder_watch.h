@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "graphics/picture.h"
 #include "slideshow/picture_list.h"
 #include "ui/timer.h"
 
@@ -82,22 +83,27 @@ struct FolderWatchTuning {
 
 // Watches the tree below start (the walk's start, ending with "\"): a worker thread
 // waits for the system's change notifications (ReadDirectoryChangesW over the whole
-// tree, overlapped) and turns each into FolderChanges with the walk's rules (picture
-// names, links leading back, a new subfolder walked whole); an overflowed notification
-// buffer means one walk of the whole tree, and so does a large burst of changes once
-// it has settled: a system that cannot keep up may drop notifications without a word
-// (Wine under load, a network folder), and the walk finds what they missed. The
-// changes reach OnChanges on the thread that made the watch, through a message to a
-// window of its own, at most one batch per 100 ms: the worker never touches a window. A folder that has gone (or that the system
-// stops reporting on) stops the worker; a timer of the watch looks for it once a
-// second and, once it is back, walks it whole and watches again.
+// tree, overlapped) and turns each into FolderChanges with the walk's rules (the
+// picture names of its formats, links leading back, a new subfolder walked whole); an
+// overflowed notification buffer means one walk of the whole tree, and so does a large
+// burst of changes once it has settled: a system that cannot keep up may drop
+// notifications without a word (Wine under load, a network folder), and the walk finds
+// what they missed. The changes reach OnChanges on the thread that made the watch,
+// through a message to a window of its own, at most one batch per 100 ms: the worker
+// never touches a window. A folder that has gone (or that the system stops reporting
+// on) stops the worker; a timer of the watch looks for it once a second and, once it is
+// back, walks it whole and watches again.
 class FolderWatch {
 public:
     using ChangesEvent = std::function<void(std::vector<FolderChange>& changes)>;
 
     // Starts watching at once; with walkFirst the worker walks the tree whole first
-    // (a list that may be behind the disk).
-    FolderWatch(std::string start, ChangesEvent onChanges, bool walkFirst, const FolderWatchTuning& tuning = {});
+    // (a list that may be behind the disk). The watch keeps its own copy of formats,
+    // which the worker reads: the system decoders' extensions in it were asked before,
+    // on the thread that made the watch (PictureFormats::WithSystemFormats), and the
+    // worker never asks the system for them. Other formats mean another watch.
+    FolderWatch(std::string start, const graphics::PictureFormats& formats, ChangesEvent onChanges, bool walkFirst,
+                const FolderWatchTuning& tuning = {});
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
@@ -127,6 +133,7 @@ private:
     void Post(std::vector<FolderChange>&& changes);
 
     std::string start_;
+    const graphics::PictureFormats formats_;  // read by the worker; never changed
     ChangesEvent onChanges_;
     FolderWatchTuning tuning_;
     std::unique_ptr<Receiver> receiver_;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/stretch_dib.h"
+#include "graphics/screen_depth.h"
 #include "ui/painted_control_host.h"
 
 namespace slideshow {
@@ -44,21 +44,37 @@ void PictureView::SetCenter(bool on) {
     Invalidate();
 }
 
-// A picture with transparent parts shows the window's colour through them.
-void PictureView::LoadFromFile(const std::string& path) {
-    SetPicture(graphics::LoadPictureFromFile(path, Host().BackgroundColor()));
+graphics::PictureOptions PictureView::ReadOptions() {
+    graphics::PictureOptions options;
+    options.drawing.screenBits = graphics::ReadScreenDepth();
+    return options;
 }
 
-bool PictureView::Smoothing() const { return graphics::SmoothScaling(); }
+// A picture with transparent parts shows the window's colour through them.
+void PictureView::LoadFromFile(const std::string& path) {
+    SetPicture(graphics::LoadPictureFromFile(path, options_, Host().BackgroundColor()));
+}
 
 void PictureView::SetSmoothing(bool on) {
-    if (on == graphics::SmoothScaling()) return;
-    graphics::SetSmoothScaling(on);
+    if (on == options_.drawing.smoothing) return;
+    options_.drawing.smoothing = on;
+    if (picture_) picture_->SetSmoothing(on);
     Invalidate();
+}
+
+void PictureView::SetSystemFormats(bool on) { options_.formats = options_.formats.WithSystemFormats(on); }
+
+void PictureView::SetTickSource(graphics::TickSource clock) {
+    options_.clock = std::move(clock);
+    if (picture_) picture_->SetTickSource(options_.clock);
 }
 
 void PictureView::SetPicture(std::unique_ptr<graphics::Picture> picture) {
     picture_ = std::move(picture);
+    if (picture_) {
+        picture_->SetSmoothing(options_.drawing.smoothing);
+        picture_->SetTickSource(options_.clock);
+    }
     Invalidate();
 }
 

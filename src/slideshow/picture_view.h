@@ -1,5 +1,7 @@
 // The picture view: holds one picture, places it by the stretch, proportional and
-// centre options and paints it; a JPEG may build up row by row while it decodes.
+// centre options and paints it; a JPEG may build up row by row while it decodes. Its
+// options, like the view itself, belong to the window thread: a load elsewhere gets a
+// copy (Options).
 #pragma once
 
 #include <memory>
@@ -31,15 +33,28 @@ public:
     void SetCenter(bool on);
     // Takes effect at the next decode.
     void SetIncrementalDisplay(bool on) { incremental_ = on; }
-    // Smooth scaling (graphics::SmoothScaling): reduced pictures averaged, large JPEGs
-    // decoded at a reduced scale. Off until switched on; repaints at once.
-    bool Smoothing() const;
+    // Smooth scaling (graphics::DrawOptions::smoothing): reduced pictures averaged,
+    // large JPEGs decoded at a reduced scale. Off until switched on; the picture shown
+    // takes it too, and repaints at once.
+    bool Smoothing() const { return options_.drawing.smoothing; }
     void SetSmoothing(bool on);
+    // The system's formats besides JPEG and BMP for the loads from now on (the option
+    // "Все форматы изображений"; off until switched on). The first switch on asks the
+    // system's decoders, on this thread (graphics::PictureFormats::WithSystemFormats).
+    void SetSystemFormats(bool on);
+    // The incremental display's clock for the pictures loaded from now on and the one
+    // shown (empty: the system's); tests slow it down.
+    void SetTickSource(graphics::TickSource clock);
+    // What a load of this view's reads and draws with: its formats, its smoothing, the
+    // screen depth read when the view was made, and its clock. The walks and the
+    // wallpaper take their copies from here, so they list and convert what it shows.
+    const graphics::PictureOptions& Options() const { return options_; }
 
-    // Reads the file into a new picture of the kind its extension names and, when
-    // that succeeds, replaces the current one. On failure the current picture stays.
-    // A picture of the system's formats is composed over the window's colour.
+    // Reads the file into a new picture of the kind its extension names (Options) and,
+    // when that succeeds, replaces the current one. On failure the current picture
+    // stays. A picture of the system's formats is composed over the window's colour.
     void LoadFromFile(const std::string& path);
+    // Shows the picture, switched to the view's smoothing and clock.
     void SetPicture(std::unique_ptr<graphics::Picture> picture);
     graphics::Picture* Picture() const { return picture_.get(); }
 
@@ -48,7 +63,11 @@ public:
     void Paint(HDC dc) override;
 
 private:
+    // The options of a new view: JPEG and BMP, no smoothing, the screen's depth now.
+    static graphics::PictureOptions ReadOptions();
+
     std::unique_ptr<graphics::Picture> picture_;
+    graphics::PictureOptions options_ = ReadOptions();
     Placement placement_;
     bool incremental_ = false;
 };

@@ -23,20 +23,20 @@ struct DirectoryId {
     bool operator==(const DirectoryId&) const = default;
 };
 
-// The walk's rule for names (graphics::IsPictureName), read from the wide name: only
-// an extension the common ones are not is converted.
-bool IsPictureName(const wchar_t* name) {
+// The walk's rule for names (PictureFormats::IsPictureName), read from the wide name:
+// only an extension the common ones are not is converted.
+bool IsPictureName(const wchar_t* name, const graphics::PictureFormats& formats) {
     const wchar_t* dot = wcsrchr(name, L'.');
     if (!dot) return false;
     char extension[5] = {};
     size_t length = 0;
     for (const wchar_t* c = dot + 1; *c; ++c) {
-        if (length == 4 || *c >= 0x80) return graphics::IsPictureName(base::Narrow(dot));
+        if (length == 4 || *c >= 0x80) return formats.IsPictureName(base::Narrow(dot));
         extension[length++] = static_cast<char>(*c >= L'A' && *c <= L'Z' ? *c - L'A' + L'a' : *c);
     }
     const std::string_view ext(extension, length);
     if (ext == "jpg" || ext == "jpeg" || ext == "bmp") return true;
-    return length != 0 && graphics::IsPictureName(std::string(1, '.') + extension);
+    return length != 0 && formats.IsPictureName(std::string(1, '.') + extension);
 }
 
 // Replaces what path holds after its first `keep` bytes by the name in UTF-8.
@@ -67,7 +67,8 @@ struct Ancestor {
 
 class Walk {
 public:
-    Walk(PictureList& list, const AfterFolder& afterEachFolder) : list_(list), afterEachFolder_(afterEachFolder) {}
+    Walk(PictureList& list, const graphics::PictureFormats& formats, const AfterFolder& afterEachFolder)
+        : list_(list), formats_(formats), afterEachFolder_(afterEachFolder) {}
 
     void Folder(const std::string& folder) {
         path_.push_back(Ancestor{folder, std::nullopt, false});
@@ -87,7 +88,7 @@ public:
                     std::string sub = folder + base::Narrow(name) + "\\";
                     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsBack(sub)) continue;
                     Folder(sub);
-                } else if (IsPictureName(name)) {
+                } else if (IsPictureName(name, formats_)) {
                     AppendUtf8(path, folder.size(), name);
                     list_.Add(path);
                 }
@@ -126,6 +127,7 @@ private:
     }
 
     PictureList& list_;
+    const graphics::PictureFormats& formats_;
     const AfterFolder& afterEachFolder_;
     std::vector<Ancestor> path_;
 };
@@ -144,13 +146,14 @@ AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step) {
     };
 }
 
-void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder) {
-    Walk(list, afterEachFolder).Folder(folder);
+void ScanFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
+                const AfterFolder& afterEachFolder) {
+    Walk(list, formats, afterEachFolder).Folder(folder);
 }
 
 void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
-                     const AfterFolder& afterEachFolder) {
-    Walk(list, afterEachFolder).FolderBelow(start, folder);
+                     const graphics::PictureFormats& formats, const AfterFolder& afterEachFolder) {
+    Walk(list, formats, afterEachFolder).FolderBelow(start, folder);
 }
 
 }  // namespace slideshow

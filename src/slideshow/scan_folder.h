@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/picture.h"
 #include "slideshow/picture_list.h"
 
 namespace slideshow {
@@ -19,7 +20,7 @@ using AfterFolder = std::function<void()>;
 // listing under some systems). An empty step stays empty.
 AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step);
 
-// Appends the path of every picture (graphics::IsPictureName) in folder and below
+// Appends the path of every picture (formats.IsPictureName) in folder and below
 // it, depth first, in the order the file system returns the entries. folder must end
 // with "\" and is used as it stands. afterEachFolder, when set, runs after each
 // folder, the ones that cannot be read included. A folder that cannot be read adds
@@ -29,13 +30,16 @@ AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step);
 // holds is listed as it is (UTF-8 in the list), whatever its alphabet. Paths of
 // MAX_PATH characters or more are read in their "\\?\" form (base::WidePath): the
 // walk goes as deep as the system's own limit of 32,767 characters.
-void ScanFolder(const std::string& folder, PictureList& list, const AfterFolder& afterEachFolder = {});
+// The walk only reads formats, which the caller keeps unchanged until it returns: it
+// runs on any thread.
+void ScanFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
+                const AfterFolder& afterEachFolder = {});
 
 // The walk of a folder that turned up below the start of an earlier walk (a watched
 // folder's new subfolder): as ScanFolder(folder), with the folders from start down to
 // folder counted as the descent, so that folder, when it is a link leading back to
 // one of them, adds nothing. folder begins with start; both end with "\".
 void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
-                     const AfterFolder& afterEachFolder = {});
+                     const graphics::PictureFormats& formats, const AfterFolder& afterEachFolder = {});
 
 }  // namespace slideshow

@@ -3,18 +3,26 @@
 #include <numeric>
 #include <utility>
 
-#include "slideshow/random_pick.h"
-
 namespace slideshow {
+namespace {
 
-std::vector<int> ShuffledOrder(int count, std::uint32_t seed) {
+// The order, shuffled by the generator reseeded from the second; the generator goes on
+// from there.
+std::vector<int> Shuffle(int count, std::uint32_t seed, RandomPick& generator) {
     if (count <= 0) return {};
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
-    Reseed(seed);
+    generator.Reseed(seed);
     for (int i = count - 1; i > 0; --i)
-        std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(RandomBelow(i + 1))]);
+        std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(generator.RandomBelow(i + 1))]);
     return order;
+}
+
+}  // namespace
+
+std::vector<int> ShuffledOrder(int count, std::uint32_t seed) {
+    RandomPick generator;
+    return Shuffle(count, seed, generator);
 }
 
 void ShuffledRound::Start(int count, std::uint32_t seed) { Resume(count, seed, 0); }
@@ -48,7 +56,7 @@ void ShuffledRound::Follow(const ListEdit& edit) {
         // shuffled order.
         order_.push_back(edit.index);
         placeOf_.push_back(count);
-        swap(position_ + RandomBelow(count + 1 - position_), count);
+        swap(position_ + generator_.RandomBelow(count + 1 - position_), count);
         return;
     }
     int place = placeOf_[static_cast<size_t>(edit.index)];
@@ -73,7 +81,7 @@ void ShuffledRound::Follow(const ListEdit& edit) {
 
 // A position outside the round (a file edited by hand) starts it from the beginning.
 void ShuffledRound::Resume(int count, std::uint32_t seed, int position) {
-    order_ = ShuffledOrder(count, seed);
+    order_ = Shuffle(count, seed, generator_);
     placeOf_.clear();
     adjusted_ = false;
     seed_ = seed;

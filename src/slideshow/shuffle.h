@@ -1,13 +1,16 @@
 // A round of a slideshow without repeats: every index of the list once, in an order
 // shuffled with Fisher-Yates by the program's own generator (random_pick.h) seeded
 // from one clock second, so that the seed alone brings the same order back. A list
-// that changes while the round runs changes the round with it (Follow).
+// that changes while the round runs changes the round with it (Follow). The round owns
+// its generator: it is touched only on the thread of the round's owner (the window
+// thread), and never shares the slideshow pick's state.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "slideshow/picture_list.h"
+#include "slideshow/random_pick.h"
 
 namespace slideshow {
 
@@ -29,7 +32,8 @@ public:
     // The next index of the round; call only when HasNext.
     int Next() { return order_[static_cast<size_t>(position_++)]; }
     // The list changed under a started round: an item added joins the rest of the
-    // round at a place drawn by the program's generator (any place of the rest alike),
+    // round at a place drawn by the round's generator, going on from its shuffle (any
+    // place of the rest alike),
     // an item taken out leaves it, shown or not, and the item that took its index
     // keeps its place; a cleared or reordered list ends the round. The order is then
     // no longer the seed's (Adjusted).
@@ -50,6 +54,7 @@ private:
     int position_ = 0;
     std::uint32_t seed_ = 0;
     bool adjusted_ = false;
+    RandomPick generator_;
 };
 
 }  // namespace slideshow

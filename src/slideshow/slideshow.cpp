@@ -7,7 +7,6 @@
 
 #include "base/handles.h"
 #include "base/wide_path.h"
-#include "slideshow/random_pick.h"
 #include "slideshow/scan_folder.h"
 
 namespace slideshow {
@@ -82,7 +81,7 @@ void Slideshow::Walk(const std::string& start) {
         if (watch_) watch_->Hold(false);
     });
     // Asking for messages after every folder would cost more than many folders' walk.
-    ScanFolder(start, pictures_, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
+    ScanFolder(start, pictures_, options_.formats, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
     // A file held at start-up is read again now.
     if (!exclusions_.Known()) exclusions_.Load();
     exclusions_.Filter(pictures_);
@@ -94,7 +93,8 @@ void Slideshow::WatchFolder(bool on, bool walkFirst) {
     pictures_.KeepIndex(on && !stopped_);
     if (!on || stopped_) return;
     watch_ = std::make_unique<FolderWatch>(
-        folder_ + "\\", [this](std::vector<FolderChange>& changes) { TakeFolderChanges(changes); }, walkFirst);
+        folder_ + "\\", options_.formats, [this](std::vector<FolderChange>& changes) { TakeFolderChanges(changes); },
+        walkFirst);
     // A walk of the slideshow's own is under way (the options applied from inside it):
     // the new watch waits for it as the old one did.
     if (Walking()) watch_->Hold(true);
@@ -134,7 +134,7 @@ void Slideshow::TakeOutGonePicture(const std::string& path) {
         changes[0].path = folder;
         if (folderThere) {
             PictureList found;
-            ScanFolderBelow(start, folder + "\\", found, events_.walkRunning);
+            ScanFolderBelow(start, folder + "\\", found, options_.formats, events_.walkRunning);
             for (int i = 0; i < found.Count(); ++i) {
                 changes.emplace_back();
                 changes.back().path = found[i];
@@ -165,7 +165,7 @@ void Slideshow::Tick() {
 
 void Slideshow::PickNew() {
     if (stopped_) return;
-    ReseedFromClock();
+    pick_.ReseedFromClock();
     int n = pictures_.Count();
     // Nothing to show: no load, no message, everything stays as it is.
     if (n == 0) return;
@@ -184,8 +184,8 @@ void Slideshow::PickNew() {
 }
 
 int Slideshow::PickIndex(int count) {
-    if (!options_.noRepeats) return RandomBelow(count);
-    if (!round_.HasNext(count)) round_.Start(count, ClockSecond());
+    if (!options_.noRepeats) return pick_.RandomBelow(count);
+    if (!round_.HasNext(count)) round_.Start(count, pick_.ClockSecond());
     return round_.Next();
 }
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/picture.h"
 #include "settings/extra_options.h"
 #include "settings/image_options.h"
 #include "slideshow/exclusions.h"
 #include "slideshow/folder_watch.h"
 #include "slideshow/history.h"
 #include "slideshow/picture_list.h"
+#include "slideshow/random_pick.h"
 #include "slideshow/shuffle.h"
 
 namespace testing_support {
@@ -30,7 +32,8 @@ struct SlideshowOptions {
     bool noRepeats = false;      // picks walk through a shuffled round
     bool watchFolder = false;    // the list follows the folder's changes
     bool waitWhileBusy = false;  // the countdown waits while the user is busy
-    bool operator==(const SlideshowOptions&) const = default;
+    // The files the walks and the watch list (built on this thread before either runs).
+    graphics::PictureFormats formats;
 };
 
 // How the list changed, for the owner's caption.
@@ -60,6 +63,8 @@ public:
     static constexpr int kFirstChangeAfter = 120;
 
     Slideshow(std::string exclusionFile, SlideshowEvents events);
+    // The calendar clock the pick is reseeded from (empty: std::time).
+    void SetClock(Clock clock) { pick_.SetClock(std::move(clock)); }
     ~Slideshow();
     Slideshow(const Slideshow&) = delete;
     Slideshow& operator=(const Slideshow&) = delete;
@@ -147,6 +152,7 @@ private:
     std::string current_;
     ShuffledRound round_;
     PictureHistory history_;
+    RandomPick pick_;
     ExclusionList exclusions_;
     std::unique_ptr<FolderWatch> watch_;
     int countdown_ = kDesignedInterval;  // ticks until the next change

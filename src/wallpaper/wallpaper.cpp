@@ -15,7 +15,6 @@
 #include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
-#include "graphics/screen_depth.h"
 
 namespace wallpaper {
 namespace {
@@ -61,11 +60,11 @@ std::string Folder(const std::string& file) { return file.substr(0, file.find_la
 // Converts into the per-user file, creating its folder first. False when the file
 // cannot be created; the picture's own errors go on.
 bool ConvertIntoUserFolder(const std::string& picturePath, const std::string& target,
-                           std::optional<graphics::PixelSize> largest) {
+                           const graphics::PictureOptions& options, std::optional<graphics::PixelSize> largest) {
     // Already there is fine; any other failure shows next.
     CreateDirectoryW(base::WidePath(Folder(target)).c_str(), nullptr);
     try {
-        graphics::ConvertToBmpFile(picturePath, target, largest);
+        graphics::ConvertToBmpFile(picturePath, target, options, largest);
     } catch (const base::FileCreateError&) {
         return false;
     }
@@ -206,7 +205,7 @@ bool IsOwnWallpaperFile(const std::string& path) {
     return false;
 }
 
-std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
+std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const graphics::PictureOptions& options) {
     // The style goes first: a failure below leaves the new style in place.
     WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
 
@@ -219,7 +218,7 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
         source = ConversionSource{picturePath,
                                   *stamp,
                                   realSize,
-                                  graphics::ScreenBitsPerPixel(),
+                                  options.drawing.screenBits,
                                   largest ? largest->width : 0,
                                   largest ? largest->height : 0};
     std::optional<Conversion>& last = LastConversion();
@@ -234,11 +233,11 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize) {
     try {
         // Without a Windows directory there is no such file to create.
         if (base::WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
-        graphics::ConvertToBmpFile(picturePath, systemFile, largest);
+        graphics::ConvertToBmpFile(picturePath, systemFile, options, largest);
     } catch (const base::FileCreateError&) {
         // Normal users may not write into the Windows directory: their own folder then.
         target = UserWallpaperFile();
-        if (target.empty() || !ConvertIntoUserFolder(picturePath, target, largest))
+        if (target.empty() || !ConvertIntoUserFolder(picturePath, target, options, largest))
             throw base::FileCreateError(systemFile);
     }
     if (const std::optional<FileStamp> made = StampOf(target); source && made)

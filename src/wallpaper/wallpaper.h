@@ -27,7 +27,9 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 //  1. writes the style value: "0" (real size) or "2" (stretched), two bytes each,
 //     whatever happens afterwards; "TileWallpaper" is left alone;
 //  2. converts the picture into conv.bmp in the Windows directory, or, when that file
-//     cannot be created, into conv.bmp in the per-user folder (created when missing).
+//     cannot be created, into conv.bmp in the per-user folder (created when missing),
+//     reading it as the window would (the formats and the screen depth of options,
+//     graphics::ConvertToBmpFile).
 //     Stretched, a picture wider or taller than the largest monitor (LargestMonitor)
 //     is written reduced to at most that size with its pixels averaged (the system
 //     stretches it to the screen all the same); at real size, or no larger than that,
@@ -42,7 +44,7 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 // graphics::InvalidPictureError); when neither file can be created,
 // base::FileCreateError names the Windows-directory file. The wallpaper is then left
 // as it was. Registry failures are silent.
-std::string ApplyWallpaper(const std::string& picturePath, bool realSize);
+std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const graphics::PictureOptions& options);
 
 // The most pixels any monitor shows across, and down (the two may come from different
 // monitors); the primary screen's size when the monitors cannot be listed.

@@ -37,7 +37,6 @@ protected:
         WriteDesktopValue("TileWallpaper", TextValue("5"));
         SetSystemWallpaper(former_);
         ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
-        slideshow::SetClock([] { return std::time_t(0); });
     }
     MainWindow& BuildWith(const char* desktop, const char* restore, const char* realSize) {
         std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
@@ -49,6 +48,7 @@ protected:
         WriteSettings(lines);
         MainWindow& f = Build();
         EXPECT_EQ(createBoxes_, std::vector<std::string>{});
+        Main().slideshow_.SetClock([] { return std::time_t(0); });
         return f;
     }
     // The one picture of the list as the walk lists it (the stored folder ends with "\").

@@ -56,7 +56,7 @@ protected:
     std::vector<std::string> Changes(int n) {
         std::vector<std::string> shown;
         for (int i = 0; i < n; ++i) {
-            slideshow::SetClock([s = ++second_] { return s; });
+            Main().slideshow_.SetClock([s = ++second_] { return s; });
             Main().slideshow_.SetCountdown(1);
             form_->OnSlideTick();
             shown.push_back(Main().slideshow_.Current());
@@ -180,7 +180,7 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     Click(Options().applyButton_);
     Restart();
     EXPECT_EQ(Main().slideshow_.List().Count(), 9);
-    EXPECT_TRUE(graphics::SystemCodecsInUse());
+    EXPECT_TRUE(Main().pictureView_.Options().formats.SystemFormats());
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(ExtrasTest, SevenChangesShowSevenPictures) {
 // designed pick would give one picture seven times.
 TEST_F(ExtrasTest, OneClockSecondStillShowsEveryPicture) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
-    slideshow::SetClock([] { return std::time_t(5); });
+    Main().slideshow_.SetClock([] { return std::time_t(5); });
     std::set<std::string> shown;
     for (int i = 0; i < 7; ++i) {
         form_->ShowNextPicture();
@@ -303,9 +303,10 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
         if (value) extra.push_back({"Extras", "NoRepeats", value});
         Start(Today(extra));
         for (std::time_t t : {0, 1, 2, 3, 1700000000, 1700000001, 1700000001}) {
-            slideshow::SetClock([t] { return t; });
-            slideshow::ReseedFromClock();
-            int expected = slideshow::RandomBelow(7);
+            Main().slideshow_.SetClock([t] { return t; });
+            slideshow::RandomPick designed([t] { return t; });
+            designed.ReseedFromClock();
+            int expected = designed.RandomBelow(7);
             form_->ShowNextPicture();
             EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected]) << t;
         }
@@ -436,11 +437,9 @@ TEST_F(ExtrasTest, TheRoundOfAChosenFolderResumes) {
 
 // The index the next pick takes at clock second t from a list of n.
 int PickAt(std::time_t t, int n) {
-    slideshow::SetClock([t] { return t; });
-    slideshow::ReseedFromClock();
-    const int index = slideshow::RandomBelow(n);
-    slideshow::SetClock([t] { return t; });
-    return index;
+    slideshow::RandomPick pick([t] { return t; });
+    pick.ReseedFromClock();
+    return pick.RandomBelow(n);
 }
 
 // With the watch on, a picked picture the list still holds but the disk does not (a
@@ -470,6 +469,7 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
         std::time_t t = 1700000000;
         while (!wanted(Main().slideshow_.List()[PickAt(t, 10)])) ++t;
         const std::string gone = Main().slideshow_.List()[PickAt(t, 10)];
+        Main().slideshow_.SetClock([t] { return t; });
         if (c.folderRenamed) {
             ASSERT_TRUE(MoveFileW(base::Widen(pictureDir_.Path() + "\\sub").c_str(),
                                   base::Widen(pictureDir_.Path() + "\\sub2").c_str()));
@@ -761,7 +761,7 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
 
     // Every picture listed is one a walk lists, once, and shows without a box.
     for (int i = 0; i < 7; ++i) {
-        slideshow::SetClock([i] { return std::time_t(i); });
+        Main().slideshow_.SetClock([i] { return std::time_t(i); });
         form_->ShowNextPicture();
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());

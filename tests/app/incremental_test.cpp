@@ -23,13 +23,11 @@ protected:
         form_->Show();
         UpdateWindow(form_->Handle());
     }
-    ~IncrementalTest() override { graphics::SetTickSource(nullptr); }
-
     // Decodes the picture by painting the window; at every tick read, samples the
     // top and bottom of the view on the window itself.
     void PaintWhileSampling() {
         DWORD now = 1000;
-        graphics::SetTickSource([this, &now] {
+        Main().pictureView_.SetTickSource([this, &now] {
             now += 200;
             base::WindowDc dc(form_->Handle());
             COLORREF top = GetPixel(dc.Get(), form_->ClientWidth() / 2, 2);
@@ -39,7 +37,7 @@ protected:
         });
         Main().pictureView_.LoadFromFile(path_);
         RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        graphics::SetTickSource(nullptr);
+        Main().pictureView_.SetTickSource(nullptr);
     }
     std::string path_;
     int partial_ = 0;

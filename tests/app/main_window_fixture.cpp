@@ -4,10 +4,6 @@
 
 #include <climits>
 
-#include "graphics/stretch_dib.h"
-#include "graphics/wic_codecs.h"
-#include "slideshow/random_pick.h"
-
 namespace testing_support {
 
 std::vector<SettingLine> FullSettings(const std::string& folder) {
@@ -34,10 +30,6 @@ MainWindowTest::~MainWindowTest() {
     Destroy();
     RemoveSettings();
     slideshow::ExclusionList(slideshow::ExclusionFilePath()).Clear();
-    slideshow::SetClock(nullptr);
-    // The options a window put into force for the whole program, off again.
-    graphics::UseSystemCodecs(false);
-    graphics::SetSmoothScaling(false);
     ui::Application::Instance().ResetTerminated();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}

@@ -23,7 +23,7 @@ protected:
         red_ = pictureDir_.AddFile("red.bmp", SolidBmp(40, 30, RGB(255, 0, 0)));
         WriteSettings(FullSettings(pictureDir_.Path() + "\\"));
         Build();
-        slideshow::SetClock([] { return std::time_t(0); });
+        Main().slideshow_.SetClock([] { return std::time_t(0); });
     }
     std::string red_;
 };
@@ -109,7 +109,7 @@ TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
     ListFolder(*form_, pictureDir_.Path());
     ASSERT_EQ(Main().slideshow_.List().Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
-        slideshow::SetClock([second] { return second; });
+        Main().slideshow_.SetClock([second] { return second; });
         form_->ShowNextPicture();
         int expected[] = {6, 9, 5};
         EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected[second]]);

@@ -125,7 +125,7 @@ TEST_F(DemoFolder, EveryDemoPictureOpensWithTheProgramsReaders) {
         if (inside.find('\\') != std::string::npos && static_cast<unsigned char>(inside[0]) >= 0xC0)
             cyrillicFolder = true;  // the lead byte of А to я in UTF-8
         std::unique_ptr<graphics::Picture> picture;
-        ASSERT_NO_THROW(picture = graphics::LoadPictureFromFile(file));
+        ASSERT_NO_THROW(picture = graphics::LoadPictureFromFile(file, {}));
         ASSERT_NE(picture, nullptr);
         EXPECT_GT(picture->Width(), 0);
         EXPECT_GT(picture->Height(), 0);

@@ -74,10 +74,11 @@ Bytes Tall() {
 
 class BmpFileTest : public graphics_testing::TrueColourTest {
 protected:
-    // Converts the picture; returns the message of what it threw ("" for nothing).
-    static std::string Convert(const std::string& picture, const std::string& bmp) {
+    // Converts the picture with the test's options; returns the message of what it
+    // threw ("" for nothing).
+    std::string Convert(const std::string& picture, const std::string& bmp) const {
         try {
-            graphics::ConvertToBmpFile(picture, bmp);
+            graphics::ConvertToBmpFile(picture, bmp, options_);
         } catch (const base::Error& e) {
             return e.Message();
         }
@@ -142,7 +143,7 @@ TEST_F(BmpFileTest, GreyscaleAndPaletteScreenJpegsAre8BitWithAtMost236Colours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
+        options_.drawing.screenBits = c.screenBits;
         const std::string picture = dir_.AddFile("picture.jpeg", c.jpeg);
         const std::string bmp = dir_.Path() + "\\conv.bmp";
         ASSERT_EQ("", Convert(picture, bmp));
@@ -265,8 +266,8 @@ TEST_F(BmpFileTest, LargeBmpPicturesGoOutInStripsByteForByte) {
 
 // ---- reduced to the largest size asked for ----
 
-// Converts with a largest size; the file read back as its header's size and its
-// pixels as 0xRRGGBB, rows from the top.
+// Converts with a largest size, for a true-colour screen; the file read back as its
+// header's size and its pixels as 0xRRGGBB, rows from the top.
 struct Reduced {
     std::string error;
     unsigned bits = 0;
@@ -276,7 +277,7 @@ struct Reduced {
 Reduced ConvertReduced(const std::string& picture, const std::string& bmp, graphics::PixelSize largest) {
     Reduced out;
     try {
-        graphics::ConvertToBmpFile(picture, bmp, largest);
+        graphics::ConvertToBmpFile(picture, bmp, {}, largest);
     } catch (const base::Error& e) {
         out.error = e.Message();
         return out;
@@ -452,11 +453,11 @@ TEST_F(BmpFileTest, PicturesWithinTheLargestSizeOrOnAPaletteScreenAreWrittenAsAl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
+        options_.drawing.screenBits = c.screenBits;
         const std::string plain = dir_.Path() + "\\plain.bmp";
         const std::string limited = dir_.Path() + "\\limited.bmp";
         ASSERT_EQ("", Convert(c.picture, plain));
-        graphics::ConvertToBmpFile(c.picture, limited, c.largest);
+        graphics::ConvertToBmpFile(c.picture, limited, options_, c.largest);
         EXPECT_TRUE(testing_support::ReadFileBytes(plain) == testing_support::ReadFileBytes(limited));
     }
 }

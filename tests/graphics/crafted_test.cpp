@@ -1,6 +1,6 @@
 // The crafted files that once crashed the program, froze it or made it ask for
 // gigabytes (fixtures/crafted, built into the tests): each is loaded and painted as
-// the window does, on a true-colour screen and with the screen depth seam at 8 bits,
+// the window does, on a true-colour screen and with a screen depth of 8 bits,
 // and converted to a BMP file as desktop mode does; each ends in its error message
 // or in a picture within the budget.
 #include <gtest/gtest.h>
@@ -72,9 +72,9 @@ struct Crafted {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
     InWindow trueColour;
-    InWindow palette;                              // the screen depth seam at 8 bits
+    InWindow palette;                              // a screen depth of 8 bits
     AsBmpFile bmp;                                 // the same on either screen here, unless bmp8 says otherwise
-    std::optional<AsBmpFile> bmp8 = std::nullopt;  // with the screen depth seam at 8 bits
+    std::optional<AsBmpFile> bmp8 = std::nullopt;  // with a screen depth of 8 bits
 };
 
 const InWindow kBitmapNotValid{kNotValid, 0, "", -1};
@@ -85,7 +85,7 @@ protected:
     void CheckWindow(const std::string& path, const InWindow& expected) {
         std::unique_ptr<graphics::Picture> picture;
         try {
-            picture = graphics::LoadPictureFromFile(path);
+            picture = graphics::LoadPictureFromFile(path, options_);
         } catch (const base::Error& e) {
             EXPECT_EQ(expected.loadError, e.Message());
             return;
@@ -106,7 +106,7 @@ protected:
         EXPECT_TRUE(jpeg->Decoded());
         // Smoothing may reduce it further for the small target, never less.
         const int scale = jpeg->ScaleDenominator();
-        if (graphics::SmoothScaling())
+        if (options_.drawing.smoothing)
             EXPECT_GE(scale, expected.scale);
         else
             EXPECT_EQ(expected.scale, scale);
@@ -129,7 +129,7 @@ protected:
         const std::string bmp = dir_.Path() + "\\conv.bmp";
         std::string error;
         try {
-            graphics::ConvertToBmpFile(path, bmp);
+            graphics::ConvertToBmpFile(path, bmp, options_);
         } catch (const base::Error& e) {
             error = e.Message();
         }
@@ -230,17 +230,16 @@ TEST_F(CraftedFiles, EachEndsInItsMessageOrAPictureWithinTheBudget) {
         const std::string path = dir_.AddFile(c.name, c.bytes());
         for (int screenBits : {32, 8}) {
             SCOPED_TRACE(screenBits);
-            graphics::SetScreenBitsPerPixel(screenBits);
+            options_.drawing.screenBits = screenBits;
             CheckWindow(path, screenBits > 8 ? c.trueColour : c.palette);
             CheckBmpFile(path, screenBits > 8 || !c.bmp8 ? c.bmp : *c.bmp8);
         }
         // With smoothing a JPEG is pulled from its file rather than read whole: the same
         // guards hold.
         SCOPED_TRACE("smoothing");
-        graphics::SetScreenBitsPerPixel(32);
-        graphics::SetSmoothScaling(true);
+        options_.drawing = {.smoothing = true, .screenBits = 32};
         CheckWindow(path, c.trueColour);
-        graphics::SetSmoothScaling(false);
+        options_.drawing = {};
         graphics::PixelMemory::FreeKept();
     }
 }
@@ -264,17 +263,16 @@ TEST_F(CraftedFiles, SystemFormatsEndInTheBitmapMessageOrAPictureWithinTheBudget
         // 4 x 10^8 pixels: decoded reduced, until the codec finds the data cut.
         {"cut_tiff_20000x20000_rgb_strips.tif", Crafted_cut_tiff_20000x20000_rgb_strips, kNotValid},
     };
-    graphics::UseSystemCodecs(true);
-    base::ScopeExit off([] { graphics::UseSystemCodecs(false); });
+    options_.formats = graphics::PictureFormats().WithSystemFormats(true);
     for (const SystemCrafted& c : files) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_.AddFile(c.name, c.bytes());
         for (int screenBits : {32, 8}) {
             SCOPED_TRACE(screenBits);
-            graphics::SetScreenBitsPerPixel(screenBits);
+            options_.drawing.screenBits = screenBits;
             std::unique_ptr<graphics::Picture> picture;
             try {
-                picture = graphics::LoadPictureFromFile(path);
+                picture = graphics::LoadPictureFromFile(path, options_);
             } catch (const base::Error& e) {
                 EXPECT_EQ(c.error, e.Message());
             }

@@ -67,12 +67,11 @@ int ChildrenRunning() {
 class DecodingProcess : public testing::Test {
 protected:
     void SetUp() override {
-        graphics::UseSystemCodecs(true);
+        options_.formats = graphics::PictureFormats().WithSystemFormats(true);
         gradient_ =
             dir_.AddFile("gradient.png", testing_support::EncodeWithSystem(GUID_ContainerFormatPng, {Gradient()}));
         childrenBefore_ = ChildrenRunning();
     }
-    void TearDown() override { graphics::UseSystemCodecs(false); }
 
     // The gradient decodes in a decoding process, pixel for pixel, into memory shared
     // with it: what the program shows after any fault.
@@ -98,6 +97,7 @@ protected:
         EXPECT_EQ(ChildrenRunning(), childrenBefore_) << "a decoding process outlived its picture";
     }
 
+    graphics::PictureOptions options_;  // the system's formats on
     testing_support::TempDir dir_;
     std::string gradient_;
     int childrenBefore_ = 0;
@@ -107,11 +107,11 @@ TEST_F(DecodingProcess, APngDecodedThereHasItsOwnPixels) {
     ExpectTheGradient();
     // What the process answers is what the program shows (the fault used below).
     std::unique_ptr<graphics::SystemPicture> forged =
-        graphics::LoadSystemPicture(gradient_, RGB(0, 0, 0), graphics::kPixelBudget, {{}, DecoderTrouble::Forge});
+        graphics::LoadSystemPicture(gradient_, RGB(0, 0, 0), {}, graphics::kPixelBudget, {{}, DecoderTrouble::Forge});
     ASSERT_EQ(forged->Width(), 1);
     EXPECT_TRUE(Near(DibPixel(*forged, 0, 0), testing_support::RgbOf(0), 0));
     // Through the one factory of every kind, too, and over the window's colour.
-    std::unique_ptr<graphics::Picture> picture = graphics::LoadPictureFromFile(gradient_, RGB(255, 255, 255));
+    std::unique_ptr<graphics::Picture> picture = graphics::LoadPictureFromFile(gradient_, options_, RGB(255, 255, 255));
     auto* system = dynamic_cast<graphics::SystemPicture*>(picture.get());
     ASSERT_NE(system, nullptr);
     EXPECT_TRUE(Near(DibPixel(*system, 3, 2), testing_support::RgbOf(Gradient().pixels[2 * 37 + 3] & 0xFFFFFF), 0));
@@ -138,7 +138,7 @@ TEST_F(DecodingProcess, AProcessThatCrashesHangsOrRunsAwayCostsOnePicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            graphics::LoadSystemPicture(gradient_, RGB(0, 0, 0), graphics::kPixelBudget, {c.limits, c.trouble});
+            graphics::LoadSystemPicture(gradient_, RGB(0, 0, 0), {}, graphics::kPixelBudget, {c.limits, c.trouble});
             ADD_FAILURE() << "decoded";
         } catch (const graphics::InvalidPictureError& e) {
             EXPECT_EQ(e.Message(), kNotValid);
@@ -167,12 +167,12 @@ TEST_F(DecodingProcess, CraftedFilesCostTheirPictureAndNothingElse) {
         // A decoding process asked would answer a picture without reading the file:
         // none is asked.
         try {
-            graphics::LoadSystemPicture(path, RGB(0, 0, 0), graphics::kPixelBudget, {{}, DecoderTrouble::Forge});
+            graphics::LoadSystemPicture(path, RGB(0, 0, 0), {}, graphics::kPixelBudget, {{}, DecoderTrouble::Forge});
             ADD_FAILURE() << "decoded";
         } catch (const graphics::InvalidPictureError& e) {
             EXPECT_EQ(e.Message(), kNotValid);
         }
-        EXPECT_THROW(graphics::LoadPictureFromFile(path), graphics::InvalidPictureError);
+        EXPECT_THROW(graphics::LoadPictureFromFile(path, options_), graphics::InvalidPictureError);
         ExpectTheGradient();
     }
 }

@@ -1,27 +1,18 @@
-// The picture tests' fixture: a true-colour screen while a test runs, whatever the
-// display, and after it the depth that was in force and the system's clock again.
+// The picture tests' fixture: the options a test loads, draws and converts pictures
+// with, a true-colour screen whatever the display (the screen depth a picture is made
+// for is its own, given with its load), plain stretching, the system's clock, JPEG
+// and BMP alone. A test changes its own copy: an 8-bit screen, smoothing.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "graphics/picture.h"
-#include "graphics/screen_depth.h"
 
 namespace graphics_testing {
 
 class TrueColourTest : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = graphics::ScreenBitsPerPixel();
-        graphics::SetScreenBitsPerPixel(32);
-    }
-    void TearDown() override {
-        graphics::SetScreenBitsPerPixel(saved_);
-        graphics::SetTickSource({});
-    }
-
-private:
-    int saved_ = 0;
+    graphics::PictureOptions options_;
 };
 
 }  // namespace graphics_testing

@@ -214,9 +214,8 @@ TEST_F(Seams, TheScaleIsTheLargestThatFitsTheBudget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
         try {
-            auto picture = JpegPicture::FromBytes(c.file);
+            auto picture = JpegPicture::FromBytes(c.file, {.screenBits = c.screenBits});
             EXPECT_EQ(c.scale, picture->ScaleDenominator());
             EXPECT_FALSE(picture->Decoded());
         } catch (const JpegError& e) {
@@ -257,10 +256,9 @@ TEST_F(Seams, AReducedScaleDecodesFewerRows) {
 // row the decode ended with, kept once and never written, so the picture costs the
 // memory of its real rows only; drawn, the rest shows that row.
 TEST_F(Seams, RowsAfterTheDataEndsAreNeitherWrittenNorHeld) {
-    graphics::SetScreenBitsPerPixel(8);
     graphics::PixelMemory::FreeKept();
     // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
-    auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384));
+    auto picture = JpegPicture::FromBytes(Claiming(Encode(16, 16, 1), 16384, 16384), {.screenBits = 8});
     ExpectEveryRowWithoutTheirMemory(*picture);
 
     testing_support::Canvas canvas(64, 64);
@@ -460,7 +458,6 @@ TEST_F(Seams, ScansCountedFromTheirHeadersAsLibjpegReachesThem) {
 // marker or cut before it, ends its decode as a Huffman-coded one does: the rows after
 // the data's end are the row the decode ended with, never written nor held.
 TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
-    graphics::SetScreenBitsPerPixel(8);
     testing_support::JpegOptions arithmetic;
     arithmetic.arithmetic = true;
     // 16 x 16 grey pixels claiming 16384 x 16384: 256 MiB of rows at 8 bits.
@@ -470,7 +467,7 @@ TEST_F(Seams, ArithmeticDataThatEndsEarlyEndsTheDecodeToo) {
     for (const Bytes* file : {&claiming, &cut}) {
         SCOPED_TRACE(file == &cut ? "cut before its end-of-image marker" : "with its end-of-image marker");
         graphics::PixelMemory::FreeKept();
-        auto picture = JpegPicture::FromBytes(*file);
+        auto picture = JpegPicture::FromBytes(*file, {.screenBits = 8});
         ExpectEveryRowWithoutTheirMemory(*picture);
 
         testing_support::Canvas canvas(64, 64);
@@ -551,8 +548,7 @@ TEST_F(Seams, OnlyGreyAndColourPicturesAreQuantised) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
-        auto picture = JpegPicture::FromBytes(c.file);
+        auto picture = JpegPicture::FromBytes(c.file, {.screenBits = c.screenBits});
         int code = 0;
         try {
             picture->Decode();
@@ -675,7 +671,7 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     auto picture = JpegPicture::FromBytes(Encode(480, 1600, 3));
     DWORD now = 1000;
     int reads = 0;
-    graphics::SetTickSource([&] {
+    picture->SetTickSource([&] {
         ++reads;
         return now += 200;
     });

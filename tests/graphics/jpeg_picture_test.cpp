@@ -80,14 +80,15 @@ const BITMAPINFOHEADER& Header(const graphics::DibView& dib) { return dib.Info()
 
 class JpegPictureTest : public graphics_testing::TrueColourTest {
 protected:
-    // A clock that moves step ms at every reading and counts the readings.
-    void SlowClock(DWORD step, std::function<void(DWORD)> onRead = {}) {
-        graphics::SetTickSource([this, step, onRead] {
+    // A clock for a picture (SetTickSource) that moves step ms at every reading and
+    // counts the readings.
+    graphics::TickSource SlowClock(DWORD step, std::function<void(DWORD)> onRead = {}) {
+        return [this, step, onRead] {
             now_ += step;
             ++reads_;
             if (onRead) onRead(now_);
             return now_;
-        });
+        };
     }
     DWORD now_ = 100000;
     int reads_ = 0;
@@ -244,8 +245,7 @@ TEST_F(JpegPictureTest, PaletteOutputHasAtMost236ColoursFromTheQuantiser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
-        auto picture = JpegPicture::FromBytes(c.file);
+        auto picture = JpegPicture::FromBytes(c.file, {.screenBits = c.screenBits});
         picture->Decode();
 
         const graphics::DibView dib = picture->GetDib();
@@ -289,8 +289,8 @@ TEST_F(JpegPictureTest, LaterDrawsUseTheRetainedPictureWithoutDecodingAgain) {
     };
     for (const Case& c : {Case{"first draw decodes", false}, Case{"Decode() then draw", true}}) {
         SCOPED_TRACE(c.name);
-        SlowClock(1);
         auto picture = JpegPicture::FromBytes(Bands());
+        picture->SetTickSource(SlowClock(1));
         Canvas canvas(kBandsWidth, kBandsHeight);
         if (c.decodeFirst) {
             picture->Decode();
@@ -460,7 +460,7 @@ TEST_F(JpegPictureTest, RedrawRequestsFollowTheProgressRuleAndShowTheRowsSoFar) 
         };
         std::vector<Reading> readings, redraws;
         JpegPicture* p = picture.get();
-        SlowClock(c.step, [&](DWORD now) { readings.push_back({now, p->RowsDecoded()}); });
+        picture->SetTickSource(SlowClock(c.step, [&](DWORD now) { readings.push_back({now, p->RowsDecoded()}); }));
         picture->SetIncrementalRedraw([&] {
             const int rows = p->RowsDecoded();
             redraws.push_back({now_, rows});
@@ -518,7 +518,7 @@ TEST_F(JpegPictureTest, WithoutARedrawRequestNothingIsDrawnBeforeTheDecodeEnds) 
     int redraws = 0;
     picture->SetIncrementalRedraw([&] { ++redraws; });
     picture->SetIncrementalRedraw(nullptr);
-    SlowClock(200);
+    picture->SetTickSource(SlowClock(200));
     Canvas canvas(kTallWidth, kTallHeight);
     picture->Draw(canvas.Dc(), canvas.Rect());
     EXPECT_GT(reads_, 10);  // the progress calls ran
@@ -529,7 +529,7 @@ TEST_F(JpegPictureTest, WithoutARedrawRequestNothingIsDrawnBeforeTheDecodeEnds) 
 TEST_F(JpegPictureTest, RedrawRequestThatThrowsLeavesThePictureUndecoded) {
     auto picture = JpegPicture::FromBytes(Tall());
     picture->SetIncrementalRedraw([] { throw std::runtime_error("view gone"); });
-    SlowClock(200);
+    picture->SetTickSource(SlowClock(200));
     Canvas canvas(kTallWidth, kTallHeight);
     try {
         picture->Draw(canvas.Dc(), canvas.Rect());

@@ -185,9 +185,9 @@ TEST_F(OrientationTest, DamagedSegmentsAreReadAsStoredAndShownAsStored) {
 
 TEST_F(OrientationTest, WindowShowsEveryOrientationUprightAtItsTurnedSize) {
     for (int screenBits : {32, 8}) {
-        graphics::SetScreenBitsPerPixel(screenBits);
         for (const Turned& t : kTurns) {
-            const auto picture = graphics::JpegPicture::FromBytes(WithOrientation(t.orientation));
+            const auto picture =
+                graphics::JpegPicture::FromBytes(WithOrientation(t.orientation), {.screenBits = screenBits});
             EXPECT_EQ(picture->Orientation(), t.orientation);
             // The view places the picture by this size.
             const int w = t.sidesExchanged ? kHeight : kWidth, h = t.sidesExchanged ? kWidth : kHeight;
@@ -209,11 +209,13 @@ TEST_F(OrientationTest, WindowShowsEveryOrientationUprightAtItsTurnedSize) {
 }
 
 // Draws the view 1:1 into a canvas of the turned size and counts the pixels that are
-// not the stored view's pixel under them (storedCanvas: the view drawn unturned).
-int TurnedPixelsAmiss(const graphics::DibView& view, const Canvas& storedCanvas, int w, int h) {
+// not the stored view's pixel under them (storedCanvas: the view drawn unturned, as
+// `drawing` says).
+int TurnedPixelsAmiss(const graphics::DibView& view, const Canvas& storedCanvas, int w, int h,
+                      const graphics::DrawOptions& drawing) {
     const graphics::TurnedSize shown = graphics::ShownSize(view.turn, w, h);
     Canvas canvas(static_cast<int>(shown.width), static_cast<int>(shown.height));
-    graphics::StretchDib(canvas.Dc(), canvas.Rect(), view);
+    graphics::StretchDib(canvas.Dc(), canvas.Rect(), view, drawing);
     int amiss = 0;
     for (int y = 0; y < static_cast<int>(shown.height); ++y)
         for (int x = 0; x < static_cast<int>(shown.width); ++x) {
@@ -241,21 +243,23 @@ TEST_F(OrientationTest, TurnedPaintIsTheStoredPaintTurnedPixelForPixel) {
                                     },
                                     {95, false, true, {}});
     for (int screenBits : {32, 8}) {
-        graphics::SetScreenBitsPerPixel(screenBits);
-        const auto stored = graphics::JpegPicture::FromBytes(blocks);
+        const graphics::DrawOptions drawing{.screenBits = screenBits};
+        const auto stored = graphics::JpegPicture::FromBytes(blocks, drawing);
         Canvas storedCanvas(w, h);
         stored->Draw(storedCanvas.Dc(), storedCanvas.Rect());
         for (int orientation = 2; orientation <= 8; ++orientation) {
-            const auto turned = graphics::JpegPicture::FromBytes(testing_support::WithApp1(
-                blocks, MakeExifSegment({.orientation = static_cast<std::uint32_t>(orientation)}).payload));
+            const auto turned = graphics::JpegPicture::FromBytes(
+                testing_support::WithApp1(
+                    blocks, MakeExifSegment({.orientation = static_cast<std::uint32_t>(orientation)}).payload),
+                drawing);
             turned->Decode();
-            EXPECT_EQ(TurnedPixelsAmiss(turned->GetDib(), storedCanvas, w, h), 0)
+            EXPECT_EQ(TurnedPixelsAmiss(turned->GetDib(), storedCanvas, w, h, drawing), 0)
                 << "JPEG at " << screenBits << " bits, orientation " << orientation;
         }
     }
 
-    // DIBs of 7 x 5 pixels of pseudo-random bytes, the rows from 3 on all one row.
-    graphics::SetScreenBitsPerPixel(32);
+    // DIBs of 7 x 5 pixels of pseudo-random bytes, the rows from 3 on all one row, on a
+    // true-colour screen.
     constexpr int dw = 7, dh = 5;
     std::uint32_t seed = 7;
     const auto random = [&seed] { return static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24); };
@@ -274,10 +278,10 @@ TEST_F(OrientationTest, TurnedPaintIsTheStoredPaintTurnedPixelForPixel) {
             view.repeatRow = repeat;
             view.repeatFrom = 3;
             Canvas storedCanvas(dw, dh);
-            graphics::StretchDib(storedCanvas.Dc(), storedCanvas.Rect(), view);
+            graphics::StretchDib(storedCanvas.Dc(), storedCanvas.Rect(), view, {});
             for (int orientation = 2; orientation <= 8; ++orientation) {
                 view.turn = graphics::TurnOf(orientation);
-                EXPECT_EQ(TurnedPixelsAmiss(view, storedCanvas, dw, dh), 0)
+                EXPECT_EQ(TurnedPixelsAmiss(view, storedCanvas, dw, dh, {}), 0)
                     << bits << " bits, " << (topDown ? "top-down" : "bottom-up") << ", orientation " << orientation;
             }
         }
@@ -301,11 +305,11 @@ TEST_F(OrientationTest, ConvertedFileShowsEveryOrientationUpright) {
         {"greyscale, reduced", true, 32, graphics::PixelSize{40, 40}},
     };
     for (const Way& way : ways) {
-        graphics::SetScreenBitsPerPixel(way.screenBits);
+        options_.drawing.screenBits = way.screenBits;
         for (const Turned& t : kTurns) {
             const std::string picture = dir_.AddFile("photo.jpg", WithOrientation(t.orientation, way.greyscale));
             const std::string bmp = dir_.Path() + "\\conv.bmp";
-            graphics::ConvertToBmpFile(picture, bmp, way.largest);
+            graphics::ConvertToBmpFile(picture, bmp, options_, way.largest);
             const BmpRead read = ReadBack(bmp);
             int w = t.sidesExchanged ? kHeight : kWidth, h = t.sidesExchanged ? kWidth : kHeight;
             if (way.largest) {

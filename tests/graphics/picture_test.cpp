@@ -161,14 +161,15 @@ TEST(LoadPictureFromFile, TheExtensionRuleDecidesTheReader) {
         {"a", PictureKind::None, ""},
         {"dir.jpg\\plain", PictureKind::None, ""},
     };
+    const graphics::PictureOptions options;  // JPEG and BMP alone
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Path() + "\\" + c.name;
-        EXPECT_EQ(graphics::PictureKindOf(path), c.kind);
-        EXPECT_EQ(graphics::IsPictureName(c.name), c.kind != PictureKind::None);
+        EXPECT_EQ(options.formats.KindOf(path), c.kind);
+        EXPECT_EQ(options.formats.IsPictureName(c.name), c.kind != PictureKind::None);
         EXPECT_EQ(graphics::FileExtension(path), c.extension);
         try {
-            graphics::LoadPictureFromFile(path);
+            graphics::LoadPictureFromFile(path, options);
             ADD_FAILURE() << "loaded";
         } catch (const base::FileOpenError& e) {
             EXPECT_NE(c.kind, PictureKind::None);
@@ -180,43 +181,35 @@ TEST(LoadPictureFromFile, TheExtensionRuleDecidesTheReader) {
     }
 }
 
-// Restores the real screen depth and tick source after a test changed them.
-class PictureSeams : public testing::Test {
-protected:
-    void TearDown() override {
-        graphics::ReadScreenDepth();
-        graphics::SetTickSource({});
-    }
-};
+// The drawing tests: each picture is drawn with the options it was made with (a
+// true-colour screen and plain stretching unless a test says otherwise).
+class PictureSeams : public testing::Test {};
 
 TEST_F(PictureSeams, ScreenDepthIsBitsPerPixelTimesPlanes) {
     const base::WindowDc screen(nullptr);
     const int expected = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
-
-    graphics::SetScreenBitsPerPixel(4);
-    EXPECT_EQ(4, graphics::ScreenBitsPerPixel());
-    graphics::ReadScreenDepth();
-    EXPECT_EQ(expected, graphics::ScreenBitsPerPixel());
-    EXPECT_GT(expected, 8);  // Xvfb runs at 24 bits, which GDI reports as 32
+    EXPECT_EQ(expected, graphics::ReadScreenDepth());
+    EXPECT_GT(expected, 8);                             // Xvfb runs at 24 bits, which GDI reports as 32
+    EXPECT_EQ(graphics::DrawOptions().screenBits, 32);  // a picture made without options
 }
 
 TEST_F(PictureSeams, TickCountComesFromTheSourceOrTheSystem) {
     DWORD calls = 0;
-    graphics::SetTickSource([&calls] { return 1000u + calls++; });
-    EXPECT_EQ(1000u, graphics::TickCount());
-    EXPECT_EQ(1001u, graphics::TickCount());
+    const graphics::TickSource source = [&calls] { return 1000u + calls++; };
+    EXPECT_EQ(1000u, graphics::TickCount(source));
+    EXPECT_EQ(1001u, graphics::TickCount(source));
 
-    graphics::SetTickSource({});
     const DWORD before = GetTickCount();
-    const DWORD tick = graphics::TickCount();
+    const DWORD tick = graphics::TickCount({});
     const DWORD after = GetTickCount();
     EXPECT_LE(tick - before, after - before);
 }
 
 // A 24-bit picture: black and white columns.
-std::unique_ptr<Bitmap> Stripes24() {
+std::unique_ptr<Bitmap> Stripes24(int screenBits = 32) {
     return Bitmap::FromBytes(
-        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})));
+        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(4, 2, {0x000000, 0xFFFFFF})),
+        {.screenBits = screenBits});
 }
 
 TEST_F(PictureSeams, EnlargingRepeatsPixelsAndStaysInsideTheTarget) {
@@ -320,9 +313,8 @@ TEST_F(PictureSeams, TargetsOfAnySizeDrawWithoutOverflow) {
     };
     // With smoothing on too: the picture keeps no averaged copy of such a target (its
     // sides are never multiplied unless both are within the copy's limit).
-    base::ScopeExit smoothingOff([] { graphics::SetSmoothScaling(false); });
     for (bool smoothing : {false, true}) {
-        graphics::SetSmoothScaling(smoothing);
+        bitmap->SetSmoothing(smoothing);
         SCOPED_TRACE(smoothing ? "smoothing" : "plain");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -403,7 +395,6 @@ TEST_F(PictureSeams, NarrowChannelsShowOneColourPlainAveragedAndAsWallpaper) {
          uniform(32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1020u << 20 | 512 << 10 | 3), 0xFF8000},
     };
     testing_support::TempDir dir;
-    base::ScopeExit smoothingOff([] { graphics::SetSmoothScaling(false); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bitmap bitmap(c.dib);
@@ -420,14 +411,13 @@ TEST_F(PictureSeams, NarrowChannelsShowOneColourPlainAveragedAndAsWallpaper) {
         };
         for (const auto& way : ways) {
             SCOPED_TRACE(way.name);
-            graphics::SetSmoothScaling(way.smoothing);
+            bitmap.SetSmoothing(way.smoothing);
             const Image drawn = Render(bitmap, way.width, way.height, RECT{0, 0, way.width, way.height});
             for (std::uint32_t pixel : drawn.pixels) ASSERT_EQ(Hex(c.colour), Hex(pixel));
         }
-        graphics::SetSmoothScaling(false);
         const std::string picture = dir.AddFile("narrow.bmp", graphics::EncodeBmp(c.dib));
         const std::string wallpaper = dir.Path() + "\\conv.bmp";
-        graphics::ConvertToBmpFile(picture, wallpaper);
+        graphics::ConvertToBmpFile(picture, wallpaper, {});
         const auto converted = Bitmap::LoadFromFile(wallpaper);
         const Image drawn = Render(*converted);
         for (std::uint32_t pixel : drawn.pixels) ASSERT_EQ(Hex(c.colour), Hex(pixel)) << "conv.bmp";
@@ -459,9 +449,9 @@ TEST_F(PictureSeams, DrawingStaysInsideTheClipRegion) {
 }
 
 TEST_F(PictureSeams, HalftoneOnPaletteScreensStillDrawsThePicture) {
-    graphics::SetScreenBitsPerPixel(8);
     const auto bitmap = Bitmap::FromBytes(
-        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF})));
+        bmp_fixtures::MakeBmp({"", 40, 24, BI_RGB}, bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF})),
+        {.screenBits = 8});
     const Image drawn = Render(*bitmap);
     const Image expected = bmp_fixtures::PatternImage(3, 2, {0x123456, 0x654321, 0xABCDEF});
     for (int y = 0; y < 2; ++y)
@@ -537,10 +527,10 @@ TEST_F(PictureSeams, EveryPictureIsSampledAndOnlyHalftoneGoesThroughAStretch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetScreenBitsPerPixel(c.screenBits);
         // A source larger than the target in one direction and smaller in the other.
         const auto bitmap =
-            Bitmap::FromBytes(bmp_fixtures::MakeBmp(c.format, bmp_fixtures::PatternImage(64, 2, {0x000000, 0xFFFFFF})));
+            Bitmap::FromBytes(bmp_fixtures::MakeBmp(c.format, bmp_fixtures::PatternImage(64, 2, {0x000000, 0xFFFFFF})),
+                              {.screenBits = c.screenBits});
         const RecordedDraw recorded = RecordDraw(*bitmap, RECT{7, 9, 7 + 30, 9 + 20});
 
         if (!c.halftone) {
@@ -573,7 +563,6 @@ TEST_F(PictureSeams, EveryPictureIsSampledAndOnlyHalftoneGoesThroughAStretch) {
 TEST_F(PictureSeams, DrawingLeavesTheDeviceContextAsItWas) {
     for (int screenBits : {32, 8}) {
         SCOPED_TRACE(screenBits);
-        graphics::SetScreenBitsPerPixel(screenBits);
         const base::MemoryDc memory(CreateCompatibleDC(nullptr));
         const HDC dc = memory.Get();
         const base::GdiObject<HBITMAP> target(CreateCompatibleBitmap(dc, 8, 8));
@@ -581,7 +570,7 @@ TEST_F(PictureSeams, DrawingLeavesTheDeviceContextAsItWas) {
         SetStretchBltMode(dc, BLACKONWHITE);
         SetBrushOrgEx(dc, 3, 5, nullptr);
 
-        Stripes24()->Draw(dc, RECT{0, 0, 8, 8});
+        Stripes24(screenBits)->Draw(dc, RECT{0, 0, 8, 8});
 
         EXPECT_EQ(BLACKONWHITE, GetStretchBltMode(dc));
         POINT origin{};
@@ -596,7 +585,7 @@ class EmptyPicture : public graphics::Picture {
 public:
     int Width() const override { return 4; }
     int Height() const override { return 3; }
-    void Draw(HDC dc, const RECT& dest) override { graphics::StretchDib(dc, dest, graphics::Dib{}); }
+    void Draw(HDC dc, const RECT& dest) override { graphics::StretchDib(dc, dest, graphics::Dib{}, Drawing()); }
 };
 
 TEST_F(PictureSeams, AnEmptyDibDrawsNothing) {

@@ -47,24 +47,25 @@ Rgb DibPixel(const graphics::SystemPicture& bitmap, int x, int y) {
     return {p[2], p[1], p[0]};
 }
 
-// The system's formats switched on for one test, and off again after it.
+// The options of a load with the system's formats on, the decoders asked on the test's
+// thread, as the window thread asks them.
 class SystemFormats : public testing::Test {
 protected:
-    void SetUp() override { graphics::UseSystemCodecs(true); }
-    void TearDown() override { graphics::UseSystemCodecs(false); }
+    void SetUp() override { options_.formats = graphics::PictureFormats().WithSystemFormats(true); }
 
     std::unique_ptr<graphics::SystemPicture> Load(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                                   COLORREF background = RGB(0, 0, 0),
                                                   const graphics::PixelBudget& budget = graphics::kPixelBudget) {
-        return graphics::LoadSystemPicture(dir_.AddFile(name, bytes), background, budget);
+        return graphics::LoadSystemPicture(dir_.AddFile(name, bytes), background, {}, budget);
     }
 
+    graphics::PictureOptions options_;
     testing_support::TempDir dir_;
 };
 
 // Wine 8 lists ".tif;.tiff" with a semicolon, Windows ".tif,.tiff" with a comma.
 TEST_F(SystemFormats, WineDecodesPngGifTiffAndIconsButJpegAndBmpStayOurs) {
-    const std::vector<std::string>& known = graphics::SystemDecoderExtensions();
+    const std::vector<std::string>& known = options_.formats.SystemExtensions();
     std::string listed;
     for (const std::string& ext : known) listed += " " + ext;
     std::printf("  the system's decoders read:%s\n", listed.c_str());
@@ -88,18 +89,21 @@ TEST_F(SystemFormats, TheKindFollowsTheSwitch) {
         {"a.xyz", PictureKind::None, PictureKind::None},     {"png", PictureKind::None, PictureKind::None},
         {"a.png.txt", PictureKind::None, PictureKind::None},
     };
+    const graphics::PictureFormats on = options_.formats, off = on.WithSystemFormats(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::UseSystemCodecs(false);
-        EXPECT_EQ(graphics::PictureKindOf(c.name), c.off);
-        graphics::UseSystemCodecs(true);
-        EXPECT_EQ(graphics::PictureKindOf(c.name), c.on);
+        EXPECT_EQ(off.KindOf(c.name), c.off);
+        EXPECT_EQ(on.KindOf(c.name), c.on);
+        // Switched off and on again, the list asked before still counts.
+        EXPECT_EQ(off.WithSystemFormats(true).KindOf(c.name), c.on);
     }
-    graphics::UseSystemCodecs(false);
+    EXPECT_FALSE(off.SystemExtensions().empty());
+    EXPECT_TRUE(graphics::PictureFormats().SystemExtensions().empty());  // nothing asked
     EXPECT_EQ(graphics::UnknownExtensionError("a.png").Message(), "Unknown picture file extension (.png)");
     try {
         graphics::LoadPictureFromFile(
-            dir_.AddFile("off.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(2, 2, 0xFF102030)})));
+            dir_.AddFile("off.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(2, 2, 0xFF102030)})),
+            {.formats = off});
         ADD_FAILURE() << "a PNG loaded with the system's formats off";
     } catch (const graphics::InvalidPictureError& e) {
         EXPECT_EQ(e.Message(), "Unknown picture file extension (.png)");
@@ -113,7 +117,8 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
     const std::vector<std::uint8_t> png = EncodeWithSystem(GUID_ContainerFormatPng, {frame});
     ASSERT_FALSE(png.empty());
     const COLORREF window = RGB(10, 200, 30);
-    std::unique_ptr<graphics::Picture> picture = graphics::LoadPictureFromFile(dir_.AddFile("a.png", png), window);
+    std::unique_ptr<graphics::Picture> picture =
+        graphics::LoadPictureFromFile(dir_.AddFile("a.png", png), options_, window);
     auto* bitmap = dynamic_cast<graphics::SystemPicture*>(picture.get());
     ASSERT_NE(bitmap, nullptr);
     ASSERT_EQ(bitmap->Width(), 4);
@@ -130,7 +135,7 @@ TEST_F(SystemFormats, PngAlphaIsComposedOverTheBackground) {
 
     // The wallpaper: over black, 24 bits.
     const std::string bmp = dir_.Path() + "\\conv.bmp";
-    graphics::ConvertToBmpFile(dir_.Path() + "\\a.png", bmp);
+    graphics::ConvertToBmpFile(dir_.Path() + "\\a.png", bmp, options_);
     const std::vector<std::uint8_t> file = testing_support::ReadFileBytes(bmp);
     ASSERT_GE(file.size(), 54u + 12u);
     EXPECT_EQ(bmp_fixtures::Get32(file, 18), 4u);
@@ -267,13 +272,13 @@ TEST_F(SystemFormats, DamagedFilesAreNotValid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            graphics::LoadPictureFromFile(dir_.AddFile(c.name, c.bytes));
+            graphics::LoadPictureFromFile(dir_.AddFile(c.name, c.bytes), options_);
             ADD_FAILURE() << "loaded";
         } catch (const graphics::InvalidPictureError& e) {
             EXPECT_EQ(e.Message(), kNotValid);
         }
     }
-    EXPECT_THROW(graphics::LoadPictureFromFile(dir_.Path() + "\\missing.png"), base::FileOpenError);
+    EXPECT_THROW(graphics::LoadPictureFromFile(dir_.Path() + "\\missing.png", options_), base::FileOpenError);
 }
 
 // ---- smooth scaling ----------------------------------------------------------------
@@ -301,10 +306,8 @@ TEST(SmoothScaling, TheScaleChosenForPictureAndTarget) {
     }
 }
 
-class SmoothScalingTest : public testing::Test {
-protected:
-    void TearDown() override { graphics::SetSmoothScaling(false); }
-};
+// Smoothing is the picture's own, given at its load and switched by its view.
+class SmoothScalingTest : public testing::Test {};
 
 // A JPEG decodes at the scale its first target wants with smoothing on; a larger
 // target, or smoothing switched off, decodes it again with more of its pixels; the
@@ -323,7 +326,7 @@ TEST_F(SmoothScalingTest, AJpegDecodesAtTheScaleItsTargetWants) {
     std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::FromBytes(file);
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.dest.right - s.dest.left) + (s.smoothing ? " smooth" : " plain"));
-        graphics::SetSmoothScaling(s.smoothing);
+        picture->SetSmoothing(s.smoothing);
         Canvas canvas(420, 320);
         picture->Draw(canvas.Dc(), s.dest);
         EXPECT_EQ(picture->ScaleDenominator(), s.scale);
@@ -332,7 +335,6 @@ TEST_F(SmoothScalingTest, AJpegDecodesAtTheScaleItsTargetWants) {
         EXPECT_TRUE(Near(canvas.Pixel(s.dest.left + 5, s.dest.top + 5), RgbOf(0x2878C8), 3));
     }
     // Off from the start: decoded at full size, as always.
-    graphics::SetSmoothScaling(false);
     std::unique_ptr<graphics::JpegPicture> plain = graphics::JpegPicture::FromBytes(file);
     Canvas canvas(200, 150);
     plain->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
@@ -361,8 +363,7 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.AddFile("picture.jpg", testing_support::SolidJpeg(1600, 1200, blue));
-        graphics::SetSmoothScaling(true);
-        std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
+        std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path, {.smoothing = true});
         Canvas canvas(420, 320);
         picture->Draw(canvas.Dc(), RECT{0, 0, 200, 150});
         EXPECT_EQ(picture->ScaleDenominator(), 8);
@@ -380,7 +381,7 @@ TEST_F(SmoothScalingTest, AFileLoadedWithSmoothingIsShutAndOpenedAgainForALarger
         const bool letGo = c.scale == 8;
         DeleteFileW(base::WidePath(path).c_str());
         dir.AddFile("picture.jpg", testing_support::SolidJpeg(1600, 1200, orange));
-        graphics::SetSmoothScaling(false);
+        picture->SetSmoothing(false);
         picture->Draw(canvas.Dc(), RECT{0, 0, 400, 300});
         EXPECT_EQ(picture->ScaleDenominator(), letGo ? 8 : 1);
         EXPECT_TRUE(Near(canvas.Pixel(20, 20), RgbOf(letGo ? 0x2878C8 : 0xE68C14), 3));
@@ -413,9 +414,9 @@ TEST_F(SmoothScalingTest, ALoadedPictureHoldsNoFileUntilItsFirstDraw) {
     testing_support::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graphics::SetSmoothScaling(c.smoothing);
         const std::string path = dir.AddFile("loaded.jpg", testing_support::SolidJpeg(1600, 1200, blue));
-        std::unique_ptr<graphics::JpegPicture> picture = graphics::JpegPicture::LoadFromFile(path);
+        std::unique_ptr<graphics::JpegPicture> picture =
+            graphics::JpegPicture::LoadFromFile(path, {.smoothing = c.smoothing});
         ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str())) << GetLastError();
         if (!c.now.empty()) dir.AddFile("loaded.jpg", c.now);
 
@@ -460,7 +461,7 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
         for (bool smoothing : {false, true, false, true}) {
             for (int side : {16, 16, 32, 16}) {
                 SCOPED_TRACE(std::string(smoothing ? "smoothing " : "plain ") + std::to_string(side));
-                graphics::SetSmoothScaling(smoothing);
+                bitmap->SetSmoothing(smoothing);
                 const bmp_fixtures::Image shown = bmp_fixtures::Render(*bitmap, side, side, RECT{0, 0, side, side});
                 for (std::uint32_t pixel : shown.pixels) {
                     if (smoothing)
@@ -473,9 +474,8 @@ TEST_F(SmoothScalingTest, AFourColourCheckerIsAveragedOnlyWithSmoothing) {
         }
     }
     // Enlarged, nothing is averaged: every pixel is one of the four.
-    graphics::SetSmoothScaling(true);
-    std::unique_ptr<graphics::Bitmap> bitmap =
-        graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp({"24", 40, 24, graphics::kBmpRgb}, checker));
+    std::unique_ptr<graphics::Bitmap> bitmap = graphics::Bitmap::FromBytes(
+        bmp_fixtures::MakeBmp({"24", 40, 24, graphics::kBmpRgb}, checker), {.smoothing = true});
     for (std::uint32_t pixel : bmp_fixtures::Render(*bitmap, 128, 128, RECT{0, 0, 128, 128}).pixels)
         ASSERT_NE(std::find(std::begin(colours), std::end(colours), pixel), std::end(colours))
             << bmp_fixtures::Hex(pixel);
@@ -496,7 +496,6 @@ TEST_F(SmoothScalingTest, EveryTurnIsAveragedWhereItShowsThePicture) {
         for (int x = 0; x < kStoredWidth; ++x) stored.pixels.push_back(colourAt(x, y));
     const std::unique_ptr<graphics::Bitmap> bitmap =
         graphics::Bitmap::FromBytes(bmp_fixtures::MakeBmp({"24", 40, 24, graphics::kBmpRgb}, stored));
-    graphics::SetSmoothScaling(true);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
         graphics::DibView view(bitmap->GetDib());
@@ -504,7 +503,7 @@ TEST_F(SmoothScalingTest, EveryTurnIsAveragedWhereItShowsThePicture) {
         const graphics::TurnedSize shown = graphics::ShownSize(view.turn, kStoredWidth, kStoredHeight);
         const int width = static_cast<int>(shown.width / 2), height = static_cast<int>(shown.height / 2);
         Canvas canvas(width, height);
-        graphics::StretchDib(canvas.Dc(), RECT{0, 0, width, height}, view);
+        graphics::StretchDib(canvas.Dc(), RECT{0, 0, width, height}, view, {.smoothing = true});
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 // The shown 2 x 2 pixels under it: all in one quadrant (its sides are even).

@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "base/wide_path.h"
+#include "graphics/picture.h"
 #include "slideshow/scan_folder.h"
 #include "support/test_support.h"
 
@@ -202,18 +203,18 @@ protected:
     // The list as the program keeps it: walked first, then the watch's changes.
     void Watch(const slideshow::FolderWatchTuning& tuning = {}) {
         watch_ = std::make_unique<FolderWatch>(
-            start_,
+            start_, formats_,
             [this](std::vector<FolderChange>& changes) {
                 ++batches_;
                 slideshow::MergeFolderChanges(list_, changes, [](const std::string&) { return false; });
             },
             false, tuning);
-        slideshow::ScanFolder(start_, list_);
+        slideshow::ScanFolder(start_, list_, formats_);
     }
     // What a fresh walk lists now, in any order.
     std::multiset<std::string> Walked() const {
         PictureList walked;
-        slideshow::ScanFolder(start_, walked);
+        slideshow::ScanFolder(start_, walked, formats_);
         std::vector<std::string> items = Items(walked);
         return {items.begin(), items.end()};
     }
@@ -237,6 +238,7 @@ protected:
     TempDir dir_;
     TempDir elsewhere_;  // outside the watched tree
     std::string start_ = dir_.Path() + "\\";
+    graphics::PictureFormats formats_;  // JPEG and BMP unless a test says otherwise
     PictureList list_;
     std::unique_ptr<FolderWatch> watch_;
     int batches_ = 0;
@@ -254,7 +256,7 @@ TEST_F(FolderWatchTest, AShortNameGoneUnlistedHasItsFolderWalkedAgain) {
     const std::string shortName = shortFile.substr(shortFile.rfind('\\') + 1);
     // Only what the walks of this test find reaches the list: no notice of the removal.
     watch_ = std::make_unique<FolderWatch>(
-        start_,
+        start_, formats_,
         [this](std::vector<FolderChange>& changes) {
             std::vector<FolderChange> walks;
             for (FolderChange& change : changes)
@@ -262,7 +264,7 @@ TEST_F(FolderWatchTest, AShortNameGoneUnlistedHasItsFolderWalkedAgain) {
             slideshow::MergeFolderChanges(list_, walks, [](const std::string&) { return false; });
         },
         false);
-    slideshow::ScanFolder(start_, list_);
+    slideshow::ScanFolder(start_, list_, formats_);
     ASSERT_EQ(list_.Count(), 2);
     ASSERT_TRUE(Remove(longFile));
     slideshow::FolderMerge merge;
@@ -317,6 +319,41 @@ TEST_F(FolderWatchTest, AddedRemovedAndRenamedFilesAndFoldersReachTheList) {
     testing_support::RemoveTree(dir_.Path() + "\\sub");
     ExpectListFollows("folders moved out and removed");
     EXPECT_EQ(Listed(), (std::multiset<std::string>{start_ + "notes.jpg", start_ + "new\\b.bmp"}));
+}
+
+// The system's formats, switched on here, on the thread that makes the watch (it runs
+// COM, as the window thread does), before the watch starts: the watch's worker, a
+// thread that never starts COM, lists the pictures of those formats that arrive,
+// through a notice, a new folder's walk and a whole walk after an overflow alike. A
+// worker that asked the system for the decoders itself would find none, and list only
+// JPEG and BMP files for the rest of the run. Off, it lists none of them.
+TEST_F(FolderWatchTest, TheSystemFormatsAskedBeforeTheWatchStartsAreTheWorkers) {
+    struct Case {
+        const char* name;
+        bool systemFormats;
+        DWORD bufferBytes;  // below one notification record: every read overflows
+    } cases[] = {{"on, notices", true, 64 * 1024}, {"on, whole walks", true, 16}, {"off", false, 64 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch_.reset();
+        list_.Clear();
+        start_ = dir_.Path() + "\\" + c.name + "\\";
+        dir_.AddFile(std::string(c.name) + "\\a.jpg", "x");
+        dir_.AddFile(std::string(c.name) + "\\b.png", "x");
+        formats_ = graphics::PictureFormats().WithSystemFormats(c.systemFormats);
+        ASSERT_EQ(formats_.SystemExtensions().empty(), !c.systemFormats);
+        Watch({.bufferBytes = c.bufferBytes});
+        ASSERT_TRUE(watch_->Watching());
+
+        for (const char* name : {"c.png", "d.GIF", "new\\e.tif", "f.xyz", "g.bmp"})
+            dir_.AddFile(std::string(c.name) + "\\" + name, "x");
+        ExpectListFollows("pictures of every kind added");
+        std::multiset<std::string> expected{start_ + "a.jpg", start_ + "g.bmp"};
+        if (c.systemFormats)
+            for (const char* name : {"b.png", "c.png", "d.GIF", "new\\e.tif"}) expected.insert(start_ + name);
+        EXPECT_EQ(Listed(), expected);
+        EXPECT_EQ(watch_->Rewalks() > 0, c.bufferBytes < 64);
+    }
 }
 
 // Thousands of files at once through a buffer too small for them: the worker walks

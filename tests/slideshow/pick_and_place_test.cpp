@@ -7,26 +7,21 @@ namespace {
 
 using slideshow::PlacePicture;
 
-struct ClockReset : testing::Test {
-    ~ClockReset() override { slideshow::SetClock(nullptr); }
-};
-
+// The designed pick with the clock at this second: reseeded, then one draw.
 int PickAt(std::time_t second, int n) {
-    slideshow::SetClock([second] { return second; });
-    slideshow::ReseedFromClock();
-    return slideshow::RandomBelow(n);
+    slideshow::RandomPick pick([second] { return second; });
+    pick.ReseedFromClock();
+    return pick.RandomBelow(n);
 }
 
-using RandomPick = ClockReset;
-
-TEST_F(RandomPick, KnownSecondsPickKnownItems) {
+TEST(RandomPick, KnownSecondsPickKnownItems) {
     EXPECT_EQ(PickAt(0, 0x7FFFFFFF), 346);  // r itself for t = 0
     EXPECT_EQ(PickAt(0, 10), 6);
     EXPECT_EQ(PickAt(1, 10), 9);
     EXPECT_EQ(PickAt(2, 10), 5);
 }
 
-TEST_F(RandomPick, SameSecondSameItemAndEdgeCounts) {
+TEST(RandomPick, SameSecondSameItemAndEdgeCounts) {
     for (std::time_t t : {std::time_t(1700000000), std::time_t(1800000123), std::time_t(4294967296 + 5)}) {
         SCOPED_TRACE(t);
         int first = PickAt(t, 57);
@@ -40,13 +35,33 @@ TEST_F(RandomPick, SameSecondSameItemAndEdgeCounts) {
     EXPECT_EQ(PickAt(std::time_t(4294967296LL + 2), 10), PickAt(2, 10));
 }
 
-TEST_F(RandomPick, DifferentSecondsSpreadOverTheList) {
+TEST(RandomPick, DifferentSecondsSpreadOverTheList) {
     std::vector<int> seen(10, 0);
     for (std::time_t t = 1700000000; t < 1700000200; ++t) ++seen[static_cast<size_t>(PickAt(t, 10))];
     for (int count : seen) EXPECT_GT(count, 5);
 }
 
 // The placement table of a 280 × 245 view.
+// Each owner's generator and clock are its own: another reseeded, drawn from or given
+// another clock meanwhile leaves one's sequence as it was.
+TEST(RandomPick, EachOwnerKeepsItsOwnStateAndClock) {
+    slideshow::RandomPick pick([] { return std::time_t(0); }), reference;
+    reference.Reseed(0);
+    pick.ReseedFromClock();
+    for (int draw = 0; draw < 5; ++draw) {
+        slideshow::RandomPick other([draw] { return std::time_t(1000 + draw); });
+        other.ReseedFromClock();
+        other.RandomBelow(10);
+        other.Reseed(static_cast<std::uint32_t>(draw));
+        EXPECT_EQ(pick.RandomBelow(1000000), reference.RandomBelow(1000000)) << draw;
+    }
+    EXPECT_EQ(pick.ClockSecond(), 0u);
+    pick.SetClock([] { return std::time_t(7); });
+    EXPECT_EQ(pick.ClockSecond(), 7u);
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_LE(reference.ClockSecond() - now, 1u);  // no clock given: the system's
+}
+
 TEST(Placement, TableOverBothOptions) {
     struct Case {
         int w, h;

@@ -13,11 +13,9 @@
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "graphics/picture.h"
-#include "graphics/wic_codecs.h"
 #include "test_support.h"
 #include "ui/application.h"
 
-using graphics::IsPictureName;
 using slideshow::PictureList;
 using slideshow::ScanFolder;
 using testing_support::MakeDirectoryLink;
@@ -45,7 +43,7 @@ TEST(PictureName, ExtensionTable) {
         {"jpg", false},   {"a.jpg.", false}, {"a.jpg.txt", false}, {"a.jpgx", false}, {"a.jp", false},
         {"a", false},     {"a.", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsPictureName(c.name), c.listed) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(graphics::PictureFormats().IsPictureName(c.name), c.listed) << c.name;
 }
 
 // A tree where the two plausible orders differ: each subfolder's pictures stand where
@@ -67,7 +65,7 @@ TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
     ASSERT_EQ(Enumerate(dir.Path() + "\\b"), (std::vector<std::string>{"c", "x.bmp"}));
 
     PictureList list;
-    ScanFolder(root, list);
+    ScanFolder(root, list, {});
     EXPECT_EQ(Items(list), (std::vector<std::string>{
                                root + "a.jpg",
                                root + "b\\c\\y.JPG",
@@ -94,23 +92,23 @@ TEST(ScanFolder, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
         {true, {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico"}},
         {false, {"a.jpg", "b.bmp"}},
     };
+    graphics::PictureFormats formats;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on ? "on" : "off");
-        graphics::UseSystemCodecs(c.on);
+        formats = formats.WithSystemFormats(c.on);
         PictureList list;
-        ScanFolder(root, list);
+        ScanFolder(root, list, formats);
         std::vector<std::string> expected;
         for (const std::string& name : c.listed) expected.push_back(root + name);
         EXPECT_EQ(Items(list), expected);
     }
-    graphics::UseSystemCodecs(false);
 }
 
 TEST(ScanFolder, FolderNamedLikeAPictureIsWalkedNotListed) {
     TempDir dir;
     dir.AddFile("photos.jpg\\inside.bmp");
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list);
+    ScanFolder(dir.Path() + "\\", list, {});
     EXPECT_EQ(Items(list), std::vector<std::string>{dir.Path() + "\\photos.jpg\\inside.bmp"});
 }
 
@@ -139,7 +137,7 @@ TEST(ScanFolder, HiddenAndSystemEntriesAreIncluded) {
         ASSERT_EQ(attributes & e.attributes, e.attributes) << e.path << " has " << attributes;
     }
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list);
+    ScanFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{inHiddenDir, hiddenFile, systemFile}));
@@ -150,7 +148,7 @@ TEST(ScanFolder, StoredFolderWithSeparatorGivesDoubledSeparator) {
     dir.AddFile("a.jpg");
     dir.AddFile("Sub\\b.jpg");
     PictureList list;
-    ScanFolder(dir.Path() + "\\" + "\\", list);
+    ScanFolder(dir.Path() + "\\" + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\\\Sub\\b.jpg", dir.Path() + "\\\\a.jpg"}));
@@ -160,7 +158,7 @@ TEST(ScanFolder, CyrillicNamesComeThrough) {
     TempDir dir;
     dir.AddFile("Отпуск\\Море.JPG");
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list);
+    ScanFolder(dir.Path() + "\\", list, {});
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0], dir.Path() + "\\Отпуск\\Море.JPG");
     EXPECT_NE(GetFileAttributesW(base::Widen(list[0]).c_str()), INVALID_FILE_ATTRIBUTES);
@@ -184,7 +182,7 @@ TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Receiver::Proc));
     PostMessageW(window, WM_APP, 0, 0);
-    ScanFolder(dir.Path() + "\\no such folder\\", list, [] { ui::Application::Instance().ProcessMessages(); });
+    ScanFolder(dir.Path() + "\\no such folder\\", list, {}, [] { ui::Application::Instance().ProcessMessages(); });
     DestroyWindow(window);
     EXPECT_EQ(Items(list), std::vector<std::string>{"kept"});
     EXPECT_TRUE(Receiver::delivered);
@@ -200,14 +198,14 @@ TEST(ScanFolder, AfterEachFolderRunsOncePerFolder) {
     dir.AddDir("empty");
     PictureList list;
     std::vector<int> countAtCall;
-    ScanFolder(dir.Path() + "\\", list, [&] { countAtCall.push_back(list.Count()); });
+    ScanFolder(dir.Path() + "\\", list, {}, [&] { countAtCall.push_back(list.Count()); });
     ASSERT_EQ(countAtCall.size(), 4u);  // the root, k, k\deeper, empty
     EXPECT_TRUE(std::is_sorted(countAtCall.begin(), countAtCall.end()));
     EXPECT_EQ(countAtCall.back(), 3);
 
     PictureList none;
     int calls = 0;
-    ScanFolder(dir.Path() + "\\no such folder\\", none, [&] { ++calls; });
+    ScanFolder(dir.Path() + "\\no such folder\\", none, {}, [&] { ++calls; });
     EXPECT_EQ(calls, 1);
 }
 
@@ -222,7 +220,7 @@ TEST(ScanFolder, LinkLoopTerminates) {
         << "the link could not be made";
 
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list);
+    ScanFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp", dir.Path() + "\\a\\pic.jpg"}));
@@ -230,9 +228,9 @@ TEST(ScanFolder, LinkLoopTerminates) {
     // The link turning up in a watched folder: walked below the same start, it leads
     // back to a folder of its descent and adds nothing; a real folder there adds its own.
     PictureList below;
-    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\loop\\", below);
+    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\loop\\", below, {});
     EXPECT_EQ(below.Count(), 0);
-    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\", below);
+    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\", below, {});
     EXPECT_EQ(Items(below), (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp"}));
     RemoveDirectoryA((dir.Path() + "\\a\\b\\loop").c_str());
     DeleteFileA((dir.Path() + "\\a\\b\\loop").c_str());
@@ -274,7 +272,7 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
 
     PictureList list;
     int folders = 0;
-    ScanFolder(root, list, [&] { ++folders; });
+    ScanFolder(root, list, {}, [&] { ++folders; });
     EXPECT_EQ(Items(list),
               (std::vector<std::string>{root + "a.jpg", root + distant + "\\далеко.jpg", fits, over,
                                         deep + "sub\\x.bmp", deep + "toolong\\.bmp", deep + "toolong\\below\\b.jpg",
@@ -285,7 +283,7 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
     // then fail as pictures, not as files).
     for (const std::string& item : Items(list)) {
         try {
-            graphics::LoadPictureFromFile(item);
+            graphics::LoadPictureFromFile(item, {});
             ADD_FAILURE() << "an empty file loaded: " << item;
         } catch (const base::FileOpenError& e) {
             ADD_FAILURE() << e.Message();
@@ -310,7 +308,7 @@ TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
         dir.AddFile(name + "\\.bmp");
         PictureList list;
         int calls = 0;
-        ScanFolder(folder, list, [&] { ++calls; });
+        ScanFolder(folder, list, {}, [&] { ++calls; });
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(Items(list), std::vector<std::string>{folder + ".bmp"});
     }
@@ -335,7 +333,7 @@ TEST(ScanFolder, NamesOfAnyAlphabetAreListedAsTheyAre) {
     std::vector<std::string> expected;
     for (const char* name : names) expected.push_back(dir.AddFile(name, testing_support::SolidBmp(2, 2, RGB(1, 2, 3))));
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list);
+    ScanFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     std::sort(expected.begin(), expected.end());

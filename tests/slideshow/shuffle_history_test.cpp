@@ -43,8 +43,9 @@ TEST(Shuffle, EveryIndexOnceAndTheSameOrderFromTheSameSeed) {
 // same indices, so the first swap is known.
 TEST(Shuffle, FisherYatesWithTheProgramsGenerator) {
     const int count = 10;
-    slideshow::Reseed(42);
-    int first = slideshow::RandomBelow(count);
+    slideshow::RandomPick generator;
+    generator.Reseed(42);
+    int first = generator.RandomBelow(count);
     std::vector<int> order = ShuffledOrder(count, 42);
     EXPECT_EQ(order[count - 1], first);
     // Seconds next to each other give different orders: the seed is the clock's second.
@@ -54,13 +55,12 @@ TEST(Shuffle, FisherYatesWithTheProgramsGenerator) {
 }
 
 TEST(Shuffle, ReseedIsTheClocksReseed) {
-    slideshow::SetClock([] { return std::time_t(1234567); });
-    EXPECT_EQ(slideshow::ClockSecond(), 1234567u);
-    slideshow::ReseedFromClock();
-    int fromClock = slideshow::RandomBelow(1000000);
-    slideshow::Reseed(1234567);
-    EXPECT_EQ(slideshow::RandomBelow(1000000), fromClock);
-    slideshow::SetClock(nullptr);
+    slideshow::RandomPick pick([] { return std::time_t(1234567); });
+    EXPECT_EQ(pick.ClockSecond(), 1234567u);
+    pick.ReseedFromClock();
+    int fromClock = pick.RandomBelow(1000000);
+    pick.Reseed(1234567);
+    EXPECT_EQ(pick.RandomBelow(1000000), fromClock);
 }
 
 TEST(Shuffle, RoundShowsEachOnceThenEndsAndResumesWhereItStood) {
@@ -108,7 +108,6 @@ TEST(Shuffle, ARoundFollowsTheListThroughArrivalsAndDepartures) {
         EXPECT_FALSE(round.Adjusted());
         std::set<int> shownThisRound;
         int rounds = 0;
-        slideshow::Reseed(seed);
         std::uint32_t state = seed;
         const auto next = [&state](std::uint32_t below) {
             state = state * 1103515245u + 12345u;

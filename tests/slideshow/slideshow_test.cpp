@@ -30,11 +30,9 @@ using slideshow::SlideshowOptions;
 class SlideshowRules : public testing::Test {
 protected:
     SlideshowRules() {
-        slideshow::SetClock([this] { return second_; });
         for (int i = 0; i < 5; ++i)
             pictures_.push_back(folder_.AddFile("p" + std::to_string(i) + ".bmp", SolidBmp(2, 2, 0)));
     }
-    ~SlideshowRules() override { slideshow::SetClock(nullptr); }
 
     // A slideshow of the folder, walked as at start-up, with the first change due at
     // the next tick.
@@ -48,6 +46,7 @@ protected:
         events.walkRunning = [this] { ++walkTurns_; };
         events.userBusy = [this] { return busy_; };
         show_ = std::make_unique<Slideshow>(exclusions_.Path() + "\\excluded.txt", events);
+        show_->SetClock([this] { return second_; });
         show_->LoadOptions(options);
         show_->SetFolder(folder_.Path());
         show_->StartUpWalk(kept);
@@ -130,8 +129,9 @@ TEST_F(SlideshowRules, ThePickFollowsTheClockSecond) {
     for (std::time_t second : {0, 1, 2, 1700000000}) {
         SCOPED_TRACE(second);
         second_ = second;
-        slideshow::Reseed(static_cast<std::uint32_t>(second));
-        const std::string expected = show.List()[slideshow::RandomBelow(5)];
+        slideshow::RandomPick designed([second] { return second; });
+        designed.ReseedFromClock();
+        const std::string expected = show.List()[designed.RandomBelow(5)];
         show.PickNew();
         EXPECT_EQ(show.Current(), expected);
         EXPECT_EQ(chosen_.back(), expected);

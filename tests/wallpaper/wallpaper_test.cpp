@@ -29,6 +29,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What the window hands the wallpaper: JPEG and BMP, the depth of Xvfb's screen (24
+// bits, which GDI reports as 32).
+const graphics::PictureOptions kOptions;
+
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -113,7 +117,7 @@ TEST_F(WallpaperTest, ChangeWritesTheStyleAsTwoBytesAndSetsConvBmpInTheWindowsDi
         SCOPED_TRACE(c.picture + (c.realSize ? " real size" : " stretched"));
         WriteDesktopValue("WallpaperStyle", TextValue("7"));
         SetSystemWallpaper(former_);
-        EXPECT_EQ(wallpaper::ApplyWallpaper(c.picture, c.realSize), DesktopGuard::SystemFile());
+        EXPECT_EQ(wallpaper::ApplyWallpaper(c.picture, c.realSize, kOptions), DesktopGuard::SystemFile());
         ExpectStyleWrittenAndTileLeft(c.realSize);
         ExpectWallpaperIs(DesktopGuard::SystemFile(), c.width, c.height);
         EXPECT_FALSE(Exists(DesktopGuard::UserFile()));
@@ -123,7 +127,7 @@ TEST_F(WallpaperTest, ChangeWritesTheStyleAsTwoBytesAndSetsConvBmpInTheWindowsDi
 TEST_F(WallpaperTest, ChangeReplacesAnEarlierConvBmp) {
     WriteFileBytes(DesktopGuard::SystemFile(), Bytes(5000, 0xAB));
     const std::string picture = dir_.AddFile("a.bmp", SolidBmp(3, 3, RGB(1, 2, 3)));
-    wallpaper::ApplyWallpaper(picture, false);
+    wallpaper::ApplyWallpaper(picture, false, kOptions);
     ExpectWallpaperIs(DesktopGuard::SystemFile(), 3, 3);
     EXPECT_EQ(ReadFileBytes(DesktopGuard::SystemFile()),
               graphics::EncodeBmp(graphics::Bitmap::LoadFromFile(picture)->GetDib()));
@@ -156,7 +160,7 @@ TEST_F(WallpaperTest, PictureFailuresLeaveTheNewStyleAndTheFormerWallpaper) {
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
             std::string message = "(nothing thrown)";
             try {
-                wallpaper::ApplyWallpaper(c.picture, realSize);
+                wallpaper::ApplyWallpaper(c.picture, realSize, kOptions);
             } catch (const base::Error& e) {
                 message = e.Message();
             }
@@ -186,14 +190,14 @@ TEST_F(WallpaperTest, WindowsDirectoryBlockedGoesToTheUserFolder) {
                     GetLastError() == ERROR_ALREADY_EXISTS);
         SetSystemWallpaper(former_);
 
-        EXPECT_EQ(wallpaper::ApplyWallpaper(picture, true), DesktopGuard::UserFile());
+        EXPECT_EQ(wallpaper::ApplyWallpaper(picture, true, kOptions), DesktopGuard::UserFile());
         ExpectStyleWrittenAndTileLeft(true);
         ExpectWallpaperIs(DesktopGuard::UserFile(), 6, 4);
         EXPECT_FALSE(IsFile(DesktopGuard::SystemFile()));
     }
     // The Windows directory is tried first at every change: unblocked, it is used again.
     RemovePath(DesktopGuard::SystemFile());
-    EXPECT_EQ(wallpaper::ApplyWallpaper(picture, false), DesktopGuard::SystemFile());
+    EXPECT_EQ(wallpaper::ApplyWallpaper(picture, false, kOptions), DesktopGuard::SystemFile());
     ExpectWallpaperIs(DesktopGuard::SystemFile(), 6, 4);
 }
 
@@ -217,7 +221,7 @@ TEST_F(WallpaperTest, BothPlacesBlockedRaiseCannotCreateWithTheWindowsDirectoryF
         c.blockUserPlace();
         std::string message = "(nothing thrown)";
         try {
-            wallpaper::ApplyWallpaper(picture, false);
+            wallpaper::ApplyWallpaper(picture, false, kOptions);
         } catch (const base::FileCreateError& e) {
             message = e.Message();
         }
@@ -353,7 +357,7 @@ TEST_F(WallpaperTest, OwnWallpaperFilesAreTheTwoConvBmpsAndTheirTemporaryNames) 
 // user's wallpaper back leaves: that is nothing to restore.
 TEST_F(WallpaperTest, CaptureOfTheProgramsOwnFileIsNothingCaptured) {
     const std::string picture = dir_.AddFile("a.bmp", SolidBmp(3, 3, RGB(1, 2, 3)));
-    ASSERT_EQ(wallpaper::ApplyWallpaper(picture, false), DesktopGuard::SystemFile());
+    ASSERT_EQ(wallpaper::ApplyWallpaper(picture, false, kOptions), DesktopGuard::SystemFile());
     ASSERT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
     EXPECT_EQ(wallpaper::CaptureWallpaper(), wallpaper::CapturedWallpaper{}) << "after a change";
 
@@ -400,7 +404,7 @@ TEST_F(WallpaperTest, RestorePutsBackStyleTileAndPathAsCaptured) {
             const wallpaper::CapturedWallpaper saved = wallpaper::CaptureWallpaper();
             ASSERT_EQ(saved.path, former_);
             if (desktopModeRan) {
-                wallpaper::ApplyWallpaper(picture, true);
+                wallpaper::ApplyWallpaper(picture, true, kOptions);
                 ASSERT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
                 WriteDesktopValue("TileWallpaper", TextValue("1"));
             }
@@ -544,7 +548,7 @@ TEST_F(WallpaperTest, TheSamePictureAgainWritesNothing) {
         const std::optional<FileState> before = StateOf(DesktopGuard::SystemFile());
         const Bytes bytesBefore = before ? ReadFileBytes(DesktopGuard::SystemFile()) : Bytes{};
         Sleep(30);  // a rewrite now has another last-write time
-        EXPECT_EQ(wallpaper::ApplyWallpaper(s.picture, s.realSize), DesktopGuard::SystemFile());
+        EXPECT_EQ(wallpaper::ApplyWallpaper(s.picture, s.realSize, kOptions), DesktopGuard::SystemFile());
         // The style and the system call as at every change.
         ExpectStyleWrittenAndTileLeft(s.realSize);
         EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
@@ -578,7 +582,7 @@ TEST_F(WallpaperTest, LargePicturesStretchedAreWrittenAtTheMonitorsSize) {
     // Wider than the monitor only: only the width shrinks.
     const std::string wide = dir_.AddFile("wide.jpg", SolidJpeg(width + 8, 40, RGB(20, 120, 220)));
 
-    ASSERT_EQ(wallpaper::ApplyWallpaper(bmp, false), DesktopGuard::SystemFile());
+    ASSERT_EQ(wallpaper::ApplyWallpaper(bmp, false, kOptions), DesktopGuard::SystemFile());
     auto file = graphics::Bitmap::LoadFromFile(DesktopGuard::SystemFile());
     EXPECT_EQ(file->Width(), width / 2);
     EXPECT_EQ(file->Height(), height / 2);
@@ -587,13 +591,13 @@ TEST_F(WallpaperTest, LargePicturesStretchedAreWrittenAtTheMonitorsSize) {
     EXPECT_EQ(std::count(dib.bits.begin(), dib.bits.end(), std::uint8_t{128}),
               static_cast<std::ptrdiff_t>(3) * width / 2 * height / 2);
 
-    ASSERT_EQ(wallpaper::ApplyWallpaper(wide, false), DesktopGuard::SystemFile());
+    ASSERT_EQ(wallpaper::ApplyWallpaper(wide, false, kOptions), DesktopGuard::SystemFile());
     file = graphics::Bitmap::LoadFromFile(DesktopGuard::SystemFile());
     EXPECT_EQ(file->Width(), width / 2);
     EXPECT_EQ(file->Height(), 40);
 
     // Real size: the whole picture, byte for byte as the picture encodes.
-    ASSERT_EQ(wallpaper::ApplyWallpaper(bmp, true), DesktopGuard::SystemFile());
+    ASSERT_EQ(wallpaper::ApplyWallpaper(bmp, true, kOptions), DesktopGuard::SystemFile());
     EXPECT_TRUE(ReadFileBytes(DesktopGuard::SystemFile()) ==
                 graphics::EncodeBmp(graphics::Bitmap::FromBytes(checkerBmp)->GetDib()));
 }
