@@ -5,7 +5,7 @@
 // Makes (once; kept between runs) a tree of 100,000 empty files in 5,000 folders,
 // three levels deep, names a mix of .jpg/.JPG/.jpeg/.bmp/.txt, then warms the
 // file cache and, round by round, alternating which goes first, times:
-//   walk       slideshow::ScanFolder(root + "\", list, pump), as the program runs it
+//   walk       slideshow::WalkFolder(root + "\", list, pump), as the program runs it
 //   dir        cmd /c dir /s /b <root> > NUL, a child process under the same Wine
 //   cmd        cmd /c rem: what starting that child costs
 // and variants of the walk, to show where its time goes:
@@ -43,7 +43,7 @@
 #include "graphics/picture.h"
 #include "slideshow/exclusions.h"
 #include "slideshow/picture_list.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 #include "ui/application.h"
 
 namespace {
@@ -248,9 +248,9 @@ int main(int argc, char** argv) {
     const long expectedPictures = kFiles / 5 * kPicturesPerFive;
 
     // As the program walks: messages dispatched at most every 10 ms.
-    Measure walk{"walk (ScanFolder)", [&] {
+    Measure walk{"walk (WalkFolder)", [&] {
                      slideshow::PictureList list;
-                     slideshow::ScanFolder(root + "\\", list, {},
+                     slideshow::WalkFolder(root + "\\", list, {},
                                            slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
                                                ui::Application::Instance().ProcessMessages();
                                            }));
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
                  }};
     Measure walkEveryFolder{"walk, pump after every folder", [&] {
                                 slideshow::PictureList list;
-                                slideshow::ScanFolder(root + "\\", list, {},
+                                slideshow::WalkFolder(root + "\\", list, {},
                                                       [] { ui::Application::Instance().ProcessMessages(); });
                                 return static_cast<long>(list.Count());
                             }};
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
     const std::string someFile = std::string(temp) + "zorvane-walk-bench-excluded.txt";
     DeleteFileA(noneFile.c_str());
     slideshow::PictureList walked;
-    slideshow::ScanFolder(root + "\\", walked, {});
+    slideshow::WalkFolder(root + "\\", walked, {});
     {
         std::string text;
         for (int i = 0; i < 100; ++i) {
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
     }
     auto walkAndFilter = [&](const slideshow::ExclusionList& exclusions) {
         slideshow::PictureList list;
-        slideshow::ScanFolder(root + "\\", list, {}, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
+        slideshow::WalkFolder(root + "\\", list, {}, slideshow::AtMostEvery(std::chrono::milliseconds(10), [] {
                                   ui::Application::Instance().ProcessMessages();
                               }));
         exclusions.Filter(list);
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
     {
         // What the list of the walk holds against the bytes of its paths in UTF-8.
         slideshow::PictureList list;
-        slideshow::ScanFolder(root + "\\", list, {});
+        slideshow::WalkFolder(root + "\\", list, {});
         std::size_t pathBytes = 0;
         for (int i = 0; i < list.Count(); ++i) pathBytes += list[i].size();
         std::printf("  the list: %zu bytes held for %zu bytes of paths: %.3f (goal <= 2)\n", list.HeldBytes(),

@@ -18,7 +18,7 @@
 
 #include "bench_support.h"
 #include "slideshow/folder_watch.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 
 namespace {
 

@@ -126,7 +126,7 @@ for b in $BENCHES; do
       $WINE "$BUILD/bin/bench_smoothing.exe"
       ;;
     walk)
-      # ScanFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000
+      # WalkFolder against cmd /c dir /s /b on a tree of 100,000 files in 5,000
       # folders, made once in the prefix's temp folder and kept for later runs.
       $WINE "$BUILD/bin/bench_walk.exe"
       ;;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 #include "ui/events.h"
 #include "ui/window.h"
 

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 #include "app/settings_window.h"
 
 #include <chrono>
@@ -18,7 +18,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "slideshow/folder_chooser.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/font.h"
@@ -38,7 +38,7 @@ constexpr const char* kPauseText = "Пауза";
 std::string ListTail(int count) { return " [" + std::to_string(count) + "]"; }
 std::string ListTail(int count, const std::string& picture) { return ListTail(count) + " " + picture; }
 
-slideshow::SlideshowOptions SlideshowOptionsOf(const settings::ExtraOptions& options,
+slideshow::SlideshowOptions SlideshowOptionsOf(const settings::BehaviourOptions& options,
                                                const graphics::PictureFormats& formats) {
     return {options.noRepeats, options.watchFolder, options.stayOutOfTheWay, formats};
 }
@@ -73,7 +73,7 @@ MainWindow::MainWindow()
     pictureView_.SetAlignClient(true);
     pictureView_.SetPicture(graphics::JpegPicture::FromBytes(StartupPictureBytes(), pictureView_.Options().drawing));
     pictureView_.OnDblClick = [this] { ToggleFullScreen(); };
-    pictureView_.OnContextPopup = [this](POINT) { ShowNextPicture(); };
+    pictureView_.OnContextPopup = [this](POINT) { ShowNewPick(); };
 
     slideTimer_.OnTimer = [this] { OnSlideTick(); };
 
@@ -95,7 +95,7 @@ MainWindow::MainWindow()
     LayOutControls();
     OnDpiChanged = [this] { LayOutControls(); };
 
-    trayIcon_.OnClick = [this] { ShowNextPicture(); };
+    trayIcon_.OnClick = [this] { ShowNewPick(); };
     // While the tray icon is there, the program minimized through its taskbar entry is
     // reachable through the icon alone; a restore there acts as one on the icon.
     ui::Application& application = ui::Application::Instance();
@@ -104,15 +104,15 @@ MainWindow::MainWindow()
         ShowWindow(application.Handle(), SW_SHOW);
         application.BringToFront();
     };
-    nextItem_.OnClick = [this] { ShowFollowingPicture(); };
-    previousItem_.OnClick = [this] { ShowPreviousPicture(); };
+    nextItem_.OnClick = [this] { StepForward(); };
+    previousItem_.OnClick = [this] { StepBack(); };
     pauseItem_.OnClick = [this] { TogglePause(); };
     openFolderItem_.OnClick = [this] { OpenPictureFolder(); };
     excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
-    hotkeys_.OnNext = [this] { ShowFollowingPicture(); };
-    hotkeys_.OnPrevious = [this] { ShowPreviousPicture(); };
+    hotkeys_.OnNext = [this] { StepForward(); };
+    hotkeys_.OnPrevious = [this] { StepBack(); };
     hotkeys_.OnPause = [this] { TogglePause(); };
 
     OnCreate = [this] { StartSlideshow(); };
@@ -141,14 +141,14 @@ MainWindow::~MainWindow() {
     application.OnEndSession = nullptr;
     application.OnMinimize = nullptr;
     application.OnRestore = nullptr;
-    optionsWindow_.reset();
+    behaviourWindow_.reset();
     settingsWindow_.reset();
     BeginDestroy();
 }
 
 void MainWindow::CreateSettingsWindow() {
     settingsWindow_ = std::make_unique<SettingsWindow>(*this);
-    optionsWindow_ = std::make_unique<OptionsWindow>(*this);
+    behaviourWindow_ = std::make_unique<BehaviourWindow>(*this);
 }
 
 // The new options are read first: they never raise, and a stored value that stops
@@ -158,7 +158,7 @@ void MainWindow::CreateSettingsWindow() {
 // no folder walked, the window keeps its designed place and size, the list stays empty
 // and the folder button's hint says what to do; the countdown keeps its designed value.
 void MainWindow::StartSlideshow() {
-    LoadExtraOptions();
+    LoadBehaviourOptions();
     if (SettingsFileMissing()) {
         firstStart_ = true;
         folderButton_.SetHint(kFirstStartHint);
@@ -167,22 +167,22 @@ void MainWindow::StartSlideshow() {
     LoadSettings();
     // No timed change picks from the half-read list, so the caption below is the
     // designed one.
-    slideshow_.StartUpWalk(extras_.noRepeats ? settings::ReadRound(settings::SettingsFile()) : std::nullopt);
+    slideshow_.StartUpWalk(behaviour_.noRepeats ? settings::ReadRound(settings::SettingsFile()) : std::nullopt);
     ShowListInCaption(Caption(), "");
 }
 
-void MainWindow::LoadExtraOptions() {
+void MainWindow::LoadBehaviourOptions() {
     settings::IniFile ini = settings::SettingsFile();
-    extras_ = settings::ReadExtraOptions(ini);
-    pictureView_.SetSystemFormats(extras_.allFormats);
-    pictureView_.SetSmoothing(extras_.smoothing);
-    slideshow_.LoadOptions(SlideshowOptionsOf(extras_, pictureView_.Options().formats));
+    behaviour_ = settings::ReadBehaviourOptions(ini);
+    pictureView_.SetSystemFormats(behaviour_.allFormats);
+    pictureView_.SetSmoothing(behaviour_.smoothing);
+    slideshow_.LoadOptions(SlideshowOptionsOf(behaviour_, pictureView_.Options().formats));
     slideshow_.LoadExclusions();
-    if (extras_.hotkeys) hotkeys_.Register(extras_.hotkeyCombinations);
+    if (behaviour_.hotkeys) hotkeys_.Register(behaviour_.hotkeyCombinations);
 }
 
-void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
-    const bool formatsChanged = options.allFormats != extras_.allFormats;
+void MainWindow::SetBehaviour(const settings::BehaviourOptions& options) {
+    const bool formatsChanged = options.allFormats != behaviour_.allFormats;
     // The formats first: a walk below (the watch's or the list's) lists those in use now.
     pictureView_.SetSystemFormats(options.allFormats);
     pictureView_.SetSmoothing(options.smoothing);
@@ -191,7 +191,7 @@ void MainWindow::SetExtraOptions(const settings::ExtraOptions& options) {
     else
         hotkeys_.Unregister();
     slideshow_.SetOptions(SlideshowOptionsOf(options, pictureView_.Options().formats));
-    extras_ = options;
+    behaviour_ = options;
     // The list holds the formats in use now.
     if (formatsChanged) slideshow_.WalkAgain();
 }
@@ -263,7 +263,7 @@ void MainWindow::BeginExit() {
     hotkeys_.Unregister();
     slideshow_.Stop();
     if (settingsWindow_) settingsWindow_->Hide();
-    if (optionsWindow_) optionsWindow_->Hide();
+    if (behaviourWindow_) behaviourWindow_->Hide();
 }
 
 void MainWindow::RunExitSteps() {
@@ -335,18 +335,18 @@ void MainWindow::ShowSettingsWindow() {
     BringWindowToTop(settingsWindow_->Handle());
 }
 
-void MainWindow::ShowOptionsWindow() {
-    if (!optionsWindow_ || exiting_) return;
-    if (!optionsWindow_->Open()) optionsWindow_->Show();
-    SetForegroundWindow(optionsWindow_->Handle());
-    BringWindowToTop(optionsWindow_->Handle());
+void MainWindow::ShowBehaviourWindow() {
+    if (!behaviourWindow_ || exiting_) return;
+    if (!behaviourWindow_->Open()) behaviourWindow_->Show();
+    SetForegroundWindow(behaviourWindow_->Handle());
+    BringWindowToTop(behaviourWindow_->Handle());
 }
 
 void MainWindow::Exit() { Close(); }
 
 void MainWindow::ChooseFolder() {
     // A walk in progress lets clicks through; a second walk would mix two lists.
-    if (Scanning() || exiting_) return;
+    if (Walking() || exiting_) return;
     HWND owner = ui::Application::Instance().Handle();
     std::optional<std::string> chosen;
     {
@@ -371,7 +371,7 @@ void MainWindow::ShowPicture(const std::string& path) {
     ShowAfterChange();
 }
 
-// A new listing drops the picture from the caption; the options window counts the
+// A new listing drops the picture from the caption; the behaviour window counts the
 // exclusions again.
 void MainWindow::TakeListChange(slideshow::ListChange change) {
     if (change == slideshow::ListChange::Merged) {
@@ -379,7 +379,7 @@ void MainWindow::TakeListChange(slideshow::ListChange change) {
         return;
     }
     ShowListInCaption("", "");
-    if (optionsWindow_) optionsWindow_->ShowExcludedCount();
+    if (behaviourWindow_) behaviourWindow_->ShowExcludedCount();
 }
 
 void MainWindow::ShowListInCaption(const std::string& head, const std::string& picture) {
@@ -423,7 +423,7 @@ void MainWindow::ApplyWallpaper() {
 
 void MainWindow::AnswerSecondStart() {
     if (desktopMode_) {
-        ShowNextPicture();
+        ShowNewPick();
         return;
     }
     ui::Application& app = ui::Application::Instance();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/hotkeys.h"
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 #include "slideshow/picture_view.h"
 #include "slideshow/slideshow.h"
 #include "ui/form.h"
@@ -28,7 +28,7 @@ class MainWindowTest;
 
 namespace app {
 
-class OptionsWindow;
+class BehaviourWindow;
 class SettingsWindow;
 
 // Where the window stands and how large its client area is, as read at start-up.
@@ -71,11 +71,11 @@ public:
     void ToggleFullScreen();
     void TogglePause();
     void ShowSettingsWindow();
-    // Shows the options window, or brings it forward when it is open.
-    void ShowOptionsWindow();
-    // Puts the options window's options into force. The hotkeys are registered
+    // Shows the behaviour window, or brings it forward when it is open.
+    void ShowBehaviourWindow();
+    // Puts the behaviour window's options into force. The hotkeys are registered
     // anew, so a combination another program has let go of since is taken.
-    void SetExtraOptions(const settings::ExtraOptions& options);
+    void SetBehaviour(const settings::BehaviourOptions& options);
     // The names of the hotkeys another program holds (Hotkeys::Taken).
     const std::vector<std::string>& TakenHotkeys() const { return hotkeys_.Taken(); }
     void Exit();
@@ -88,9 +88,13 @@ public:
     // The slideshow's commands, forwarded (slideshow::Slideshow says what each does);
     // none does anything once the exit has begun.
     void OnSlideTick() { slideshow_.Tick(); }
-    void ShowNextPicture() { slideshow_.PickNew(); }
-    void ShowPreviousPicture() { slideshow_.StepBack(); }
-    void ShowFollowingPicture() { slideshow_.StepForward(); }
+    // A new pick (a click on the picture or the tray icon, a second start in desktop
+    // mode).
+    void ShowNewPick() { slideshow_.PickNew(); }
+    // "Предыдущая" and "Следующая": back through the pictures picked, and forward
+    // through them before a new pick.
+    void StepBack() { slideshow_.StepBack(); }
+    void StepForward() { slideshow_.StepForward(); }
     // "Открыть папку с картинкой": Explorer with the current picture selected.
     void OpenPictureFolder();
     // "Не показывать эту картинку": the current picture leaves the list and goes into
@@ -100,7 +104,7 @@ public:
     // "Вернуть все": nothing is excluded any more; the pictures come back with the
     // next walk. A file that cannot be deleted changes nothing: base::FileCreateError.
     void ReturnExcluded() { slideshow_.ReturnExcluded(); }
-    bool Scanning() const { return slideshow_.Walking(); }
+    bool Walking() const { return slideshow_.Walking(); }
     // The slideshow the window shows.
     const slideshow::Slideshow& Slides() const { return slideshow_; }
 
@@ -155,7 +159,7 @@ private:
     void ShowPicture(const std::string& path);
     void TakeListChange(slideshow::ListChange change);
     // The start-up's: the options beyond the settings window's.
-    void LoadExtraOptions();
+    void LoadBehaviourOptions();
     // The caption: the head, then the count of the list and the picture, if any. The
     // hint of the folder button carries the same tail once a picture was shown.
     void ShowListInCaption(const std::string& head, const std::string& picture);
@@ -190,10 +194,10 @@ private:
     // The settings window; empty until CreateSettingsWindow has built it after
     // StartSlideshow. While it is empty, ShowSettingsWindow does nothing.
     std::unique_ptr<SettingsWindow> settingsWindow_;
-    // The options window, built with the settings window.
-    std::unique_ptr<OptionsWindow> optionsWindow_;
+    // The behaviour window, built with the settings window.
+    std::unique_ptr<BehaviourWindow> behaviourWindow_;
     // The options beyond the settings window's, all off until the file switches them on.
-    settings::ExtraOptions extras_;
+    settings::BehaviourOptions behaviour_;
     // The slideshow's keys, registered while the option is on.
     Hotkeys hotkeys_;
     // What the caption shows besides the count (ShowListInCaption).

@@ -144,7 +144,7 @@ SettingsWindow::SettingsWindow(MainWindow& mainWindow)
     desktopBox_.OnClick = [this] { EnableWallpaperBoxes(); };
     autostartBox_.OnClick = [this] { ApplyAutostart(); };
     applyButton_.OnClick = [this] { Apply(); };
-    moreButton_.OnClick = [this] { main_.ShowOptionsWindow(); };
+    moreButton_.OnClick = [this] { main_.ShowBehaviourWindow(); };
     homeLink_.OnClick = [this] { OpenHomePage(); };
     blogLink_.OnClick = [this] { OpenBlog(); };
     homeLink_.OnMouseMove = [this] { HighlightLink(homeLink_); };

@@ -118,7 +118,7 @@ private:
     ui::CheckBox stayOnTopBox_;
     ui::CheckBox autostartBox_;
     ui::PushButton applyButton_;
-    // Opens the options window; beside the designed controls, last in tab order.
+    // Opens the behaviour window; beside the designed controls, last in tab order.
     ui::PushButton moreButton_;
 
     // The options as the controls hold them.

@@ -8,7 +8,7 @@
 #include "base/exception.h"
 #include "base/text.h"
 #include "base/wide_path.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 
 namespace slideshow {
 namespace {
@@ -367,7 +367,7 @@ void FolderWatch::Work(bool walkFirst) {
     const auto walkWhole = [&] {
         std::vector<FolderChange> changes;
         changes.push_back(Change(FolderChange::Kind::Rewalked));
-        ScanFolder(start_, changes.back().walked, formats_, stopping);
+        WalkFolder(start_, changes.back().walked, formats_, stopping);
         ++rewalks_;
         Post(std::move(changes));
     };
@@ -382,9 +382,9 @@ void FolderWatch::Work(bool walkFirst) {
             std::vector<FolderChange> changes;
             changes.push_back(Change(FolderChange::Kind::FolderWalked, folder));
             if (folder == start_)
-                ScanFolder(start_, changes.back().walked, formats_, stopping);
+                WalkFolder(start_, changes.back().walked, formats_, stopping);
             else
-                ScanFolderBelow(start_, folder, changes.back().walked, formats_, stopping);
+                WalkFolderBelow(start_, folder, changes.back().walked, formats_, stopping);
             Post(std::move(changes));
         }
     };
@@ -412,7 +412,7 @@ void FolderWatch::Work(bool walkFirst) {
             changes.push_back(Change(FolderChange::Kind::Gone, path));
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             PictureList found;
-            ScanFolderBelow(start_, path + "\\", found, formats_, stopping);
+            WalkFolderBelow(start_, path + "\\", found, formats_, stopping);
             for (int i = 0; i < found.Count(); ++i) changes.push_back(Change(FolderChange::Kind::Listed, found[i]));
         } else if (formats_.IsPictureName(path.substr(path.rfind('\\') + 1))) {
             changes.push_back(Change(FolderChange::Kind::Listed, path));

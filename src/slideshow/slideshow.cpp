@@ -7,7 +7,7 @@
 
 #include "base/handles.h"
 #include "base/wide_path.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 
 namespace slideshow {
 namespace {
@@ -81,7 +81,7 @@ void Slideshow::Walk(const std::string& start) {
         if (watch_) watch_->Hold(false);
     });
     // Asking for messages after every folder would cost more than many folders' walk.
-    ScanFolder(start, pictures_, options_.formats, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
+    WalkFolder(start, pictures_, options_.formats, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
     // A file held at start-up is read again now.
     if (!exclusions_.Known()) exclusions_.Load();
     exclusions_.Filter(pictures_);
@@ -134,7 +134,7 @@ void Slideshow::TakeOutGonePicture(const std::string& path) {
         changes[0].path = folder;
         if (folderThere) {
             PictureList found;
-            ScanFolderBelow(start, folder + "\\", found, options_.formats, events_.walkRunning);
+            WalkFolderBelow(start, folder + "\\", found, options_.formats, events_.walkRunning);
             for (int i = 0; i < found.Count(); ++i) {
                 changes.emplace_back();
                 changes.back().path = found[i];

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/picture.h"
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 #include "settings/image_options.h"
 #include "slideshow/exclusions.h"
 #include "slideshow/folder_watch.h"

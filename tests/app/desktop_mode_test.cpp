@@ -158,7 +158,7 @@ TEST_F(DesktopModeTest, APngIsShownOverTheWindowsColourAndBecomesA24BitWallpaper
         ASSERT_EQ(f.slideshow_.List().Count(), 1);
         testing_support::RemovePath(DesktopGuard::SystemFile());
         f.pictureView_.SetPicture(nullptr);
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(f.slideshow_.Current(), listed);
         if (std::string(desktop) == "0") {
@@ -459,7 +459,7 @@ TEST_F(DesktopModeTest, CommandsDoNothingOnceTheExitHasBegun) {
     SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
     TrayAction(WM_LBUTTONUP);
     TrayAction(WM_LBUTTONDBLCLK);
-    f.ShowNextPicture();
+    f.ShowNewPick();
     Parts(f).settingsItem_.OnClick();
     EXPECT_FALSE(Parts(f).settingsWindow_->Visible());
     EXPECT_EQ(Parts(f).slideshow_.Current(), "");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 #include "app/settings_window.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -230,7 +230,7 @@ int CaptionOverhead(HWND control, int dpi) {
     }
 }
 
-// Every caption of the settings and options windows, measured in the font the control
+// Every caption of the settings and behaviour windows, measured in the font the control
 // shows, fits the control it was designed in.
 TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     MainWindow& f = BuildShown();
@@ -247,7 +247,7 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
     EXPECT_GE(-font.lfHeight * 4, ui::ScaleToDpi(11, dpi) * 3);
 
     int measured = 0;
-    for (HWND form : {Parts(f).settingsWindow_->Handle(), Parts(f).optionsWindow_->Handle()}) {
+    for (HWND form : {Parts(f).settingsWindow_->Handle(), Parts(f).behaviourWindow_->Handle()}) {
         std::vector<HWND> controls;
         EnumChildWindows(
             form,
@@ -272,7 +272,7 @@ TEST_F(DpiTest, EveryCaptionFitsItsDesignedBox) {
         }
     }
     // Both windows' captions were there to measure: 8 boxes, 2 buttons, the group's
-    // title and the two links of the settings window, and the options window's.
+    // title and the two links of the settings window, and the behaviour window's.
     EXPECT_GE(measured, 13);
     // The pause label is sized to its text: it must stay clear of the pause button's
     // row below it.
@@ -294,14 +294,14 @@ std::wstring HotkeyControlText(std::initializer_list<UINT> keys, bool extended) 
     return text;
 }
 
-// The options window's rows of hot-key controls: each name ends before its control,
+// The behaviour window's rows of hot-key controls: each name ends before its control,
 // stands on the control's row, every control inside the group box with room for the
 // combinations' names, the rows one below the other, the line naming taken
 // combinations below them and above the next box, all scaled by the DPI.
 TEST_F(DpiTest, TheOptionsWindowsHotkeyRowsFit) {
     MainWindow& f = BuildShown();
-    app::OptionsWindow& w = *Parts(f).optionsWindow_;
-    const OptionsWindowParts o = Parts(w);
+    app::BehaviourWindow& w = *Parts(f).behaviourWindow_;
+    const BehaviourWindowParts o = Parts(w);
     const int dpi = w.Dpi();
     ASSERT_EQ(dpi, ExpectedDpi());
     EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 #include "app/settings_window.h"
 #include "desktop_values.h"
 #include "settings/ini_file.h"
@@ -48,8 +48,8 @@ struct MainWindowParts {
     wallpaper::UserWallpaper& userWallpaper_;
     app::WindowGeometry& windowedGeometry_;
     std::unique_ptr<SettingsWindow>& settingsWindow_;
-    std::unique_ptr<app::OptionsWindow>& optionsWindow_;
-    settings::ExtraOptions& extras_;
+    std::unique_ptr<app::BehaviourWindow>& behaviourWindow_;
+    settings::BehaviourOptions& behaviour_;
 };
 
 struct SettingsWindowParts {
@@ -71,7 +71,7 @@ struct SettingsWindowParts {
     ui::PushButton& moreButton_;
 };
 
-struct OptionsWindowParts {
+struct BehaviourWindowParts {
     ui::GroupBox& group_;
     ui::CheckBox& noRepeatsBox_;
     ui::CheckBox& hotkeysBox_;
@@ -113,17 +113,17 @@ protected:
     // Destroys it (runs FinishExit).
     void Destroy();
     // A new run as the start-up makes it: the main window built and shown, then its
-    // settings and options windows. The timer is stopped, so that no change falls due
+    // settings and behaviour windows. The timer is stopped, so that no change falls due
     // while a test runs.
     MainWindow& Restart();
 
     static MainWindowParts Parts(MainWindow& window);
     static SettingsWindowParts Parts(SettingsWindow& window);
-    static OptionsWindowParts Parts(app::OptionsWindow& window);
-    // The built main window's parts, its settings window's and its options window's.
+    static BehaviourWindowParts Parts(app::BehaviourWindow& window);
+    // The built main window's parts, its settings window's and its behaviour window's.
     MainWindowParts Main() { return Parts(*form_); }
     SettingsWindowParts Settings() { return Parts(*Main().settingsWindow_); }
-    OptionsWindowParts Options() { return Parts(*Main().optionsWindow_); }
+    BehaviourWindowParts Behaviour() { return Parts(*Main().behaviourWindow_); }
 
     // Mouse input as the system delivers it, at client coordinates of the window.
     void SendMouse(UINT message, int x, int y, WPARAM keys = 0);

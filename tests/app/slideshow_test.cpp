@@ -39,7 +39,7 @@ TEST_F(SlideshowTest, ManualChangeLeavesTheCountdown) {
 
 TEST_F(SlideshowTest, CaptionHintAndWindowAfterAChange) {
     form_->Hide();
-    form_->ShowNextPicture();
+    form_->ShowNewPick();
     std::string path = pictureDir_.Path() + "\\\\red.bmp";  // stored folder ends with "\"
     EXPECT_EQ(Main().slideshow_.Current(), path);
     EXPECT_EQ(form_->Caption(), " [1] " + path);
@@ -71,7 +71,7 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         EXPECT_EQ(Main().slideshow_.List()[0], path);
 
         Main().desktopMode_ = false;
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(Main().slideshow_.Current(), path);
         EXPECT_EQ(form_->Caption(), " [1] " + path);
@@ -84,7 +84,7 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
 
         RemovePath(DesktopGuard::SystemFile());
         Main().desktopMode_ = true;
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         const std::vector<std::uint8_t> conv = ReadFileBytes(DesktopGuard::SystemFile());
         ASSERT_GT(conv.size(), 54u);
@@ -99,7 +99,7 @@ TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
     form_->Show();
     graphics::Picture* before = Main().pictureView_.Picture();
     Main().desktopMode_ = true;
-    form_->ShowNextPicture();
+    form_->ShowNewPick();
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(Main().pictureView_.Picture(), before);
 }
@@ -110,7 +110,7 @@ TEST_F(SlideshowTest, PickFollowsTheClockSecond) {
     ASSERT_EQ(Main().slideshow_.List().Count(), 10);
     for (std::time_t second : {0, 1, 2}) {
         Main().slideshow_.SetClock([second] { return second; });
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         int expected[] = {6, 9, 5};
         EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected[second]]);
     }
@@ -188,7 +188,7 @@ TEST_F(SlideshowTest, DamagedJpegDataFailsAtItsFirstPaintOnly) {
     std::string path = pictureDir_.AddFile("damaged.jpg", file);
     ListOnly(*form_, {path});
     form_->Show();
-    form_->ShowNextPicture();
+    form_->ShowNewPick();
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});  // the header is sound
     EXPECT_EQ(form_->Caption(), " [1] " + path);
 

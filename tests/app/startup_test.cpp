@@ -397,7 +397,7 @@ TEST_F(FolderChooserTest, AFolderOutsideTheCodePageIsStoredAndReadBackAtTheNextS
     MainWindow& again = Build();
     EXPECT_EQ(Parts(again).slideshow_.Folder(), chosen + "\\");
     EXPECT_EQ(again.Caption(), "Картинки [1]");
-    again.ShowNextPicture();
+    again.ShowNewPick();
     EXPECT_EQ(again.Caption(), " [1] " + chosen + "\\\\写真.bmp");
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -440,7 +440,7 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     int clicks = 0, clicksInWalk = 0;
     Parts(f).folderButton_.OnClick = [&] {
         ++clicks;
-        if (f.Scanning()) ++clicksInWalk;
+        if (f.Walking()) ++clicksInWalk;
         f.ChooseFolder();
     };
     PostMessageW(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
@@ -485,7 +485,7 @@ TEST_F(StartupTest, NoTimedChangeDuringTheStartUpWalk) {
         auto* f = dynamic_cast<MainWindow*>(ui::Application::Instance().MainForm());
         ASSERT_NE(f, nullptr);
         for (int i = 0; i < 5; ++i) {
-            if (f->Scanning()) ++ticksInWalk;
+            if (f->Walking()) ++ticksInWalk;
             SendMessageW(Parts(*f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
         }
         shownInWalk = Parts(*f).slideshow_.Current();
@@ -552,7 +552,7 @@ TEST_F(TaskbarEntryTest, LauncherShowAfterTicksDuringTheStartUpWalk) {
             auto* f = dynamic_cast<MainWindow*>(app.MainForm());
             ASSERT_NE(f, nullptr);
             for (int i = 0; i < c.clicks; ++i) {
-                if (f->Scanning()) ++clicksInWalk;
+                if (f->Walking()) ++clicksInWalk;
                 SendMessageW(Parts(*f).trayIcon_.Handle(), ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId,
                              WM_LBUTTONUP);  // as the shell reports a click
             }

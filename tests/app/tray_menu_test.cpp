@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 #include "app/settings_window.h"
 #include "base/text.h"
 #include "main_window_fixture.h"
@@ -116,19 +116,19 @@ TEST_F(TrayMenuTest, ExcludedPictureLeavesTheListTheFileKeepsItAndReturnAllBring
                                                         utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), utf8 + "\r\n");
     // Going back never reaches it.
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     EXPECT_NE(Main().slideshow_.Current(), excluded);
     for (int i = 0; i < 6; ++i) {
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         EXPECT_NE(Main().slideshow_.Current(), excluded);
     }
 
-    // After a restart the walk leaves it out; the options window counts it.
+    // After a restart the walk leaves it out; the behaviour window counts it.
     Restart();
     EXPECT_EQ(Main().slideshow_.List().Count(), 3);
     EXPECT_EQ(form_->Caption(), "Картинки [3]");
-    form_->ShowOptionsWindow();
-    OptionsWindowParts options = Options();
+    form_->ShowBehaviourWindow();
+    BehaviourWindowParts options = Behaviour();
     EXPECT_EQ(options.excludedText_.Text(), "Исключено картинок: 1");
     EXPECT_TRUE(options.returnAllButton_.Enabled());
     SendMessageW(options.returnAllButton_.Handle(), BM_CLICK, 0, 0);

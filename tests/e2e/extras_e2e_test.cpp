@@ -1,4 +1,4 @@
-// The options of the options window that answer the outside world, on the real
+// The options of the behaviour window that answer the outside world, on the real
 // program: the watched folder's count in the caption while files come and go, and
 // the hotkeys from the keyboard.
 #include <gtest/gtest.h>

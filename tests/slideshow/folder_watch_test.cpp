@@ -12,7 +12,7 @@
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "graphics/picture.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 #include "support/test_support.h"
 
 namespace {
@@ -209,12 +209,12 @@ protected:
                 slideshow::MergeFolderChanges(list_, changes, [](const std::string&) { return false; });
             },
             false, tuning);
-        slideshow::ScanFolder(start_, list_, formats_);
+        slideshow::WalkFolder(start_, list_, formats_);
     }
     // What a fresh walk lists now, in any order.
     std::multiset<std::string> Walked() const {
         PictureList walked;
-        slideshow::ScanFolder(start_, walked, formats_);
+        slideshow::WalkFolder(start_, walked, formats_);
         std::vector<std::string> items = Items(walked);
         return {items.begin(), items.end()};
     }
@@ -264,7 +264,7 @@ TEST_F(FolderWatchTest, AShortNameGoneUnlistedHasItsFolderWalkedAgain) {
             slideshow::MergeFolderChanges(list_, walks, [](const std::string&) { return false; });
         },
         false);
-    slideshow::ScanFolder(start_, list_, formats_);
+    slideshow::WalkFolder(start_, list_, formats_);
     ASSERT_EQ(list_.Count(), 2);
     ASSERT_TRUE(Remove(longFile));
     slideshow::FolderMerge merge;

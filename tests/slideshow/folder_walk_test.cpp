@@ -1,5 +1,5 @@
 #include "base/handles.h"
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "ui/application.h"
 
 using slideshow::PictureList;
-using slideshow::ScanFolder;
+using slideshow::WalkFolder;
 using testing_support::MakeDirectoryLink;
 using testing_support::TempDir;
 
@@ -48,7 +48,7 @@ TEST(PictureName, ExtensionTable) {
 
 // A tree where the two plausible orders differ: each subfolder's pictures stand where
 // the subfolder is met, not after the parent's own files.
-TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
+TEST(FolderWalk, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
     TempDir dir;
     dir.AddFile("a.jpg");
     dir.AddFile("b\\x.bmp");
@@ -65,7 +65,7 @@ TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
     ASSERT_EQ(Enumerate(dir.Path() + "\\b"), (std::vector<std::string>{"c", "x.bmp"}));
 
     PictureList list;
-    ScanFolder(root, list, {});
+    WalkFolder(root, list, {});
     EXPECT_EQ(Items(list), (std::vector<std::string>{
                                root + "a.jpg",
                                root + "b\\c\\y.JPG",
@@ -78,7 +78,7 @@ TEST(ScanFolder, ListsPicturesDepthFirstWhereTheSubfolderIsMet) {
 
 // With the system's formats on, the walk lists what the system decodes besides JPEG
 // and BMP; an extension no codec reads stays out either way.
-TEST(ScanFolder, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
+TEST(FolderWalk, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
     TempDir dir;
     for (const char* name :
          {"a.jpg", "b.bmp", "c.png", "d.GIF", "e.tiff", "f.tif", "g\\h.png", "i.ico", "j.xyz", "k.txt", "l.webp0"})
@@ -97,24 +97,24 @@ TEST(ScanFolder, TheSystemsFormatsAreListedOnlyWhileTheirOptionIsOn) {
         SCOPED_TRACE(c.on ? "on" : "off");
         formats = formats.WithSystemFormats(c.on);
         PictureList list;
-        ScanFolder(root, list, formats);
+        WalkFolder(root, list, formats);
         std::vector<std::string> expected;
         for (const std::string& name : c.listed) expected.push_back(root + name);
         EXPECT_EQ(Items(list), expected);
     }
 }
 
-TEST(ScanFolder, FolderNamedLikeAPictureIsWalkedNotListed) {
+TEST(FolderWalk, FolderNamedLikeAPictureIsWalkedNotListed) {
     TempDir dir;
     dir.AddFile("photos.jpg\\inside.bmp");
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list, {});
+    WalkFolder(dir.Path() + "\\", list, {});
     EXPECT_EQ(Items(list), std::vector<std::string>{dir.Path() + "\\photos.jpg\\inside.bmp"});
 }
 
 // Wine keeps the hidden and system attributes of files; of folders it reports only
 // hidden, for names that begin with a dot. The attributes are checked as set first.
-TEST(ScanFolder, HiddenAndSystemEntriesAreIncluded) {
+TEST(FolderWalk, HiddenAndSystemEntriesAreIncluded) {
     TempDir dir;
     std::string hiddenFile = dir.AddFile("hidden.jpg");
     std::string systemFile = dir.AddFile("system.bmp");
@@ -137,28 +137,28 @@ TEST(ScanFolder, HiddenAndSystemEntriesAreIncluded) {
         ASSERT_EQ(attributes & e.attributes, e.attributes) << e.path << " has " << attributes;
     }
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list, {});
+    WalkFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{inHiddenDir, hiddenFile, systemFile}));
 }
 
-TEST(ScanFolder, StoredFolderWithSeparatorGivesDoubledSeparator) {
+TEST(FolderWalk, StoredFolderWithSeparatorGivesDoubledSeparator) {
     TempDir dir;
     dir.AddFile("a.jpg");
     dir.AddFile("Sub\\b.jpg");
     PictureList list;
-    ScanFolder(dir.Path() + "\\" + "\\", list, {});
+    WalkFolder(dir.Path() + "\\" + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\\\Sub\\b.jpg", dir.Path() + "\\\\a.jpg"}));
 }
 
-TEST(ScanFolder, CyrillicNamesComeThrough) {
+TEST(FolderWalk, CyrillicNamesComeThrough) {
     TempDir dir;
     dir.AddFile("Отпуск\\Море.JPG");
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list, {});
+    WalkFolder(dir.Path() + "\\", list, {});
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0], dir.Path() + "\\Отпуск\\Море.JPG");
     EXPECT_NE(GetFileAttributesW(base::Widen(list[0]).c_str()), INVALID_FILE_ATTRIBUTES);
@@ -173,7 +173,7 @@ struct Receiver {
     }
 };
 
-TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
+TEST(FolderWalk, MissingFolderAddsNothingAndStillPumpsMessages) {
     TempDir dir;
     PictureList list;
     list.Add("kept");
@@ -182,7 +182,7 @@ TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Receiver::Proc));
     PostMessageW(window, WM_APP, 0, 0);
-    ScanFolder(dir.Path() + "\\no such folder\\", list, {}, [] { ui::Application::Instance().ProcessMessages(); });
+    WalkFolder(dir.Path() + "\\no such folder\\", list, {}, [] { ui::Application::Instance().ProcessMessages(); });
     DestroyWindow(window);
     EXPECT_EQ(Items(list), std::vector<std::string>{"kept"});
     EXPECT_TRUE(Receiver::delivered);
@@ -190,7 +190,7 @@ TEST(ScanFolder, MissingFolderAddsNothingAndStillPumpsMessages) {
 
 // The callback runs once per folder, after that folder's entries and everything below
 // them: the start folder's call comes last. A folder that cannot be read has its call too.
-TEST(ScanFolder, AfterEachFolderRunsOncePerFolder) {
+TEST(FolderWalk, AfterEachFolderRunsOncePerFolder) {
     TempDir dir;
     dir.AddFile("a.jpg");
     dir.AddFile("k\\b.bmp");
@@ -198,20 +198,20 @@ TEST(ScanFolder, AfterEachFolderRunsOncePerFolder) {
     dir.AddDir("empty");
     PictureList list;
     std::vector<int> countAtCall;
-    ScanFolder(dir.Path() + "\\", list, {}, [&] { countAtCall.push_back(list.Count()); });
+    WalkFolder(dir.Path() + "\\", list, {}, [&] { countAtCall.push_back(list.Count()); });
     ASSERT_EQ(countAtCall.size(), 4u);  // the root, k, k\deeper, empty
     EXPECT_TRUE(std::is_sorted(countAtCall.begin(), countAtCall.end()));
     EXPECT_EQ(countAtCall.back(), 3);
 
     PictureList none;
     int calls = 0;
-    ScanFolder(dir.Path() + "\\no such folder\\", none, {}, [&] { ++calls; });
+    WalkFolder(dir.Path() + "\\no such folder\\", none, {}, [&] { ++calls; });
     EXPECT_EQ(calls, 1);
 }
 
 // A link to an ancestor must not send the walk round in circles: every real folder
 // is walked once along one descent.
-TEST(ScanFolder, LinkLoopTerminates) {
+TEST(FolderWalk, LinkLoopTerminates) {
     TempDir dir;
     dir.AddFile("a\\pic.jpg");
     dir.AddFile("a\\b\\deep.bmp");
@@ -220,7 +220,7 @@ TEST(ScanFolder, LinkLoopTerminates) {
         << "the link could not be made";
 
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list, {});
+    WalkFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp", dir.Path() + "\\a\\pic.jpg"}));
@@ -228,9 +228,9 @@ TEST(ScanFolder, LinkLoopTerminates) {
     // The link turning up in a watched folder: walked below the same start, it leads
     // back to a folder of its descent and adds nothing; a real folder there adds its own.
     PictureList below;
-    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\loop\\", below, {});
+    slideshow::WalkFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\loop\\", below, {});
     EXPECT_EQ(below.Count(), 0);
-    slideshow::ScanFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\", below, {});
+    slideshow::WalkFolderBelow(dir.Path() + "\\", dir.Path() + "\\a\\b\\", below, {});
     EXPECT_EQ(Items(below), (std::vector<std::string>{dir.Path() + "\\a\\b\\deep.bmp"}));
     RemoveDirectoryA((dir.Path() + "\\a\\b\\loop").c_str());
     DeleteFileA((dir.Path() + "\\a\\b\\loop").c_str());
@@ -241,7 +241,7 @@ std::string Filler(size_t n, char c = 'p') { return std::string(n, c); }
 
 // Deep trees are walked to the system's own limit: paths past the classic MAX_PATH
 // are read and listed in their order like any other, and every one of them opens.
-TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
+TEST(FolderWalk, PathsPastTheClassicLimitAreListedInTheirOrder) {
     TempDir dir;
     const std::string root = dir.Path() + "\\";
     // deep: a folder whose path, separator included, is 250 characters.
@@ -272,7 +272,7 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
 
     PictureList list;
     int folders = 0;
-    ScanFolder(root, list, {}, [&] { ++folders; });
+    WalkFolder(root, list, {}, [&] { ++folders; });
     EXPECT_EQ(Items(list),
               (std::vector<std::string>{root + "a.jpg", root + distant + "\\далеко.jpg", fits, over,
                                         deep + "sub\\x.bmp", deep + "toolong\\.bmp", deep + "toolong\\below\\b.jpg",
@@ -292,7 +292,7 @@ TEST(ScanFolder, PathsPastTheClassicLimitAreListedInTheirOrder) {
 }
 
 // A start folder past the classic limit is walked as well.
-TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
+TEST(FolderWalk, StartFolderPastTheClassicLimitIsWalked) {
     TempDir dir;
     const std::string root = dir.Path() + "\\";
     for (const size_t folderLength : {size_t{255}, size_t{256}, size_t{257}, size_t{300}, size_t{1000}}) {
@@ -308,7 +308,7 @@ TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
         dir.AddFile(name + "\\.bmp");
         PictureList list;
         int calls = 0;
-        ScanFolder(folder, list, {}, [&] { ++calls; });
+        WalkFolder(folder, list, {}, [&] { ++calls; });
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(Items(list), std::vector<std::string>{folder + ".bmp"});
     }
@@ -316,7 +316,7 @@ TEST(ScanFolder, StartFolderPastTheClassicLimitIsWalked) {
 
 // Names of every kind come through as the file system holds them, and their list
 // costs at most twice the bytes of the paths themselves (UTF-8).
-TEST(ScanFolder, NamesOfAnyAlphabetAreListedAsTheyAre) {
+TEST(FolderWalk, NamesOfAnyAlphabetAreListedAsTheyAre) {
     TempDir dir;
     const char* const names[] = {
         "ok.jpg",
@@ -333,7 +333,7 @@ TEST(ScanFolder, NamesOfAnyAlphabetAreListedAsTheyAre) {
     std::vector<std::string> expected;
     for (const char* name : names) expected.push_back(dir.AddFile(name, testing_support::SolidBmp(2, 2, RGB(1, 2, 3))));
     PictureList list;
-    ScanFolder(dir.Path() + "\\", list, {});
+    WalkFolder(dir.Path() + "\\", list, {});
     std::vector<std::string> items = Items(list);
     std::sort(items.begin(), items.end());
     std::sort(expected.begin(), expected.end());
@@ -503,7 +503,7 @@ TEST(PictureList, FingerprintTellsListsApart) {
 // The walk's throttled pump: the step runs at the first folder (what waited before
 // the walk is dispatched inside it), then once a period has passed, not after every
 // folder; an empty step stays empty.
-TEST(ScanFolder, AtMostEveryRunsTheStepOncePerPeriod) {
+TEST(FolderWalk, AtMostEveryRunsTheStepOncePerPeriod) {
     int calls = 0;
     slideshow::AfterFolder step = slideshow::AtMostEvery(std::chrono::milliseconds(200), [&] { ++calls; });
     for (int i = 0; i < 1000; ++i) step();

@@ -1,4 +1,4 @@
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 
 #include "settings/conversion.h"
 
@@ -122,8 +122,8 @@ std::optional<KeyCombination> ParseCombination(const std::string& text) {
     }
 }
 
-ExtraOptions ReadExtraOptions(const IniFile& ini) {
-    ExtraOptions options;
+BehaviourOptions ReadBehaviourOptions(const IniFile& ini) {
+    BehaviourOptions options;
     options.noRepeats = ini.ReadOnWhenTextIsOne(kExtrasSection, kNoRepeatsKey);
     options.hotkeys = ini.ReadOnWhenTextIsOne(kExtrasSection, kHotkeysKey);
     options.watchFolder = ini.ReadOnWhenTextIsOne(kExtrasSection, kWatchFolderKey);
@@ -134,7 +134,7 @@ ExtraOptions ReadExtraOptions(const IniFile& ini) {
     return options;
 }
 
-void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options) {
+void WriteBehaviourOptions(SettingsUpdate& update, const BehaviourOptions& options) {
     update.WriteBool(kExtrasSection, kNoRepeatsKey, options.noRepeats);
     update.WriteBool(kExtrasSection, kHotkeysKey, options.hotkeys);
     update.WriteBool(kExtrasSection, kWatchFolderKey, options.watchFolder);

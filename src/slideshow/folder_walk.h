@@ -32,14 +32,14 @@ AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step);
 // walk goes as deep as the system's own limit of 32,767 characters.
 // The walk only reads formats, which the caller keeps unchanged until it returns: it
 // runs on any thread.
-void ScanFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
+void WalkFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
                 const AfterFolder& afterEachFolder = {});
 
 // The walk of a folder that turned up below the start of an earlier walk (a watched
-// folder's new subfolder): as ScanFolder(folder), with the folders from start down to
+// folder's new subfolder): as WalkFolder(folder), with the folders from start down to
 // folder counted as the descent, so that folder, when it is a link leading back to
 // one of them, adds nothing. folder begins with start; both end with "\".
-void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
+void WalkFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
                      const graphics::PictureFormats& formats, const AfterFolder& afterEachFolder = {});
 
 }  // namespace slideshow

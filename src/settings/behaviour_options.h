@@ -74,7 +74,7 @@ std::string CombinationText(const KeyCombination& combination);
 // themselves.
 std::optional<KeyCombination> ParseCombination(const std::string& text);
 
-struct ExtraOptions {
+struct BehaviourOptions {
     bool noRepeats = false;
     bool hotkeys = false;          // the hotkeys, with the combinations below
     bool watchFolder = false;      // the list follows the folder's changes
@@ -82,14 +82,14 @@ struct ExtraOptions {
     bool allFormats = false;
     bool smoothing = false;
     HotkeyCombinations hotkeyCombinations;
-    bool operator==(const ExtraOptions&) const = default;
+    bool operator==(const BehaviourOptions&) const = default;
 };
 
-ExtraOptions ReadExtraOptions(const IniFile& ini);
+BehaviourOptions ReadBehaviourOptions(const IniFile& ini);
 // Every option's key, "1" or "0", and the three combinations.
-void WriteExtraOptions(SettingsUpdate& update, const ExtraOptions& options);
+void WriteBehaviourOptions(SettingsUpdate& update, const BehaviourOptions& options);
 
-// The three combinations alone (ReadExtraOptions and WriteExtraOptions take them too).
+// The three combinations alone (ReadBehaviourOptions and WriteBehaviourOptions take them too).
 void ReadHotkeyCombinations(const IniFile& ini, HotkeyCombinations& combinations);
 void WriteHotkeyCombinations(SettingsUpdate& update, const HotkeyCombinations& combinations);
 

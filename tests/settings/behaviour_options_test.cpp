@@ -1,5 +1,5 @@
 // The options beyond the settings window's in their section of a real settings file.
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,7 +17,7 @@ using settings::IniFile;
 using settings::SettingsUpdate;
 using testing_support::TempDir;
 
-class ExtraOptionsTest : public testing::Test {
+class BehaviourOptionsTest : public testing::Test {
 protected:
     void SetText(const std::string& text) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
@@ -29,16 +29,16 @@ protected:
 
 // Only "1" is on, for every option and only for its own key; nothing else raises,
 // the numbers that do not convert included.
-TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
+TEST_F(BehaviourOptionsTest, OnlyAStoredOneIsOn) {
     struct Option {
         const char* key;
-        bool settings::ExtraOptions::*flag;
-    } options[] = {{"NoRepeats", &settings::ExtraOptions::noRepeats},
-                   {"Hotkeys", &settings::ExtraOptions::hotkeys},
-                   {"WatchFolder", &settings::ExtraOptions::watchFolder},
-                   {"StayOutOfTheWay", &settings::ExtraOptions::stayOutOfTheWay},
-                   {"AllFormats", &settings::ExtraOptions::allFormats},
-                   {"Smoothing", &settings::ExtraOptions::smoothing}};
+        bool settings::BehaviourOptions::*flag;
+    } options[] = {{"NoRepeats", &settings::BehaviourOptions::noRepeats},
+                   {"Hotkeys", &settings::BehaviourOptions::hotkeys},
+                   {"WatchFolder", &settings::BehaviourOptions::watchFolder},
+                   {"StayOutOfTheWay", &settings::BehaviourOptions::stayOutOfTheWay},
+                   {"AllFormats", &settings::BehaviourOptions::allFormats},
+                   {"Smoothing", &settings::BehaviourOptions::smoothing}};
     struct Case {
         const char* section;
         const char* value;  // null: no key
@@ -58,20 +58,20 @@ TEST_F(ExtraOptionsTest, OnlyAStoredOneIsOn) {
                 SCOPED_TRACE(variant);
                 SetText(variant);
                 IniFile ini(path_);
-                settings::ExtraOptions read = settings::ReadExtraOptions(ini);
+                settings::BehaviourOptions read = settings::ReadBehaviourOptions(ini);
                 EXPECT_EQ(read.*o.flag, c.on);
-                settings::ExtraOptions others = read;
+                settings::BehaviourOptions others = read;
                 others.*o.flag = false;
-                EXPECT_EQ(others, settings::ExtraOptions{}) << "another option's key";
+                EXPECT_EQ(others, settings::BehaviourOptions{}) << "another option's key";
             }
         }
 }
 
-TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
+TEST_F(BehaviourOptionsTest, OptionsAndRoundRoundTrip) {
     SetText("[Image]\r\nInterval=4\r\n");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true, false, true, false, false, true, {}});
+        settings::WriteBehaviourOptions(update, {true, false, true, false, false, true, {}});
         settings::WriteRound(update, {"C:\\Картинки\\", 7, 0xFFFFFFF0u, 3, std::nullopt});
         update.Commit();
     }
@@ -82,7 +82,8 @@ TEST_F(ExtraOptionsTest, OptionsAndRoundRoundTrip) {
     EXPECT_EQ(ini.ReadString("Extras", "StayOutOfTheWay"), "0");
     EXPECT_EQ(ini.ReadString("Extras", "AllFormats"), "0");
     EXPECT_EQ(ini.ReadString("Extras", "Smoothing"), "1");
-    EXPECT_EQ(settings::ReadExtraOptions(ini), (settings::ExtraOptions{true, false, true, false, false, true, {}}));
+    EXPECT_EQ(settings::ReadBehaviourOptions(ini),
+              (settings::BehaviourOptions{true, false, true, false, false, true, {}}));
     std::optional<settings::StoredRound> round = settings::ReadRound(ini);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->folder, "C:\\Картинки\\");
@@ -142,27 +143,27 @@ TEST(KeyCombinationText, ReadsWhatItWritesAndRefusesTheRest) {
     }
 }
 
-TEST_F(ExtraOptionsTest, CombinationsRoundTripAndABadOneIsTheDefault) {
+TEST_F(BehaviourOptionsTest, CombinationsRoundTripAndABadOneIsTheDefault) {
     SetText("[Extras]\r\nHotkeyNext=Ctrl+Alt+\r\nHotkeyPause=Ctrl+Alt+Pause\r\n");
     {
         IniFile ini(path_);
-        EXPECT_EQ(settings::ReadExtraOptions(ini).hotkeyCombinations, settings::HotkeyCombinations{});
+        EXPECT_EQ(settings::ReadBehaviourOptions(ini).hotkeyCombinations, settings::HotkeyCombinations{});
     }
-    settings::ExtraOptions options;
+    settings::BehaviourOptions options;
     options.hotkeys = true;
     options.hotkeyCombinations.next = {0x78, true, false, true};
     options.hotkeyCombinations.previous = {};
     options.hotkeyCombinations.pause = {'P', false, true, true};
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, options);
+        settings::WriteBehaviourOptions(update, options);
         update.Commit();
     }
     IniFile ini(path_);
     EXPECT_EQ(ini.ReadString("Extras", "HotkeyNext"), "Ctrl+Shift+120");
     EXPECT_EQ(ini.ReadString("Extras", "HotkeyPrevious"), "None");
     EXPECT_EQ(ini.ReadString("Extras", "HotkeyPause"), "Alt+Shift+P");
-    EXPECT_EQ(settings::ReadExtraOptions(ini), options);
+    EXPECT_EQ(settings::ReadBehaviourOptions(ini), options);
     // The defaults are written as such.
     const settings::HotkeyCombinations defaults;
     EXPECT_EQ(settings::CombinationText(defaults.next), "Ctrl+Alt+39");
@@ -170,7 +171,7 @@ TEST_F(ExtraOptionsTest, CombinationsRoundTripAndABadOneIsTheDefault) {
     EXPECT_EQ(settings::CombinationText(defaults.pause), "Ctrl+Alt+19");
 }
 
-TEST_F(ExtraOptionsTest, ARoundWithAMissingOrBrokenNumberIsNone) {
+TEST_F(BehaviourOptionsTest, ARoundWithAMissingOrBrokenNumberIsNone) {
     for (const char* text : {"[Extras]\r\nRoundCount=7\r\nRoundSeed=1\r\n",
                              "[Extras]\r\nRoundCount=x\r\nRoundSeed=1\r\nRoundPosition=0\r\n",
                              "[Extras]\r\nRoundCount=7\r\nRoundSeed=\r\nRoundPosition=0\r\n", ""}) {
@@ -184,7 +185,7 @@ TEST_F(ExtraOptionsTest, ARoundWithAMissingOrBrokenNumberIsNone) {
 // The list's fingerprint: 16 hexadecimal digits, either case; anything else is no
 // list, which leaves the rest of the round as it reads. Written with the round, and
 // gone with ForgetRound, which leaves every other key.
-TEST_F(ExtraOptionsTest, TheRoundsListIsSixteenHexadecimalDigits) {
+TEST_F(BehaviourOptionsTest, TheRoundsListIsSixteenHexadecimalDigits) {
     const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
         {"0123456789ABCDEF", 0x0123456789ABCDEFull},
         {"fedcba9876543210", 0xFEDCBA9876543210ull},
@@ -223,7 +224,7 @@ TEST_F(ExtraOptionsTest, TheRoundsListIsSixteenHexadecimalDigits) {
     EXPECT_EQ(IniFile(path_).ReadString("Extras", "RoundPosition"), "4");
     {
         SettingsUpdate update(path_);
-        settings::WriteExtraOptions(update, {true, false, false, false, false, false});
+        settings::WriteBehaviourOptions(update, {true, false, false, false, false, false});
         settings::WriteRound(update, {"C:\\p\\", 7, 1, 3, 5ull});
         update.Commit();
     }

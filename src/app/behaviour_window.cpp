@@ -1,4 +1,4 @@
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 
 #include <commctrl.h>
 
@@ -42,7 +42,7 @@ settings::KeyCombination CombinationOf(WORD value) {
 
 }  // namespace
 
-OptionsWindow::OptionsWindow(MainWindow& mainWindow)
+BehaviourWindow::BehaviourWindow(MainWindow& mainWindow)
     : ui::Form("Дополнительно", 252, 301),
       group_(*this, {1, 1, 249, 298}, ""),
       noRepeatsBox_(group_, {8, 16, 233, 17}, "Без повторов"),
@@ -80,9 +80,9 @@ OptionsWindow::OptionsWindow(MainWindow& mainWindow)
     };
 }
 
-void OptionsWindow::LoadStoredOptions() {
+void BehaviourWindow::LoadStoredOptions() {
     settings::IniFile ini = settings::SettingsFile();
-    settings::ExtraOptions stored = settings::ReadExtraOptions(ini);
+    settings::BehaviourOptions stored = settings::ReadBehaviourOptions(ini);
     noRepeatsBox_.SetChecked(stored.noRepeats);
     hotkeysBox_.SetChecked(stored.hotkeys);
     nextKeyEdit_.SetValue(ControlValue(stored.hotkeyCombinations.next));
@@ -96,32 +96,32 @@ void OptionsWindow::LoadStoredOptions() {
     ShowTakenHotkeys();
 }
 
-void OptionsWindow::ShowTakenHotkeys() {
+void BehaviourWindow::ShowTakenHotkeys() {
     std::string names;
     for (const std::string& name : main_.TakenHotkeys()) names += (names.empty() ? "" : ", ") + name;
     hotkeysTakenText_.SetCaption(names.empty() ? "" : "Занято другой программой:");
     hotkeysTakenNames_.SetCaption(names);
 }
 
-void OptionsWindow::EnableHotkeyEdits() {
+void BehaviourWindow::EnableHotkeyEdits() {
     for (ui::ChildControl* control : std::initializer_list<ui::ChildControl*>{
              &nextKeyLabel_, &nextKeyEdit_, &previousKeyLabel_, &previousKeyEdit_, &pauseKeyLabel_, &pauseKeyEdit_})
         control->SetEnabled(hotkeysBox_.Checked());
 }
 
-void OptionsWindow::ShowExcludedCount() {
+void BehaviourWindow::ShowExcludedCount() {
     int count = main_.ExcludedCount();
     excludedText_.SetCaption("Исключено картинок: " + std::to_string(count));
     returnAllButton_.SetEnabled(count > 0);
 }
 
-void OptionsWindow::ReturnAll() {
+void BehaviourWindow::ReturnAll() {
     main_.ReturnExcluded();
     ShowExcludedCount();
 }
 
-settings::ExtraOptions OptionsWindow::CurrentOptions() const {
-    settings::ExtraOptions options;
+settings::BehaviourOptions BehaviourWindow::CurrentOptions() const {
+    settings::BehaviourOptions options;
     options.noRepeats = noRepeatsBox_.Checked();
     options.hotkeys = hotkeysBox_.Checked();
     options.hotkeyCombinations.next = CombinationOf(nextKeyEdit_.Value());
@@ -134,12 +134,12 @@ settings::ExtraOptions OptionsWindow::CurrentOptions() const {
     return options;
 }
 
-void OptionsWindow::Apply() {
-    const settings::ExtraOptions options = CurrentOptions();
+void BehaviourWindow::Apply() {
+    const settings::BehaviourOptions options = CurrentOptions();
     settings::SettingsUpdate update(settings::SettingsFilePath());
-    settings::WriteExtraOptions(update, options);
+    settings::WriteBehaviourOptions(update, options);
     update.Commit();
-    main_.SetExtraOptions(options);
+    main_.SetBehaviour(options);
     ShowTakenHotkeys();
 }
 

@@ -1,9 +1,9 @@
-// The options window "Дополнительно": the options beyond the settings window's, with
+// The behaviour window "Дополнительно": the options beyond the settings window's, with
 // an Apply of its own. Nothing previews: closing it undoes nothing, and what was
 // applied stays in force.
 #pragma once
 
-#include "settings/extra_options.h"
+#include "settings/behaviour_options.h"
 #include "ui/child_controls.h"
 #include "ui/form.h"
 
@@ -15,10 +15,10 @@ namespace app {
 
 class MainWindow;
 
-class OptionsWindow : public ui::Form {
+class BehaviourWindow : public ui::Form {
 public:
     // Builds the window hidden.
-    explicit OptionsWindow(MainWindow& mainWindow);
+    explicit BehaviourWindow(MainWindow& mainWindow);
 
     // The count of excluded pictures shown anew.
     void ShowExcludedCount();
@@ -63,7 +63,7 @@ private:
     // Stores every option in one save, then puts them into force. A save that fails
     // changes nothing.
     void Apply();
-    settings::ExtraOptions CurrentOptions() const;
+    settings::BehaviourOptions CurrentOptions() const;
     MainWindow& main_;
 };
 

@@ -1,4 +1,4 @@
-#include "slideshow/scan_folder.h"
+#include "slideshow/folder_walk.h"
 
 #include <windows.h>
 
@@ -146,12 +146,12 @@ AfterFolder AtMostEvery(std::chrono::milliseconds period, AfterFolder step) {
     };
 }
 
-void ScanFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
+void WalkFolder(const std::string& folder, PictureList& list, const graphics::PictureFormats& formats,
                 const AfterFolder& afterEachFolder) {
     Walk(list, formats, afterEachFolder).Folder(folder);
 }
 
-void ScanFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
+void WalkFolderBelow(const std::string& start, const std::string& folder, PictureList& list,
                      const graphics::PictureFormats& formats, const AfterFolder& afterEachFolder) {
     Walk(list, formats, afterEachFolder).FolderBelow(start, folder);
 }

@@ -1,4 +1,4 @@
-// The options window and the slideshow's additions on the real main window: no
+// The behaviour window and the slideshow's additions on the real main window: no
 // repeats, back and forth, and a settings file of today left as it is.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options_window.h"
+#include "app/behaviour_window.h"
 #include "app/settings_window.h"
 #include "app/user_busy.h"
 #include "base/text.h"
@@ -28,7 +28,7 @@
 namespace testing_support {
 namespace {
 
-using app::OptionsWindow;
+using app::BehaviourWindow;
 
 std::string Stored(const std::string& section, const std::string& key) {
     return settings::IniFile(settings::SettingsFilePath()).ReadString(section, key);
@@ -36,7 +36,7 @@ std::string Stored(const std::string& section, const std::string& key) {
 
 std::vector<std::uint8_t> SettingsBytes() { return ReadFileBytes(settings::SettingsFilePath()); }
 
-class ExtrasTest : public MainWindowTest {
+class BehaviourTest : public MainWindowTest {
 protected:
     // Seven pictures; the file of today with the given lines after it.
     void SetUp() override {
@@ -77,9 +77,9 @@ protected:
     std::time_t second_ = 1700000000;
 };
 
-// ---- the options window ----------------------------------------------------------
+// ---- the behaviour window ----------------------------------------------------------
 
-TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
+TEST_F(BehaviourTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
     Start(Today());
     app::SettingsWindow& s = *Main().settingsWindow_;
     EXPECT_EQ(Parts(s).moreButton_.Text(), "Дополнительно…");  // the one-character ellipsis
@@ -100,84 +100,84 @@ TEST_F(ExtrasTest, MoreButtonSitsInFreeSpaceAndOpensTheOptionsWindow) {
         RECT r{b.left, b.top, b.left + b.width, b.top + b.height}, overlap;
         EXPECT_FALSE(IntersectRect(&overlap, &r, &moreRect)) << c->Text();
     }
-    EXPECT_FALSE(Main().optionsWindow_->Visible());
+    EXPECT_FALSE(Main().behaviourWindow_->Visible());
     form_->ShowSettingsWindow();
     Click(Parts(s).moreButton_);
-    ASSERT_TRUE(Main().optionsWindow_->Visible());
-    EXPECT_EQ(Main().optionsWindow_->Caption(), "Дополнительно");
-    EXPECT_EQ(Main().optionsWindow_->GetBorderStyle(), ui::BorderStyle::ToolWindow);
-    // The stored main window stays on top; the options window keeps above it.
+    ASSERT_TRUE(Main().behaviourWindow_->Visible());
+    EXPECT_EQ(Main().behaviourWindow_->Caption(), "Дополнительно");
+    EXPECT_EQ(Main().behaviourWindow_->GetBorderStyle(), ui::BorderStyle::ToolWindow);
+    // The stored main window stays on top; the behaviour window keeps above it.
     ASSERT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
-    EXPECT_NE(GetWindowLongPtrW(Main().optionsWindow_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetWindowLongPtrW(Main().behaviourWindow_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     // Centred over the main window, as the settings window is.
-    EXPECT_EQ(Main().optionsWindow_->Left(),
-              std::max(0, form_->Left() + (form_->Width() - Main().optionsWindow_->Width()) / 2));
-    EXPECT_EQ(Main().optionsWindow_->Top(),
-              std::max(0, form_->Top() + (form_->Height() - Main().optionsWindow_->Height()) / 2));
-    EXPECT_FALSE(Options().noRepeatsBox_.Checked());
-    EXPECT_EQ(Options().noRepeatsBox_.Text(), "Без повторов");
+    EXPECT_EQ(Main().behaviourWindow_->Left(),
+              std::max(0, form_->Left() + (form_->Width() - Main().behaviourWindow_->Width()) / 2));
+    EXPECT_EQ(Main().behaviourWindow_->Top(),
+              std::max(0, form_->Top() + (form_->Height() - Main().behaviourWindow_->Height()) / 2));
+    EXPECT_FALSE(Behaviour().noRepeatsBox_.Checked());
+    EXPECT_EQ(Behaviour().noRepeatsBox_.Text(), "Без повторов");
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
-TEST_F(ExtrasTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
+TEST_F(BehaviourTest, ApplyStoresTheSectionAndCloseUndoesNothing) {
     Start(Today());
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    Options().noRepeatsBox_.SetChecked(true);
-    EXPECT_FALSE(Main().extras_.noRepeats);  // nothing before Apply
-    Click(Options().applyButton_);
+    Behaviour().noRepeatsBox_.SetChecked(true);
+    EXPECT_FALSE(Main().behaviour_.noRepeats);  // nothing before Apply
+    Click(Behaviour().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "1");
-    EXPECT_TRUE(Main().extras_.noRepeats);
-    SendMessageW(Main().optionsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(Main().behaviour_.noRepeats);
+    SendMessageW(Main().behaviourWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     PumpMessagesFor(20);
-    EXPECT_FALSE(Main().optionsWindow_->Visible());
-    EXPECT_TRUE(Main().extras_.noRepeats);
+    EXPECT_FALSE(Main().behaviourWindow_->Visible());
+    EXPECT_TRUE(Main().behaviour_.noRepeats);
     // Shown again, the box shows what is stored; switched off and applied, it is off.
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_TRUE(Options().noRepeatsBox_.Checked());
-    Options().noRepeatsBox_.SetChecked(false);
-    Click(Options().applyButton_);
+    EXPECT_TRUE(Behaviour().noRepeatsBox_.Checked());
+    Behaviour().noRepeatsBox_.SetChecked(false);
+    Click(Behaviour().applyButton_);
     EXPECT_EQ(Stored("Extras", "NoRepeats"), "0");
-    EXPECT_FALSE(Main().extras_.noRepeats);
+    EXPECT_FALSE(Main().behaviour_.noRepeats);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
 // "Все форматы изображений" and "Сглаживание": stored by Apply, put into force at
 // once: the folder walked again with the system's formats (the count in the caption),
 // the view smoothing; switched off, the list is JPEG and BMP again.
-TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
+TEST_F(BehaviourTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
     pictureDir_.AddFile("лист.png", EncodeWithSystem(GUID_ContainerFormatPng, {SolidFrame(4, 4, 0xFF3050A0)}));
     const EncodedFrame oneColour{2, 2, {0, 0, 0, 0}, {0xFF102030}};
     pictureDir_.AddFile("кадр.gif", EncodeWithSystem(GUID_ContainerFormatGif, {oneColour}));
     pictureDir_.AddFile("notes.txt", std::string("-"));
     Start(Today());
     ASSERT_EQ(Main().slideshow_.List().Count(), 7);
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_EQ(Options().allFormatsBox_.Text(), "Все форматы изображений");
-    EXPECT_EQ(Options().smoothingBox_.Text(), "Сглаживание");
-    EXPECT_FALSE(Options().allFormatsBox_.Checked());
-    EXPECT_FALSE(Options().smoothingBox_.Checked());
+    EXPECT_EQ(Behaviour().allFormatsBox_.Text(), "Все форматы изображений");
+    EXPECT_EQ(Behaviour().smoothingBox_.Text(), "Сглаживание");
+    EXPECT_FALSE(Behaviour().allFormatsBox_.Checked());
+    EXPECT_FALSE(Behaviour().smoothingBox_.Checked());
     struct Step {
         bool allFormats, smoothing;
         int count;
     } steps[] = {{true, false, 9}, {true, true, 9}, {false, true, 7}, {false, false, 7}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.allFormats) + std::to_string(s.smoothing));
-        Options().allFormatsBox_.SetChecked(s.allFormats);
-        Options().smoothingBox_.SetChecked(s.smoothing);
-        Click(Options().applyButton_);
+        Behaviour().allFormatsBox_.SetChecked(s.allFormats);
+        Behaviour().smoothingBox_.SetChecked(s.smoothing);
+        Click(Behaviour().applyButton_);
         EXPECT_EQ(Stored("Extras", "AllFormats"), s.allFormats ? "1" : "0");
         EXPECT_EQ(Stored("Extras", "Smoothing"), s.smoothing ? "1" : "0");
-        EXPECT_EQ(Main().extras_.allFormats, s.allFormats);
+        EXPECT_EQ(Main().behaviour_.allFormats, s.allFormats);
         EXPECT_EQ(Main().slideshow_.List().Count(), s.count);
         EXPECT_EQ(form_->Caption(), " [" + std::to_string(s.count) + "]");
         EXPECT_EQ(Main().pictureView_.Smoothing(), s.smoothing);
     }
     // Stored on, a start lists them at once.
-    Options().allFormatsBox_.SetChecked(true);
-    Click(Options().applyButton_);
+    Behaviour().allFormatsBox_.SetChecked(true);
+    Click(Behaviour().applyButton_);
     Restart();
     EXPECT_EQ(Main().slideshow_.List().Count(), 9);
     EXPECT_TRUE(Main().pictureView_.Options().formats.SystemFormats());
@@ -185,24 +185,24 @@ TEST_F(ExtrasTest, AllFormatsWalksAgainAndSmoothingReachesTheView) {
 }
 
 // A file of today: every new option off, no box, and a run that changes pictures,
-// goes back and opens the options window without Apply leaves it byte for byte.
-TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
+// goes back and opens the behaviour window without Apply leaves it byte for byte.
+TEST_F(BehaviourTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
     WriteSettings(Today());
     const std::vector<std::uint8_t> before = SettingsBytes();
     Restart();
     EXPECT_TRUE(createBoxes_.empty());
-    EXPECT_EQ(Main().extras_, settings::ExtraOptions{});
+    EXPECT_EQ(Main().behaviour_, settings::BehaviourOptions{});
     Changes(3);
-    form_->ShowPreviousPicture();
-    form_->ShowOptionsWindow();
+    form_->StepBack();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_FALSE(Options().noRepeatsBox_.Checked());
-    EXPECT_FALSE(Options().hotkeysBox_.Checked());
-    EXPECT_FALSE(Options().watchFolderBox_.Checked());
-    EXPECT_FALSE(Options().stayOutOfTheWayBox_.Checked());
+    EXPECT_FALSE(Behaviour().noRepeatsBox_.Checked());
+    EXPECT_FALSE(Behaviour().hotkeysBox_.Checked());
+    EXPECT_FALSE(Behaviour().watchFolderBox_.Checked());
+    EXPECT_FALSE(Behaviour().stayOutOfTheWayBox_.Checked());
     EXPECT_FALSE(WatchingFolder());
     EXPECT_TRUE(CombinationFree(VK_RIGHT));
-    SendMessageW(Main().optionsWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageW(Main().behaviourWindow_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Destroy();
     EXPECT_EQ(SettingsBytes(), before);
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -210,7 +210,7 @@ TEST_F(ExtrasTest, AFileOfTodayStartsWithEverythingOffAndStaysAsItWas) {
 
 // ---- no repeats ------------------------------------------------------------------
 
-TEST_F(ExtrasTest, SevenChangesShowSevenPictures) {
+TEST_F(BehaviourTest, SevenChangesShowSevenPictures) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     ASSERT_EQ(Main().slideshow_.List().Count(), 7);
     std::vector<std::string> shown = Changes(7);
@@ -223,18 +223,18 @@ TEST_F(ExtrasTest, SevenChangesShowSevenPictures) {
 
 // The same clock second for every change: the round still gives seven, where the
 // designed pick would give one picture seven times.
-TEST_F(ExtrasTest, OneClockSecondStillShowsEveryPicture) {
+TEST_F(BehaviourTest, OneClockSecondStillShowsEveryPicture) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     Main().slideshow_.SetClock([] { return std::time_t(5); });
     std::set<std::string> shown;
     for (int i = 0; i < 7; ++i) {
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
         shown.insert(Main().slideshow_.Current());
     }
     EXPECT_EQ(shown.size(), 7u);
 }
 
-TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
+TEST_F(BehaviourTest, ARestartWithTheSameListContinuesTheRound) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     std::vector<std::string> first = Changes(3);
     Restart();  // the exit keeps the round
@@ -259,7 +259,7 @@ TEST_F(ExtrasTest, ARestartWithTheSameListContinuesTheRound) {
 // The kept round goes on only for the same list: the same number of pictures under
 // other names starts a new round, and so does a kept round written before the list
 // was kept with it (no "RoundList").
-TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
+TEST_F(BehaviourTest, AKeptRoundGoesOnOnlyForTheSameList) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     Changes(3);
     Restart();
@@ -293,7 +293,7 @@ TEST_F(ExtrasTest, AKeptRoundGoesOnOnlyForTheSameList) {
 }
 
 // Off, or missing: the designed pick for the clock's second, whatever was kept.
-TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
+TEST_F(BehaviourTest, OffGivesTheDesignedPick) {
     for (const char* value : std::initializer_list<const char*>{"0", nullptr}) {
         SCOPED_TRACE(value ? value : "missing");
         std::vector<SettingLine> extra = {{"Extras", "RoundFolder", pictureDir_.Path() + "\\"},
@@ -307,7 +307,7 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
             slideshow::RandomPick designed([t] { return t; });
             designed.ReseedFromClock();
             int expected = designed.RandomBelow(7);
-            form_->ShowNextPicture();
+            form_->ShowNewPick();
             EXPECT_EQ(Main().slideshow_.Current(), Main().slideshow_.List()[expected]) << t;
         }
         EXPECT_FALSE(Main().slideshow_.Round().Started());
@@ -316,45 +316,45 @@ TEST_F(ExtrasTest, OffGivesTheDesignedPick) {
 
 // ---- back and forth --------------------------------------------------------------
 
-TEST_F(ExtrasTest, PreviousAndFollowingWalkThePicturesShown) {
+TEST_F(BehaviourTest, PreviousAndFollowingWalkThePicturesShown) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));  // seven different ones in a row
     std::vector<std::string> shown = Changes(3);
     Main().slideshow_.SetInterval(9);
     Main().slideshow_.SetCountdown(2);
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     EXPECT_EQ(Main().slideshow_.Current(), shown[1]);
     EXPECT_EQ(Main().slideshow_.Countdown(), 9);
     EXPECT_EQ(form_->Caption(), " [7] " + shown[1]);
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
-    form_->ShowPreviousPicture();  // nothing older: it stays
+    form_->StepBack();  // nothing older: it stays
     EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
     Main().slideshow_.SetCountdown(2);
-    form_->ShowFollowingPicture();
+    form_->StepForward();
     EXPECT_EQ(Main().slideshow_.Current(), shown[1]);
     EXPECT_EQ(Main().slideshow_.Countdown(), 9);
-    form_->ShowFollowingPicture();
+    form_->StepForward();
     EXPECT_EQ(Main().slideshow_.Current(), shown[2]);
     // Past the newest: a new pick, which is not one of the three.
-    form_->ShowFollowingPicture();
+    form_->StepForward();
     EXPECT_EQ(Main().slideshow_.History().Size(), 4u);
     EXPECT_EQ(std::set<std::string>({shown[0], shown[1], shown[2], Main().slideshow_.Current()}).size(), 4u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
-TEST_F(ExtrasTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
+TEST_F(BehaviourTest, APictureGoneFromTheDiskIsPassedOverWithoutABox) {
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     std::vector<std::string> shown = Changes(3);
     ASSERT_TRUE(DeleteFileW(base::Widen(shown[1]).c_str()));
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
-    form_->ShowFollowingPicture();
+    form_->StepForward();
     EXPECT_EQ(Main().slideshow_.Current(), shown[2]);
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
 // "Предыдущая" finds a picture whose path is past the classic limit of MAX_PATH.
-TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
+TEST_F(BehaviourTest, PreviousFindsAPicturePastTheClassicLimit) {
     const std::string relative = std::string(150, 'a') + "\\" + std::string(150, 'b');
     for (const char* name : {"first.bmp", "second.bmp"})
         pictureDir_.AddFile(relative + "\\" + name, SolidBmp(8, 8, RGB(1, 2, 3)));
@@ -365,7 +365,7 @@ TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
     std::vector<std::string> shown = Changes(2);
     ASSERT_GT(shown[0].size(), 300u);
     ASSERT_NE(shown[0], shown[1]);
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     EXPECT_EQ(Main().slideshow_.Current(), shown[0]);
     EXPECT_EQ(Main().slideshow_.History().Size(), 2u);
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -376,7 +376,7 @@ TEST_F(ExtrasTest, PreviousFindsAPicturePastTheClassicLimit) {
 // The folder stored with its final "\" lists "X\\a.bmp", the folder chooser's answer
 // "X\a.bmp": an exclusion made in either holds in the other, and a line written by
 // hand in either spelling is honoured.
-TEST_F(ExtrasTest, AnExclusionHoldsInEverySpellingOfTheFolder) {
+TEST_F(BehaviourTest, AnExclusionHoldsInEverySpellingOfTheFolder) {
     const std::string folder = pictureDir_.Path();
     Start(Today());
     ASSERT_EQ(Main().slideshow_.Folder(), folder + "\\");
@@ -416,7 +416,7 @@ TEST_F(ExtrasTest, AnExclusionHoldsInEverySpellingOfTheFolder) {
 
 // The round kept by a run that chose its folder (no final "\") resumes at the next
 // start, which reads the folder with its "\".
-TEST_F(ExtrasTest, TheRoundOfAChosenFolderResumes) {
+TEST_F(BehaviourTest, TheRoundOfAChosenFolderResumes) {
     const std::string folder = pictureDir_.Path();
     Start(Today({{"Extras", "NoRepeats", "1"}}));
     slideshow::SetFolderBrowser([&](HWND, const std::string&) { return std::optional<std::string>(folder); });
@@ -446,7 +446,7 @@ int PickAt(std::time_t t, int n) {
 // notification the system never sent) leaves the list without a box, another one is
 // shown, and its folder is walked again: what else went from there goes too, before
 // the watch reports it. Without the watch the box stands.
-TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
+TEST_F(BehaviourTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
     pictureDir_.AddFile("sub\\s1.bmp", SolidBmp(8, 8, RGB(1, 1, 1)));
     pictureDir_.AddFile("sub\\s2.bmp", SolidBmp(8, 8, RGB(2, 2, 2)));
     pictureDir_.AddFile("other\\o1.bmp", SolidBmp(8, 8, RGB(3, 3, 3)));
@@ -480,7 +480,7 @@ TEST_F(ExtrasTest, APictureGoneFromAWatchedFolderLeavesQuietly) {
             ASSERT_TRUE(DeleteFileW(base::Widen(second).c_str()));
         }
         // At once, before the watch's report can come.
-        ui::Guarded([&] { form_->ShowNextPicture(); });
+        ui::Guarded([&] { form_->ShowNewPick(); });
         std::vector<std::string> boxes = TakeErrorBoxes();
         if (!c.watch) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -550,7 +550,7 @@ private:
     base::KernelObject ready_, release_, process_;
 };
 
-TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
+TEST_F(BehaviourTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     std::vector<std::string> shown = Changes(2);
@@ -578,23 +578,23 @@ TEST_F(ExtrasTest, HotkeysFromTheKeyboardChangePauseAndGoBack) {
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
 }
 
-// One combination held by another program: named in the options window, no box, and
+// One combination held by another program: named in the behaviour window, no box, and
 // the others still work; once the other program lets it go, Apply takes it.
-TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
+TEST_F(BehaviourTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     CombinationHeldElsewhere holder(VK_RIGHT);
     ASSERT_TRUE(holder.Started());
     ASSERT_FALSE(CombinationFree(VK_RIGHT));
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
     EXPECT_TRUE(createBoxes_.empty());
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_TRUE(Options().hotkeysBox_.Checked());
-    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "Занято другой программой:");
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Alt+Вправо");
+    EXPECT_TRUE(Behaviour().hotkeysBox_.Checked());
+    EXPECT_EQ(Behaviour().hotkeysTakenText_.Text(), "Занято другой программой:");
+    EXPECT_EQ(Behaviour().hotkeysTakenNames_.Text(), "Ctrl+Alt+Вправо");
     // Inside the window, below its box.
-    const ui::Bounds names = Options().hotkeysTakenNames_.GetBounds();
-    EXPECT_LE(names.left + names.width, Options().group_.GetBounds().width);
-    EXPECT_GT(names.top, Options().hotkeysBox_.GetBounds().top);
+    const ui::Bounds names = Behaviour().hotkeysTakenNames_.GetBounds();
+    EXPECT_LE(names.left + names.width, Behaviour().group_.GetBounds().width);
+    EXPECT_GT(names.top, Behaviour().hotkeysBox_.GetBounds().top);
 
     std::vector<std::string> shown = Changes(2);
     ASSERT_TRUE(PressWithCtrlAlt(VK_LEFT));
@@ -602,16 +602,16 @@ TEST_F(ExtrasTest, ACombinationAnotherProgramHoldsIsNamedAndTheOthersWork) {
     EXPECT_FALSE(CombinationFree(VK_PAUSE));
 
     holder.Release();
-    Click(Options().applyButton_);
-    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "");
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
+    Click(Behaviour().applyButton_);
+    EXPECT_EQ(Behaviour().hotkeysTakenText_.Text(), "");
+    EXPECT_EQ(Behaviour().hotkeysTakenNames_.Text(), "");
     EXPECT_FALSE(CombinationFree(VK_RIGHT));
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));
     EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }));
 
     // Switched off and applied: every combination is free again, and stored off.
-    Options().hotkeysBox_.SetChecked(false);
-    Click(Options().applyButton_);
+    Behaviour().hotkeysBox_.SetChecked(false);
+    Click(Behaviour().applyButton_);
     EXPECT_EQ(Stored("Extras", "Hotkeys"), "0");
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -628,45 +628,45 @@ bool Free(UINT modifiers, UINT key) {
 // The hot-key control's value of a combination: the key, then the HOTKEYF_ flags.
 constexpr WORD ControlValue(BYTE key, BYTE flags) { return MAKEWORD(key, flags); }
 
-// Combinations of the user's choice: typed into the options window's hot-key
+// Combinations of the user's choice: typed into the behaviour window's hot-key
 // controls, stored by Apply in [Extras], registered at once in place of the defaults
 // (which are let go), working from the keyboard, shown again by the next run, and a
 // chosen one another program holds named under the box.
-TEST_F(ExtrasTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
+TEST_F(BehaviourTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}}));
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
     // The defaults, as the system's control holds them.
-    EXPECT_EQ(Options().nextKeyEdit_.Value(), ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
-    EXPECT_EQ(Options().previousKeyEdit_.Value(), ControlValue(VK_LEFT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
-    EXPECT_EQ(Options().pauseKeyEdit_.Value(), ControlValue(VK_PAUSE, HOTKEYF_CONTROL | HOTKEYF_ALT));
-    for (ui::HotkeyEdit* c : {&Options().nextKeyEdit_, &Options().previousKeyEdit_, &Options().pauseKeyEdit_})
+    EXPECT_EQ(Behaviour().nextKeyEdit_.Value(), ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Behaviour().previousKeyEdit_.Value(), ControlValue(VK_LEFT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Behaviour().pauseKeyEdit_.Value(), ControlValue(VK_PAUSE, HOTKEYF_CONTROL | HOTKEYF_ALT));
+    for (ui::HotkeyEdit* c : {&Behaviour().nextKeyEdit_, &Behaviour().previousKeyEdit_, &Behaviour().pauseKeyEdit_})
         EXPECT_TRUE(c->Enabled());
 
     // Typed on the keyboard into the control of the next picture; the previous one's
     // cleared (no combination); the pause's set through the control.
-    SetForegroundWindow(Main().optionsWindow_->Handle());
-    Options().nextKeyEdit_.SetFocus();
-    ASSERT_TRUE(Options().nextKeyEdit_.Focused());
+    SetForegroundWindow(Main().behaviourWindow_->Handle());
+    Behaviour().nextKeyEdit_.SetFocus();
+    ASSERT_TRUE(Behaviour().nextKeyEdit_.Focused());
     ASSERT_TRUE(PressCombination({VK_CONTROL, VK_SHIFT}, VK_F9));
     EXPECT_TRUE(PumpMessagesUntil([&] {
-        return Options().nextKeyEdit_.Value() == ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+        return Behaviour().nextKeyEdit_.Value() == ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT);
     })) << std::hex
-        << Options().nextKeyEdit_.Value();
-    Options().previousKeyEdit_.SetValue(0);
-    Options().pauseKeyEdit_.SetValue(ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
-    Click(Options().applyButton_);
+        << Behaviour().nextKeyEdit_.Value();
+    Behaviour().previousKeyEdit_.SetValue(0);
+    Behaviour().pauseKeyEdit_.SetValue(ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
+    Click(Behaviour().applyButton_);
     EXPECT_EQ(Stored("Extras", "HotkeyNext"), "Ctrl+Shift+120");
     EXPECT_EQ(Stored("Extras", "HotkeyPrevious"), "None");
     EXPECT_EQ(Stored("Extras", "HotkeyPause"), "Alt+Shift+P");
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");
+    EXPECT_EQ(Behaviour().hotkeysTakenNames_.Text(), "");
     // The defaults are let go, the chosen ones held.
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE, VK_CANCEL}) EXPECT_TRUE(CombinationFree(key)) << key;
     EXPECT_FALSE(Free(MOD_CONTROL | MOD_SHIFT, VK_F9));
     EXPECT_FALSE(Free(MOD_ALT | MOD_SHIFT, 'P'));
 
     std::vector<std::string> shown = Changes(2);
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     ASSERT_EQ(Main().slideshow_.Current(), shown[0]);
     ASSERT_TRUE(PressCombination({VK_CONTROL, VK_SHIFT}, VK_F9));
     EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }))
@@ -684,21 +684,21 @@ TEST_F(ExtrasTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
     ASSERT_FALSE(Free(MOD_CONTROL | MOD_SHIFT, VK_F9));
     Restart();
     EXPECT_TRUE(createBoxes_.empty());
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_EQ(Options().nextKeyEdit_.Value(), ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT));
-    EXPECT_EQ(Options().previousKeyEdit_.Value(), 0);
-    EXPECT_EQ(Options().pauseKeyEdit_.Value(), ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
-    EXPECT_EQ(Options().hotkeysTakenText_.Text(), "Занято другой программой:");
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "Ctrl+Shift+F9");
+    EXPECT_EQ(Behaviour().nextKeyEdit_.Value(), ControlValue(VK_F9, HOTKEYF_CONTROL | HOTKEYF_SHIFT));
+    EXPECT_EQ(Behaviour().previousKeyEdit_.Value(), 0);
+    EXPECT_EQ(Behaviour().pauseKeyEdit_.Value(), ControlValue('P', HOTKEYF_ALT | HOTKEYF_SHIFT));
+    EXPECT_EQ(Behaviour().hotkeysTakenText_.Text(), "Занято другой программой:");
+    EXPECT_EQ(Behaviour().hotkeysTakenNames_.Text(), "Ctrl+Shift+F9");
     EXPECT_FALSE(Free(MOD_ALT | MOD_SHIFT, 'P'));
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE}) EXPECT_TRUE(CombinationFree(key)) << key;
 
     // Switched off, the controls are disabled and every combination is let go.
-    Options().hotkeysBox_.SetChecked(false);
-    EXPECT_FALSE(Options().nextKeyEdit_.Enabled());
-    EXPECT_FALSE(Options().pauseKeyLabel_.Enabled());
-    Click(Options().applyButton_);
+    Behaviour().hotkeysBox_.SetChecked(false);
+    EXPECT_FALSE(Behaviour().nextKeyEdit_.Enabled());
+    EXPECT_FALSE(Behaviour().pauseKeyLabel_.Enabled());
+    Click(Behaviour().applyButton_);
     EXPECT_TRUE(Free(MOD_ALT | MOD_SHIFT, 'P'));
     EXPECT_EQ(Stored("Extras", "HotkeyPause"), "Alt+Shift+P");  // kept for the next time
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -706,25 +706,26 @@ TEST_F(ExtrasTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
 
 // A stored combination that is missing or no combination is the command's default,
 // without a box; a combination given to two commands belongs to the first of them.
-TEST_F(ExtrasTest, AStoredCombinationThatIsNoneIsTheDefault) {
+TEST_F(BehaviourTest, AStoredCombinationThatIsNoneIsTheDefault) {
     Start(Today({{"Extras", "Hotkeys", "1"},
                  {"Extras", "HotkeyNext", "Ctrl+Alt+"},
                  {"Extras", "HotkeyPrevious", "Ctrl+Ctrl+37"},
                  {"Extras", "HotkeyPause", "Ctrl+Alt+300"}}));
     EXPECT_TRUE(createBoxes_.empty());
-    EXPECT_EQ(Main().extras_.hotkeyCombinations, settings::HotkeyCombinations{});
+    EXPECT_EQ(Main().behaviour_.hotkeyCombinations, settings::HotkeyCombinations{});
     for (UINT key : {VK_RIGHT, VK_LEFT, VK_PAUSE, VK_CANCEL}) EXPECT_FALSE(CombinationFree(key)) << key;
 
     Start(Today(
         {{"Extras", "NoRepeats", "1"}, {"Extras", "Hotkeys", "1"}, {"Extras", "HotkeyPrevious", "ctrl + alt + 39"}}));
     EXPECT_TRUE(createBoxes_.empty());
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    EXPECT_EQ(Options().previousKeyEdit_.Value(), ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
-    EXPECT_EQ(Options().hotkeysTakenNames_.Text(), "");  // its own twice, not another program's
+    EXPECT_EQ(Behaviour().previousKeyEdit_.Value(),
+              ControlValue(VK_RIGHT, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT));
+    EXPECT_EQ(Behaviour().hotkeysTakenNames_.Text(), "");  // its own twice, not another program's
     EXPECT_TRUE(CombinationFree(VK_LEFT));
     std::vector<std::string> shown = Changes(2);
-    form_->ShowPreviousPicture();
+    form_->StepBack();
     ASSERT_TRUE(PressWithCtrlAlt(VK_RIGHT));  // the next picture's, as the first command
     EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.Current() == shown[1]; }))
         << Main().slideshow_.Current();
@@ -733,7 +734,7 @@ TEST_F(ExtrasTest, AStoredCombinationThatIsNoneIsTheDefault) {
 
 // ---- a living folder -------------------------------------------------------------
 
-TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
+TEST_F(BehaviourTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     ASSERT_TRUE(WatchingFolder());
     ASSERT_EQ(form_->Caption(), "Картинки [7]");
@@ -762,7 +763,7 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
     // Every picture listed is one a walk lists, once, and shows without a box.
     for (int i = 0; i < 7; ++i) {
         Main().slideshow_.SetClock([i] { return std::time_t(i); });
-        form_->ShowNextPicture();
+        form_->ShowNewPick();
     }
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
@@ -770,7 +771,7 @@ TEST_F(ExtrasTest, TheWatchedFolderChangesTheListAndTheCaptionsCount) {
 // Pictures that arrive join the round, a picture that leaves drops out of it, and a
 // new round starts only once every listed picture has been shown. A round the folder
 // changed is not kept at exit: its order is no longer its seed's.
-TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
+TEST_F(BehaviourTest, TheRoundSurvivesALivingFolder) {
     Start(Today({{"Extras", "NoRepeats", "1"}, {"Extras", "WatchFolder", "1"}}));
     ASSERT_TRUE(WatchingFolder());
     const std::vector<std::string> first = Changes(3);
@@ -813,7 +814,7 @@ TEST_F(ExtrasTest, TheRoundSurvivesALivingFolder) {
 }
 
 // An excluded picture coming back to the disk stays out of the list.
-TEST_F(ExtrasTest, TheWatchKeepsExcludedPicturesOut) {
+TEST_F(BehaviourTest, TheWatchKeepsExcludedPicturesOut) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     Changes(1);
     const std::string excluded = Main().slideshow_.Current();
@@ -830,7 +831,7 @@ TEST_F(ExtrasTest, TheWatchKeepsExcludedPicturesOut) {
 
 // Thousands of files at once (the notifications overflow, or come in many batches)
 // end in the right count, and the window answers meanwhile.
-TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
+TEST_F(BehaviourTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
     Start(Today({{"Extras", "WatchFolder", "1"}}));
     TempDir elsewhere;
     for (int i = 0; i < 2500; ++i) elsewhere.AddFile("batch\\picture_" + std::to_string(i) + ".jpg", "x");
@@ -849,14 +850,14 @@ TEST_F(ExtrasTest, ThousandsOfFilesAtOnceEndInTheRightCount) {
 
 // Switched on, the folder is walked whole (the list may be behind); switched off, the
 // list stays as it is; another folder chosen is the one watched.
-TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
+TEST_F(BehaviourTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
     Start(Today());
     EXPECT_FALSE(WatchingFolder());
     pictureDir_.AddFile("while off.jpg", "x");
-    form_->ShowOptionsWindow();
+    form_->ShowBehaviourWindow();
     PumpMessagesFor(20);
-    Options().watchFolderBox_.SetChecked(true);
-    Click(Options().applyButton_);
+    Behaviour().watchFolderBox_.SetChecked(true);
+    Click(Behaviour().applyButton_);
     EXPECT_EQ(Stored("Extras", "WatchFolder"), "1");
     EXPECT_TRUE(WatchingFolder());
     EXPECT_TRUE(PumpMessagesUntil([&] { return Main().slideshow_.List().Count() == 8; }));
@@ -873,8 +874,8 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
     other.AddFile("o2.jpg", "x");
     EXPECT_TRUE(PumpMessagesUntil([&] { return form_->Caption() == " [2]"; })) << form_->Caption();
 
-    Options().watchFolderBox_.SetChecked(false);
-    Click(Options().applyButton_);
+    Behaviour().watchFolderBox_.SetChecked(false);
+    Click(Behaviour().applyButton_);
     EXPECT_FALSE(WatchingFolder());
     other.AddFile("o3.jpg", "x");
     PumpMessagesFor(500);
@@ -884,7 +885,7 @@ TEST_F(ExtrasTest, TheWatchFollowsTheOptionAndTheChosenFolder) {
 
 // The folder goes (moved away): the list empties, with no box at the changes that
 // fall due; it comes back: walked and watched again.
-TEST_F(ExtrasTest, AWatchedFolderThatGoesAndComesBack) {
+TEST_F(BehaviourTest, AWatchedFolderThatGoesAndComesBack) {
     TempDir parent, elsewhere;
     const std::string folder = parent.AddDir("shown");
     parent.AddFile("shown\\a.bmp", SolidBmp(8, 8, RGB(1, 1, 1)));
@@ -917,7 +918,7 @@ TEST(UserBusy, TheSystemSaysNotBusyHere) { EXPECT_FALSE(app::SystemSaysUserIsBus
 // What the shell reports, state by state, through the busy question: a full-screen
 // program, a full-screen game and a presentation hold the countdown; quiet time (the
 // first hour after a first log-on or an upgrade) and every other state do not.
-TEST_F(ExtrasTest, OnlyAFullScreenProgramAGameOrAPresentationHoldTheCountdown) {
+TEST_F(BehaviourTest, OnlyAFullScreenProgramAGameOrAPresentationHoldTheCountdown) {
     QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
     app::SetUserBusyQuery([&] { return app::NotificationStateHoldsSlideshow(state); });
     struct ResetQuery {
@@ -949,7 +950,7 @@ TEST_F(ExtrasTest, OnlyAFullScreenProgramAGameOrAPresentationHoldTheCountdown) {
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
-TEST_F(ExtrasTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
+TEST_F(BehaviourTest, WhileTheUserIsBusyTheCountdownWaitsWhereItStopped) {
     bool busy = false;
     app::SetUserBusyQuery([&] { return busy; });
     struct ResetQuery {
