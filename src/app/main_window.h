@@ -114,6 +114,10 @@ public:
     // The options the settings window's Apply puts into force.
     void SetDesktopMode(bool on) { desktopMode_ = on; }
     void SetRealSize(bool on) { realSize_ = on; }
+    bool DesktopMode() const { return desktopMode_; }
+    bool RealSize() const { return realSize_; }
+    // False in full screen.
+    bool Windowed() const { return windowed_; }
     // The interval and the countdown together: the next change comes a whole
     // interval from now.
     void SetInterval(int seconds) { slideshow_.SetInterval(seconds); }

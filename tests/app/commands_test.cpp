@@ -42,7 +42,7 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
     // The user moves and resizes the window first.
     SetWindowPos(form_->Handle(), nullptr, 300, 250, 400, 350, SWP_NOZORDER);
     DoubleClick(50, 50);
-    EXPECT_FALSE(Main().windowed_);
+    EXPECT_FALSE(form_->Windowed());
     EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::None);
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Maximized);
     EXPECT_EQ(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_CAPTION, 0);
@@ -53,7 +53,7 @@ TEST_F(CommandsTest, FullScreenAndBackReturnsToStartupGeometry) {
     EXPECT_EQ(shows_, 1);
 
     DoubleClick(50, 50);
-    EXPECT_TRUE(Main().windowed_);
+    EXPECT_TRUE(form_->Windowed());
     EXPECT_EQ(form_->GetWindowState(), ui::WindowState::Normal);
     EXPECT_NE(GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_EQ(form_->Left(), 100);
@@ -128,10 +128,10 @@ TEST_F(CommandsTest, ButtonsAndLabelShieldThePicture) {
         ASSERT_EQ(form_->ControlAt(at), &s.control);
         browses = 0;
         EXPECT_FALSE(Changed([&] { RightClick(at.x, at.y); }));
-        bool windowed = Main().windowed_;
+        bool windowed = form_->Windowed();
         SendMouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
         SendMouse(WM_LBUTTONUP, at.x, at.y);
-        EXPECT_EQ(Main().windowed_, windowed);
+        EXPECT_EQ(form_->Windowed(), windowed);
         EXPECT_EQ(form_->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
         EXPECT_EQ(browses, s.browses);
     }
@@ -282,7 +282,7 @@ TEST_F(CommandsTest, ErrorBoxDisablesEveryWindowOfTheProgram) {
 // as a windowed tool window.
 TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     DoubleClick(50, 50);
-    ASSERT_FALSE(Main().windowed_);
+    ASSERT_FALSE(form_->Windowed());
     int left = form_->Left(), top = form_->Top();
     int width = form_->ClientWidth(), height = form_->ClientHeight();
     Destroy();
@@ -293,7 +293,7 @@ TEST_F(CommandsTest, ExitInFullScreenStoresTheFullScreenGeometry) {
     EXPECT_EQ(ini.ReadString("WindowSize", "Height"), std::to_string(height));
 
     MainWindow& next = Build();
-    EXPECT_TRUE(Parts(next).windowed_);
+    EXPECT_TRUE(next.Windowed());
     EXPECT_EQ(next.GetBorderStyle(), ui::BorderStyle::SizeToolWin);
     EXPECT_EQ(next.Left(), left);
     EXPECT_EQ(next.ClientWidth(), width);
@@ -307,7 +307,7 @@ TEST_F(CommandsTest, LeavingFullScreenAfterAFailedLoadGoesToTheOrigin) {
     Build().Show();
     DoubleClick(50, 50);
     DoubleClick(50, 50);
-    EXPECT_TRUE(Main().windowed_);
+    EXPECT_TRUE(form_->Windowed());
     EXPECT_EQ(form_->Left(), 0);
     EXPECT_EQ(form_->Top(), 0);
     EXPECT_LT(form_->ClientWidth(), 280);

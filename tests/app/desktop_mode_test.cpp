@@ -113,7 +113,7 @@ TEST_F(DesktopModeCallers, EveryChangeSetsThePictureAsWallpaperAndHidesTheWindow
     for (bool realSize : {false, true})
         for (const Caller& c : Callers()) {
             SCOPED_TRACE(std::string(c.name) + (realSize ? ", real size" : ", stretched"));
-            Parts(f).realSize_ = realSize;
+            f.SetRealSize(realSize);
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
             SetSystemWallpaper(former_);
             testing_support::RemovePath(DesktopGuard::SystemFile());
@@ -231,7 +231,7 @@ TEST_F(DesktopModeTest, FailingChangeKeepsTheWallpaperCaptionHintAndWindow) {
     for (bool realSize : {false, true})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (realSize ? ", real size" : ", stretched"));
-            Parts(f).realSize_ = realSize;
+            f.SetRealSize(realSize);
             c.prepare();
             WriteDesktopValue("WallpaperStyle", TextValue("7"));
             ListOnly(f, {c.picture});

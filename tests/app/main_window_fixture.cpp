@@ -61,11 +61,11 @@ void MainWindowTest::RemoveSettings() {
 }
 
 MainWindowParts MainWindowTest::Parts(MainWindow& w) {
-    return {w.pictureView_,   w.slideTimer_,       w.folderButton_,   w.settingsButton_,  w.pauseButton_,
-            w.pauseLabel_,    w.trayImages_,       w.trayMenu_,       w.nextItem_,        w.previousItem_,
-            w.pauseItem_,     w.openFolderItem_,   w.excludeItem_,    w.settingsItem_,    w.exitItem_,
-            w.trayIcon_,      w.slideshow_,        w.windowed_,       w.desktopMode_,     w.realSize_,
-            w.userWallpaper_, w.windowedGeometry_, w.settingsWindow_, w.behaviourWindow_, w.behaviour_};
+    return {w.pictureView_,     w.slideTimer_,     w.folderButton_,  w.settingsButton_,   w.pauseButton_,
+            w.pauseLabel_,      w.trayImages_,     w.trayMenu_,      w.nextItem_,         w.previousItem_,
+            w.pauseItem_,       w.openFolderItem_, w.excludeItem_,   w.settingsItem_,     w.exitItem_,
+            w.trayIcon_,        w.slideshow_,      w.userWallpaper_, w.windowedGeometry_, w.settingsWindow_,
+            w.behaviourWindow_, w.behaviour_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {

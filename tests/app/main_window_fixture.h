@@ -42,9 +42,6 @@ struct MainWindowParts {
     ui::MenuItem& exitItem_;
     ui::TrayIcon& trayIcon_;
     slideshow::Slideshow& slideshow_;
-    bool& windowed_;
-    bool& desktopMode_;
-    bool& realSize_;
     wallpaper::UserWallpaper& userWallpaper_;
     app::WindowGeometry& windowedGeometry_;
     std::unique_ptr<SettingsWindow>& settingsWindow_;

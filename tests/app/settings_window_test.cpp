@@ -518,7 +518,7 @@ TEST_F(SettingsWindowTest, ShowLoadsTheStoredOptions) {
         EXPECT_EQ(Main().pictureView_.Center(), Ran("center") ? c.checked.center : true);
         EXPECT_EQ(Main().pictureView_.IncrementalDisplay(), Ran("incremental") ? c.checked.incremental : true);
         EXPECT_EQ(TopMost(form_->Handle()), Ran("stayOnTop") ? c.checked.stayOnTop : true);
-        EXPECT_FALSE(Main().desktopMode_);  // Apply's business, as the interval in force
+        EXPECT_FALSE(form_->DesktopMode());  // Apply's business, as the interval in force
         EXPECT_EQ(Main().slideshow_.Interval(), 7);
 
         // A second show while shown reloads nothing.
@@ -564,7 +564,7 @@ TEST_F(SettingsWindowTest, PreviewThenCloseReturnsToTheStoredOptions) {
     EXPECT_EQ(form_->GetFormStyle(), ui::FormStyle::StayOnTop);
     // The other boxes wait for Apply.
     Click(Parts(w).desktopBox_);
-    EXPECT_FALSE(Main().desktopMode_);
+    EXPECT_FALSE(form_->DesktopMode());
     EXPECT_TRUE(Parts(w).restoreBox_.Enabled() && Parts(w).realSizeBox_.Enabled());
     Click(Parts(w).desktopBox_);
     EXPECT_FALSE(Parts(w).restoreBox_.Enabled() || Parts(w).realSizeBox_.Enabled());
@@ -624,9 +624,9 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
                                                    {"strech", "1"},       {"Interval", "7"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(Stored("Image", key), value) << key;
     EXPECT_EQ(Parts(w).intervalEdit_.Text(), "007");
-    EXPECT_TRUE(Main().desktopMode_);
+    EXPECT_TRUE(form_->DesktopMode());
     EXPECT_FALSE(Main().userWallpaper_.RestoreOn());
-    EXPECT_TRUE(Main().realSize_);
+    EXPECT_TRUE(form_->RealSize());
     EXPECT_EQ(Main().slideshow_.Interval(), 7);
     EXPECT_EQ(Main().slideshow_.Countdown(), 7);
     EXPECT_TRUE(w.Visible());  // Apply does not close
@@ -639,8 +639,8 @@ TEST_F(SettingsWindowTest, ApplyThenCloseKeepsWhatWasApplied) {
     EXPECT_TRUE(Main().pictureView_.Center());
     EXPECT_TRUE(Main().pictureView_.IncrementalDisplay());
     EXPECT_TRUE(TopMost(form_->Handle()));
-    EXPECT_TRUE(Main().desktopMode_);
-    EXPECT_TRUE(Main().realSize_);
+    EXPECT_TRUE(form_->DesktopMode());
+    EXPECT_TRUE(form_->RealSize());
     EXPECT_EQ(Main().slideshow_.Interval(), 7);
     EXPECT_EQ(Main().slideshow_.Countdown(), 7);  // a full interval again
     EXPECT_TRUE(TakeErrorBoxes().empty());
@@ -675,9 +675,9 @@ TEST_F(SettingsWindowTest, ApplyStoresDisabledBoxes) {
     EXPECT_EQ(Stored("Image", "desktop"), "0");
     EXPECT_EQ(Stored("Image", "restore"), "1");
     EXPECT_EQ(Stored("Image", "strech"), "1");
-    EXPECT_FALSE(Main().desktopMode_);
+    EXPECT_FALSE(form_->DesktopMode());
     EXPECT_TRUE(Main().userWallpaper_.RestoreOn());
-    EXPECT_TRUE(Main().realSize_);
+    EXPECT_TRUE(form_->RealSize());
     EXPECT_EQ(Main().userWallpaper_.Capture().path, "C:\\Обои\\зима.bmp");
     // Unchecked while disabled, stored as such.
     Parts(w).restoreBox_.SetChecked(false);
@@ -775,8 +775,8 @@ TEST_F(SettingsWindowTest, ApplyWithAnIntervalThatIsNotANumber) {
         EXPECT_EQ(Stored("Image", "desktop"), "1");
         EXPECT_EQ(Stored("Image", "strech"), "1");
         EXPECT_EQ(Stored("Image", "IncrementalDisplay"), "1");
-        EXPECT_TRUE(Main().desktopMode_);
-        EXPECT_TRUE(Main().realSize_);
+        EXPECT_TRUE(form_->DesktopMode());
+        EXPECT_TRUE(form_->RealSize());
         EXPECT_EQ(Stored("Image", "Interval"), "9");
         EXPECT_EQ(Main().slideshow_.Interval(), 7);  // from start-up
         EXPECT_EQ(Main().slideshow_.Countdown(), 5);
@@ -794,15 +794,15 @@ TEST_F(SettingsWindowTest, ApplyWhenTheFileCannotBeWritten) {
     Click(Parts(w).desktopBox_);
     Type(Parts(w).intervalEdit_, "12");
     Main().slideshow_.SetCountdown(5);
-    Main().realSize_ = false;
+    form_->SetRealSize(false);
     Click(Parts(w).realSizeBox_);
     RemoveSettings();
     std::string path = settings::SettingsFilePath();
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));  // every write fails
     Click(Parts(w).applyButton_);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Unable to write to " + path + "."});
-    EXPECT_FALSE(Main().desktopMode_);
-    EXPECT_FALSE(Main().realSize_);
+    EXPECT_FALSE(form_->DesktopMode());
+    EXPECT_FALSE(form_->RealSize());
     EXPECT_EQ(Main().slideshow_.Interval(), 7);
     EXPECT_EQ(Main().slideshow_.Countdown(), 5);
     EXPECT_TRUE(w.Visible());
@@ -1133,8 +1133,8 @@ TEST_F(SettingsWindowTest, EndingTheRunRunsNoCloseEvent) {
 // rest as stored, in the file and on the main window.
 TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChanged) {
     Restart(WithGeometry(WithValue(WithValue(StoredOptions("1", "x", "0"), "restore", "0"), "Proportional", "0")));
-    const bool desktopBefore = Main().desktopMode_, restoreBefore = Main().userWallpaper_.RestoreOn();
-    const bool realSizeBefore = Main().realSize_;
+    const bool desktopBefore = form_->DesktopMode(), restoreBefore = Main().userWallpaper_.RestoreOn();
+    const bool realSizeBefore = form_->RealSize();
     TakeErrorBoxes();
     ShowSettings();
     SettingsWindow& w = *window_;
@@ -1160,16 +1160,16 @@ TEST_F(SettingsWindowTest, ApplyAfterAnIncompleteShowStoresOnlyWhatTheUserChange
     for (const char* key : {"Center", "IncrementalDisplay", "StayOnTop", "desktop", "strech"})
         EXPECT_EQ(Stored("Image", key), "1") << key;
     EXPECT_EQ(Stored("Image", "restore"), "0");
-    EXPECT_EQ(Main().desktopMode_, desktopBefore);
+    EXPECT_EQ(form_->DesktopMode(), desktopBefore);
     EXPECT_EQ(Main().userWallpaper_.RestoreOn(), restoreBefore);
-    EXPECT_EQ(Main().realSize_, realSizeBefore);
+    EXPECT_EQ(form_->RealSize(), realSizeBefore);
     EXPECT_EQ(Main().slideshow_.Interval(), 5);
 
     // A box the user did change is stored, though the show never loaded it.
     Click(Parts(w).desktopBox_);
     Click(Parts(w).applyButton_);
     EXPECT_EQ(Stored("Image", "desktop"), "1");  // checked now, as stored
-    EXPECT_TRUE(Main().desktopMode_);
+    EXPECT_TRUE(form_->DesktopMode());
     EXPECT_EQ(Stored("Image", "restore"), "0");
 
     // A complete show: every value is stored again.

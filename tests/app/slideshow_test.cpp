@@ -70,7 +70,7 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         ASSERT_EQ(Main().slideshow_.List().Count(), 1);
         EXPECT_EQ(Main().slideshow_.List()[0], path);
 
-        Main().desktopMode_ = false;
+        form_->SetDesktopMode(false);
         form_->ShowNewPick();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         EXPECT_EQ(Main().slideshow_.Current(), path);
@@ -83,7 +83,7 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         EXPECT_EQ(std::wstring(caption), base::Widen(" [1] " + path));
 
         RemovePath(DesktopGuard::SystemFile());
-        Main().desktopMode_ = true;
+        form_->SetDesktopMode(true);
         form_->ShowNewPick();
         EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
         const std::vector<std::uint8_t> conv = ReadFileBytes(DesktopGuard::SystemFile());
@@ -91,14 +91,14 @@ TEST_F(SlideshowTest, NamesOfAnyAlphabetAreListedShownNamedAndConverted) {
         EXPECT_EQ(conv[0], 'B');
         EXPECT_EQ(conv[18], 6);  // the picture's width
         EXPECT_EQ(form_->Caption(), " [1] " + path);
-        Main().desktopMode_ = false;
+        form_->SetDesktopMode(false);
     }
 }
 
 TEST_F(SlideshowTest, DesktopModeHidesTheWindowAndLeavesTheView) {
     form_->Show();
     graphics::Picture* before = Main().pictureView_.Picture();
-    Main().desktopMode_ = true;
+    form_->SetDesktopMode(true);
     form_->ShowNewPick();
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(Main().pictureView_.Picture(), before);

@@ -70,12 +70,12 @@ TEST_F(StartupTest, LoadStopsAtTheFirstMissingKey) {
         EXPECT_EQ(TopMost(f), kept >= 9);
         EXPECT_EQ(Parts(f).slideshow_.Interval(), kept >= 10 ? 7 : 4);
         EXPECT_EQ(Parts(f).slideshow_.Countdown(), complete ? 120 : kept >= 10 ? 7 : 4);
-        EXPECT_EQ(Parts(f).desktopMode_, kept >= 11);
+        EXPECT_EQ(f.DesktopMode(), kept >= 11);
         EXPECT_EQ(Parts(f).userWallpaper_.RestoreOn(), kept >= 12);
         EXPECT_EQ(Parts(f).userWallpaper_.Capture().path,
                   kept >= 12 ? std::optional<std::string>(former) : std::nullopt);
-        EXPECT_EQ(Parts(f).realSize_, complete);
-        EXPECT_TRUE(Parts(f).windowed_);
+        EXPECT_EQ(f.RealSize(), complete);
+        EXPECT_TRUE(f.Windowed());
         EXPECT_EQ(Parts(f).slideshow_.List().Count(), complete ? 3 : 0);
         EXPECT_EQ(f.Caption(), complete ? "Картинки [3]" : "Картинки");
         Destroy();
@@ -243,11 +243,11 @@ TEST_F(StartupTest, FlagsOfTwoCountAsOnOnlyWhereNotZeroIsTheTest) {
     EXPECT_TRUE(Parts(f).pictureView_.IncrementalDisplay());
     EXPECT_FALSE(TopMost(f));
     EXPECT_FALSE(Parts(f).userWallpaper_.RestoreOn());
-    EXPECT_FALSE(Parts(f).realSize_);
+    EXPECT_FALSE(f.RealSize());
     Destroy();
     lines[10].value = "2";
     WriteSettings(lines);
-    EXPECT_TRUE(Parts(Build()).desktopMode_);
+    EXPECT_TRUE(Build().DesktopMode());
 }
 
 TEST_F(StartupTest, ExitSavesPositionAndClientSize) {
