@@ -27,6 +27,9 @@ bool IsModifierKey(unsigned key) {
     return (key >= 0x10 && key <= 0x12) || key == 0x5B || key == 0x5C || (key >= 0xA0 && key <= 0xA5);
 }
 
+// The keys a combination's text holds.
+bool IsCombinationKey(unsigned key) { return key >= 1 && key <= 254 && !IsModifierKey(key); }
+
 // A letter or a digit as itself, else decimal digits without sign or leading blanks.
 std::optional<unsigned> ParseKey(const std::string& text) {
     if (text.size() == 1) {
@@ -39,20 +42,22 @@ std::optional<unsigned> ParseKey(const std::string& text) {
         if (c < '0' || c > '9') return std::nullopt;
         key = key * 10 + static_cast<unsigned>(c - '0');
     }
-    if (key < 1 || key > 254 || IsModifierKey(key)) return std::nullopt;
+    if (!IsCombinationKey(key)) return std::nullopt;
     return key;
 }
 
 }  // namespace
 
 std::string CombinationText(const KeyCombination& combination) {
-    if (combination.key == 0) return "None";
+    if (!IsCombinationKey(combination.key)) return "None";
     std::string text;
     if (combination.ctrl) text += "Ctrl+";
     if (combination.alt) text += "Alt+";
     if (combination.shift) text += "Shift+";
     if (IsLetterOrDigit(combination.key))
         text += static_cast<char>(combination.key);
+    else if (combination.key < 10)  // one decimal digit would read as that digit's key
+        text += "0" + std::to_string(combination.key);
     else
         text += std::to_string(combination.key);
     return text;
