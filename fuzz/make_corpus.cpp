@@ -1,6 +1,7 @@
 // Writes the seed files of the fuzz corpus: small valid files of every kind the
-// readers take, and a few large flat JPEGs that decode at a reduced scale. The files are committed; this program makes them again.
-//   make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER
+// readers take, and a few large flat JPEGs that decode at a reduced scale; the texts
+// of the settings file's keys. The files are committed; this program makes them again.
+//   make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER SETTINGS_FOLDER
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -79,6 +80,41 @@ const RleSeed kRleSeeds[] = {
 
 const std::vector<std::uint32_t> kRlePalette = {0x101010, 0xC00000, 0x00C000, 0x0000C0, 0xC0C000};
 
+// Texts of the settings file's keys: hotkey combinations and integers, valid and
+// nearly so, at the limits and long.
+struct TextSeed {
+    const char* name;
+    std::string text;
+};
+
+std::string Repeated(const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+const TextSeed kTextSeeds[] = {
+    {"combination_ctrl_alt_39", "Ctrl+Alt+39"},
+    {"combination_blanks_and_case", " ctrl + ALT + a "},
+    {"combination_every_modifier", "Shift+Alt+Ctrl+120"},
+    {"combination_none", "None"},
+    {"combination_repeated_modifier", "Shift+Shift+A"},
+    {"combination_key_255", "Ctrl+255"},
+    {"combination_modifier_key", "Alt+164"},
+    {"combination_no_key", "Ctrl+Alt+"},
+    {"integer_hex_all_ones", "$FFFFFFFF"},
+    {"integer_minimum", "-2147483648"},
+    {"integer_maximum_plus_one", "2147483648"},
+    {"integer_negated_hex", " -0x80000000"},
+    {"integer_prefix_without_digits", "0x"},
+    {"integer_two_signs", "+-1"},
+    {"long_modifiers", Repeated("Ctrl+", 1000) + "A"},
+    {"long_blanks", Repeated(" ", 2000) + "Alt + 7" + Repeated(" ", 2000)},
+    {"long_leading_zeros", Repeated("0", 4000) + "2147483647"},
+    {"long_hex_leading_zeros", "$" + Repeated("0", 4000) + "FFFFFFFF"},
+    {"long_plus_signs", Repeated("+", 3000)},
+};
+
 // A 16 × 16 gradient with a diagonal edge: colour (R, G, B), grey or C, M, Y, K.
 Bytes Jpeg(int components, testing_support::JpegOptions options, int width = 16, int height = 16) {
     return testing_support::EncodeJpeg(
@@ -106,13 +142,14 @@ Bytes LargeJpeg(int components, testing_support::JpegOptions options, int width,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: make_corpus BMP_FOLDER JPEG_FOLDER EXIF_FOLDER SETTINGS_FOLDER\n");
         return 2;
     }
     const std::string bmp = std::string(argv[1]) + "/";
     const std::string jpeg = std::string(argv[2]) + "/";
     const std::string exif = std::string(argv[3]) + "/";
+    const std::string settings = std::string(argv[4]) + "/";
     bool ok = true;
 
     for (const Format& format : kBmpFormats) {
@@ -183,6 +220,9 @@ int main(int argc, char** argv) {
     };
     for (const ExifSeed& seed : exifSeeds)
         ok = Write(exif + "seed_" + seed.name + ".exif", testing_support::MakeExifSegment(seed.fields).payload) && ok;
+
+    for (const TextSeed& seed : kTextSeeds)
+        ok = Write(settings + "seed_" + seed.name + ".txt", Bytes(seed.text.begin(), seed.text.end())) && ok;
 
     if (!ok) std::fprintf(stderr, "make_corpus: cannot write the corpus files\n");
     return ok ? 0 : 1;

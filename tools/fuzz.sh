@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzing of the readers of outside data in a host build (clang, libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer); see fuzz/CMakeLists.txt.
-#   tools/fuzz.sh bmp|jpeg|exif|header SECONDS
+#   tools/fuzz.sh bmp|jpeg|exif|header|settings SECONDS
 #                                    fuzzes one reader that long (the long runs, by hand)
 #   tools/fuzz.sh check [SECONDS]    the seed files as make_corpus writes them, every
 #                                    committed corpus file through its reader, then a bounded
@@ -20,7 +20,7 @@ source "$ROOT/tools/own-folders.sh"
 FUZZ_BUILD=${ZORVANE_FUZZ_BUILD:-${ZORVANE_BUILD:-$ROOT/build}-fuzz}
 CORPUS="$ROOT/fuzz/corpus"
 CHECK_WORK="$FUZZ_BUILD/check-work"
-READERS="bmp jpeg exif header"
+READERS="bmp jpeg exif header settings"
 # Reports with function names and lines.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
@@ -49,6 +49,8 @@ options() {
     exif) echo "-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=16 -max_len=65533" ;;
     # The header pre-check reads at most a megabyte; its inputs are whole files.
     header) echo "-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=16 -max_len=16384" ;;
+    # A key's text as the settings file gives it: at most 2,047 UTF-16 units.
+    settings) echo "-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=16 -max_len=8192" ;;
   esac
 }
 
@@ -92,10 +94,10 @@ executions() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n1;
 # The committed seed files are what make_corpus writes.
 seeds_current() {
   local fresh="$CHECK_WORK/seeds" reader file stale=0
-  mkdir -p "$fresh/bmp" "$fresh/jpeg" "$fresh/exif"
-  "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg" "$fresh/exif"
+  mkdir -p "$fresh/bmp" "$fresh/jpeg" "$fresh/exif" "$fresh/settings"
+  "$FUZZ_BUILD/make_corpus" "$fresh/bmp" "$fresh/jpeg" "$fresh/exif" "$fresh/settings"
   # The header pre-check's seeds are files kept as they are (the crafted files among them).
-  for reader in bmp jpeg exif; do
+  for reader in bmp jpeg exif settings; do
     for file in "$fresh/$reader"/*; do
       if ! cmp -s "$file" "$CORPUS/$reader/$(basename "$file")"; then
         echo "fuzz: fuzz/corpus/$reader/$(basename "$file") is not what make_corpus writes (tools/fuzz.sh corpus)" >&2
@@ -107,7 +109,7 @@ seeds_current() {
 }
 
 case "${1:-}" in
-  bmp|jpeg|exif|header)
+  bmp|jpeg|exif|header|settings)
     [ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
     build --target "$1_fuzzer"
     run "$1" "$2"
@@ -118,7 +120,8 @@ case "${1:-}" in
     # From the committed corpus alone, so that the check does the same each time.
     own_folder_fresh "$CHECK_WORK" .zorvane-fuzz \
       "Made by tools/fuzz.sh check, which deletes and makes this folder again at each check." || exit 1
-    build --target bmp_fuzzer --target jpeg_fuzzer --target exif_fuzzer --target header_fuzzer --target make_corpus
+    build --target bmp_fuzzer --target jpeg_fuzzer --target exif_fuzzer --target header_fuzzer \
+      --target settings_fuzzer --target make_corpus
     failed=0
     seeds_current || failed=1
     for reader in $READERS; do
@@ -129,8 +132,8 @@ case "${1:-}" in
     ;;
   corpus)
     build --target make_corpus
-    mkdir -p "$CORPUS/exif"
-    "$FUZZ_BUILD/make_corpus" "$CORPUS/bmp" "$CORPUS/jpeg" "$CORPUS/exif"
+    mkdir -p "$CORPUS/exif" "$CORPUS/settings"
+    "$FUZZ_BUILD/make_corpus" "$CORPUS/bmp" "$CORPUS/jpeg" "$CORPUS/exif" "$CORPUS/settings"
     echo "fuzz: seed files written to $CORPUS"
     ;;
   *) usage ;;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/ini_file.h"
+#include "settings/key_combination.h"
 #include "settings/settings_update.h"
 
 namespace settings {
@@ -39,16 +40,6 @@ inline constexpr const char* kHotkeyNextKey = "HotkeyNext";
 inline constexpr const char* kHotkeyPreviousKey = "HotkeyPrevious";
 inline constexpr const char* kHotkeyPauseKey = "HotkeyPause";
 
-// A key combination: a virtual-key code with the modifier keys held with it. Key 0 is
-// no combination.
-struct KeyCombination {
-    unsigned key = 0;
-    bool ctrl = false;
-    bool alt = false;
-    bool shift = false;
-    bool operator==(const KeyCombination&) const = default;
-};
-
 // The virtual-key codes of the default combinations (VK_RIGHT, VK_LEFT, VK_PAUSE).
 inline constexpr unsigned kRightArrowKey = 0x27;
 inline constexpr unsigned kLeftArrowKey = 0x25;
@@ -62,17 +53,6 @@ struct HotkeyCombinations {
     KeyCombination pause{kPauseKey, true, true, false};
     bool operator==(const HotkeyCombinations&) const = default;
 };
-
-// A combination as the settings file keeps it: the modifiers "Ctrl", "Alt" and
-// "Shift" in this order, then the key, joined by "+"; a letter or a digit key as
-// itself, any other key as its virtual-key code in decimal ("Ctrl+Alt+39" is
-// Ctrl+Alt+Right). No combination is "None".
-std::string CombinationText(const KeyCombination& combination);
-// The text back, also with blanks around its parts, the modifiers in any order and
-// case and a letter in lower case; none for anything else: an empty text, an unknown
-// or repeated modifier, a key code outside 1 to 254 or one of the modifier keys
-// themselves.
-std::optional<KeyCombination> ParseCombination(const std::string& text);
 
 struct BehaviourOptions {
     bool noRepeats = false;
