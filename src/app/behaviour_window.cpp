@@ -37,7 +37,9 @@ settings::KeyCombination CombinationOf(WORD value) {
     c.ctrl = (flags & HOTKEYF_CONTROL) != 0;
     c.alt = (flags & HOTKEYF_ALT) != 0;
     c.shift = (flags & HOTKEYF_SHIFT) != 0;
-    return c;
+    // A key the settings file cannot hold (a modifier key alone, a code past 254) is
+    // no combination here either: what is in force is what the next run reads back.
+    return settings::ParseCombination(settings::CombinationText(c)).value_or(settings::KeyCombination{});
 }
 
 }  // namespace

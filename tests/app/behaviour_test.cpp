@@ -704,6 +704,24 @@ TEST_F(BehaviourTest, CombinationsTheUserChoseAreStoredRegisteredAndPressed) {
     EXPECT_TRUE(TakeErrorBoxes().empty());
 }
 
+// A key the file cannot hold (a Windows key alone, code 255) is no combination, in
+// force as in the file, so the next run holds what this one held.
+TEST_F(BehaviourTest, AKeyNoTextHoldsIsNoCombination) {
+    Start(Today({{"Extras", "Hotkeys", "1"}}));
+    form_->ShowBehaviourWindow();
+    PumpMessagesFor(20);
+    Behaviour().nextKeyEdit_.SetValue(ControlValue(VK_LWIN, HOTKEYF_CONTROL));
+    Behaviour().pauseKeyEdit_.SetValue(ControlValue(255, HOTKEYF_ALT));
+    Click(Behaviour().applyButton_);
+    EXPECT_EQ(Stored("Extras", "HotkeyNext"), "None");
+    EXPECT_EQ(Stored("Extras", "HotkeyPause"), "None");
+    EXPECT_EQ(Main().behaviour_.hotkeyCombinations.next, settings::KeyCombination{});
+    EXPECT_EQ(Main().behaviour_.hotkeyCombinations.pause, settings::KeyCombination{});
+    EXPECT_TRUE(Free(MOD_CONTROL, VK_LWIN));
+    EXPECT_TRUE(Free(MOD_ALT, 255));
+    EXPECT_TRUE(TakeErrorBoxes().empty());
+}
+
 // A stored combination that is missing or no combination is the command's default,
 // without a box; a combination given to two commands belongs to the first of them.
 TEST_F(BehaviourTest, AStoredCombinationThatIsNoneIsTheDefault) {
