@@ -26,6 +26,23 @@ protected:
         pictureDir_.AddFile("sub\\three.JPEG", SolidBmp(4, 4, RGB(0, 0, 255)));
         pictureDir_.AddFile("readme.txt", "x");
     }
+    // The window as designed: its place and size, its caption, the countdown and interval
+    // of the construction, an empty list and the built-in picture.
+    static void ExpectTheDesignedWindow(MainWindow& f) {
+        EXPECT_EQ(f.Left(), 800);
+        EXPECT_EQ(f.Top(), 160);
+        EXPECT_EQ(f.Width(), 288);
+        EXPECT_EQ(f.Height(), 276);
+        EXPECT_EQ(f.Caption(), "Картинки");
+        const slideshow::Slideshow& show = f.Slides();
+        EXPECT_EQ(show.Countdown(), 4);
+        EXPECT_EQ(show.Interval(), 4);
+        EXPECT_EQ(show.List().Count(), 0);
+        const graphics::Picture* picture = Parts(f).pictureView_.Picture();
+        ASSERT_NE(picture, nullptr);  // the built-in picture
+        EXPECT_EQ(picture->Width(), 768);
+        EXPECT_EQ(picture->Height(), 576);
+    }
 };
 
 // The settings file cut after each key: what was applied, and what ran after.
@@ -92,17 +109,8 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileIsNoError) {
     ASSERT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
     MainWindow& f = Restart();
     EXPECT_EQ(createBoxes_, std::vector<std::string>{});
-    EXPECT_EQ(f.Left(), 800);
-    EXPECT_EQ(f.Top(), 160);
-    EXPECT_EQ(f.Width(), 288);
-    EXPECT_EQ(f.Height(), 276);
-    EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);
-    EXPECT_EQ(Parts(f).slideshow_.Interval(), 4);
-    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
+    ExpectTheDesignedWindow(f);
     EXPECT_EQ(Parts(f).slideshow_.Folder(), "");
-    ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
-    EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
     const std::string hint = Parts(f).folderButton_.Hint();
     EXPECT_EQ(hint.substr(0, hint.find('\n')), "Выбрать папку");
     EXPECT_NE(hint.find("папку с картинками"), std::string::npos) << hint;
@@ -178,18 +186,8 @@ TEST_F(StartupTest, AnEmptySettingsFileStillSaysWhatIsMissing) {
     EXPECT_EQ(createBoxes_, std::vector<std::string>{kNoValue});
     EXPECT_EQ(LastErrorBoxCaption(), "Zorvane");
     EXPECT_EQ(Parts(f).folderButton_.Hint(), "Выбрать папку");
-    EXPECT_EQ(f.Left(), 800);
-    EXPECT_EQ(f.Top(), 160);
-    EXPECT_EQ(f.Width(), 288);
-    EXPECT_EQ(f.Height(), 276);
-    EXPECT_EQ(f.Caption(), "Картинки");
-    EXPECT_EQ(Parts(f).slideshow_.Countdown(), 4);
-    EXPECT_EQ(Parts(f).slideshow_.Interval(), 4);
-    EXPECT_EQ(Parts(f).slideshow_.List().Count(), 0);
+    ExpectTheDesignedWindow(f);
     EXPECT_FALSE(f.Visible());
-    ASSERT_NE(Parts(f).pictureView_.Picture(), nullptr);  // the built-in picture
-    EXPECT_EQ(Parts(f).pictureView_.Picture()->Width(), 768);
-    EXPECT_EQ(Parts(f).pictureView_.Picture()->Height(), 576);
     EXPECT_EQ(ui::Application::Instance().MainForm(), &f);
     Destroy();
     EXPECT_EQ(ui::Application::Instance().MainForm(), nullptr);

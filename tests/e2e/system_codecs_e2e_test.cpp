@@ -10,13 +10,9 @@
 
 #include "fixture_files.h"
 #include "running_program.h"
+#include "support/crafted_system_files.h"
 #include "support/system_encoder.h"
 #include "support/test_support.h"
-
-std::vector<std::uint8_t> Crafted_bomb_png_100000x100000_compressed_zeros();
-std::vector<std::uint8_t> Crafted_cut_tiff_20000x20000_rgb_strips();
-std::vector<std::uint8_t> Crafted_sys1_dds_width_ff000008_383b();
-std::vector<std::uint8_t> Crafted_sys2_ico_height_30000040_4286b();
 
 namespace e2e {
 namespace {
@@ -42,16 +38,7 @@ bool Answers(HWND window) {
 // Each crafted file: one "Bitmap image is not valid" box at each change that picks it,
 // and between them a program that answers, shows its window and ends cleanly.
 TEST(SystemCodecs, EachCraftedFileCostsOneBoxAndTheProgramRunsOn) {
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> (*bytes)();
-    } cases[] = {
-        {"sys1.dds", Crafted_sys1_dds_width_ff000008_383b},
-        {"sys2.ico", Crafted_sys2_ico_height_30000040_4286b},
-        {"bomb.png", Crafted_bomb_png_100000x100000_compressed_zeros},
-        {"cut.tif", Crafted_cut_tiff_20000x20000_rgb_strips},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::CraftedSystemFile& c : testing_support::kCraftedPastTheBudget) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Prepare(dir, c.name, c.bytes());

@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "graphics/declared_size.h"
+#include "support/crafted_system_files.h"
 #include "support/system_encoder.h"
-
-std::vector<std::uint8_t> Crafted_bomb_png_100000x100000_compressed_zeros();
-std::vector<std::uint8_t> Crafted_huge_screen_gif_65535x65535_16x16_frame();
-std::vector<std::uint8_t> Crafted_cut_tiff_20000x20000_rgb_strips();
-std::vector<std::uint8_t> Crafted_sys1_dds_width_ff000008_383b();
-std::vector<std::uint8_t> Crafted_sys2_ico_height_30000040_4286b();
 
 namespace {
 

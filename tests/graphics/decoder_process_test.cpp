@@ -18,13 +18,9 @@
 #include "graphics/wic_codecs.h"
 #include "graphics/wic_picture.h"
 #include "support/canvas.h"
+#include "support/crafted_system_files.h"
 #include "support/system_encoder.h"
 #include "support/test_support.h"
-
-std::vector<std::uint8_t> Crafted_bomb_png_100000x100000_compressed_zeros();
-std::vector<std::uint8_t> Crafted_cut_tiff_20000x20000_rgb_strips();
-std::vector<std::uint8_t> Crafted_sys1_dds_width_ff000008_383b();
-std::vector<std::uint8_t> Crafted_sys2_ico_height_30000040_4286b();
 
 namespace {
 
@@ -152,16 +148,7 @@ TEST_F(DecodingProcess, AProcessThatCrashesHangsOrRunsAwayCostsOnePicture) {
 // codec sees them (the sizes they declare are far past the budget), each one picture
 // lost and nothing else.
 TEST_F(DecodingProcess, CraftedFilesCostTheirPictureAndNothingElse) {
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> (*bytes)();
-    } cases[] = {
-        {"sys1.dds", Crafted_sys1_dds_width_ff000008_383b},
-        {"sys2.ico", Crafted_sys2_ico_height_30000040_4286b},
-        {"bomb.png", Crafted_bomb_png_100000x100000_compressed_zeros},
-        {"cut.tif", Crafted_cut_tiff_20000x20000_rgb_strips},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::CraftedSystemFile& c : testing_support::kCraftedPastTheBudget) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_.AddFile(c.name, c.bytes());
         // A decoding process asked would answer a picture without reading the file:
