@@ -1,5 +1,6 @@
 #include "slideshow/folder_watch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <string_view>
@@ -405,14 +406,38 @@ void FolderWatch::Work(bool walkFirst) {
             return start_ + expanded.substr(within.size());
         return start_ + name;
     };
+    // The folders that arrived (made, moved in, renamed) since the changes last
+    // settled, each ending with "\\". A folder is walked as soon as its notification
+    // comes, often while files are still being made in it, and the notifications of
+    // those may never come (the system may begin watching the new folder only after
+    // them; Wine under load drops them): once the changes have settled, each is walked
+    // once more, unless a whole walk checks them all.
+    std::vector<std::string> arrived;
+    const auto walkArrived = [&] {
+        std::vector<std::string> folders;
+        folders.swap(arrived);
+        // A folder's walk covers the folders below it, which sort right after it.
+        std::sort(folders.begin(), folders.end());
+        const std::string* covering = nullptr;
+        for (const std::string& folder : folders) {
+            if (covering && StartsWith(folder, *covering)) continue;
+            covering = &folder;
+            std::vector<FolderChange> changes;
+            changes.push_back(Change(FolderChange::Kind::FolderWalked, folder));
+            WalkFolderBelow(start_, folder, changes.back().walked, formats_, stopping);
+            Post(std::move(changes));
+        }
+    };
     // One notification: what is at its path now, as the walk would list it.
     const auto look = [&](const std::string& path, std::vector<FolderChange>& changes) {
         const DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             changes.push_back(Change(FolderChange::Kind::Gone, path));
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const std::string folder = path + "\\";
+            if (std::find(arrived.begin(), arrived.end(), folder) == arrived.end()) arrived.push_back(folder);
             PictureList found;
-            WalkFolderBelow(start_, path + "\\", found, formats_, stopping);
+            WalkFolderBelow(start_, folder, found, formats_, stopping);
             for (int i = 0; i < found.Count(); ++i) changes.push_back(Change(FolderChange::Kind::Listed, found[i]));
         } else if (formats_.IsPictureName(path.substr(path.rfind('\\') + 1))) {
             changes.push_back(Change(FolderChange::Kind::Listed, path));
@@ -461,15 +486,22 @@ void FolderWatch::Work(bool walkFirst) {
         std::size_t burst = 0;
         for (;;) {
             const HANDLE waits[3] = {stop_.Get(), done.Get(), recheck_.Get()};
+            const bool settling = burst > 0 || !arrived.empty();
             const DWORD woke =
-                WaitForMultipleObjects(3, waits, FALSE, burst > 0 ? tuning_.settleMilliseconds : INFINITE);
+                WaitForMultipleObjects(3, waits, FALSE, settling ? tuning_.settleMilliseconds : INFINITE);
             if (woke == WAIT_OBJECT_0 + 2) {
                 walkAgain();
                 continue;
             }
             if (woke == WAIT_TIMEOUT) {
-                // Settled: a large burst is checked by a whole walk.
-                if (burst >= tuning_.settleWalkAfter) walkWhole();
+                // Settled: a large burst is checked by a whole walk, a small one by a
+                // walk of each folder that arrived in it.
+                if (burst >= tuning_.settleWalkAfter) {
+                    arrived.clear();
+                    walkWhole();
+                } else {
+                    walkArrived();
+                }
                 burst = 0;
                 continue;
             }
@@ -488,7 +520,9 @@ void FolderWatch::Work(bool walkFirst) {
                 lost_ = true;
                 return;
             }
-            // Nothing returned: more changed than the buffer could hold.
+            // Nothing returned: more changed than the buffer could hold. The folders
+            // that arrived before stay to be walked again once things settle: this walk
+            // may have come while files were still being made in them.
             if (!ok || bytes == 0) {
                 burst = 0;
                 walkWhole();

@@ -31,7 +31,8 @@ struct FolderChange {
         Gone,          // nothing is at path: neither it nor anything below it stays listed
         Rewalked,      // the folder walked whole again (overflowed or settled notifications): walked is the list
         FolderGone,    // the watched folder itself has gone: the list is empty until it is back
-        FolderWalked,  // path (a folder, ending with "\") walked again on request: walked is what lies below it
+        FolderWalked,  // path (a folder, ending with "\") walked again, on request or after it arrived: walked is
+                       // what lies below it
     };
     Kind kind = Kind::Listed;
     std::string path;
@@ -76,7 +77,8 @@ struct FolderWatchTuning {
     // for a network folder is 64 KiB.
     DWORD bufferBytes = 64 * 1024;
     // A burst (changes reported without a pause of settleMilliseconds between them) of
-    // at least this many is followed by a whole walk once it has settled.
+    // at least this many is followed by a whole walk once it has settled; a smaller
+    // one, by a walk of each folder that arrived in it.
     std::size_t settleWalkAfter = 1000;
     DWORD settleMilliseconds = 1000;
 };
@@ -88,7 +90,10 @@ struct FolderWatchTuning {
 // overflowed notification buffer means one walk of the whole tree, and so does a large
 // burst of changes once it has settled: a system that cannot keep up may drop
 // notifications without a word (Wine under load, a network folder), and the walk finds
-// what they missed. The changes reach OnChanges on the thread that made the watch,
+// what they missed. After a smaller burst, each folder that arrived in it (made, moved
+// in, renamed) is walked once more (a FolderWalked change): its first walk, made as
+// soon as it was reported, may have come while files were still being made in it, and
+// their notifications may never come. The changes reach OnChanges on the thread that made the watch,
 // through a message to a window of its own, at most one batch per 100 ms: the worker
 // never touches a window. A folder that has gone (or that the system stops reporting
 // on) stops the worker; a timer of the watch looks for it once a second and, once it is

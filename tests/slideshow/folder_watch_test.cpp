@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -388,6 +390,58 @@ TEST_F(FolderWatchTest, ASettledLargeBurstIsCheckedByOneWholeWalk) {
     testing_support::PumpMessagesFor(600);
     EXPECT_EQ(watch_->Rewalks(), 1);
     EXPECT_EQ(list_.Count(), 81);
+    RemoveDirectoryW(base::Widen(dir_.Path() + "\\linked").c_str());
+    DeleteFileW(base::Widen(dir_.Path() + "\\linked").c_str());
+}
+
+// Files pouring into folders that have just arrived, from another thread, while the
+// worker walks each folder on its arrival: the walk may come before most of them, and
+// the system may never report the ones made before it watched the new folder (Wine
+// under load drops them). Each arrived folder is walked again once the changes have
+// settled, and every file is listed once, without a whole walk.
+TEST_F(FolderWatchTest, FilesMadeInAFolderThatJustArrivedAreListed) {
+    Watch({.settleMilliseconds = 300});
+    for (int round = 0; round < 6; ++round) {
+        const std::string folder = "arrived" + std::to_string(round);
+        std::atomic<bool> filled{false};
+        std::thread filler([&] {
+            dir_.AddDir(folder + "\\inner");
+            // A little later each round, so that the worker's walk meets the files at
+            // another point of their making.
+            Sleep(static_cast<DWORD>(round * 3));
+            for (int i = 0; i < 30; ++i) {
+                dir_.AddFile(folder + "\\p" + std::to_string(i) + ".jpg", "x");
+                dir_.AddFile(folder + "\\inner\\q" + std::to_string(i) + ".bmp", "x");
+            }
+            filled = true;
+        });
+        EXPECT_TRUE(PumpMessagesUntil([&] { return filled.load(); }));
+        filler.join();
+    }
+    ExpectListFollows("files made while their new folders were walked");
+    EXPECT_EQ(list_.Count(), 6 * 60);
+    EXPECT_EQ(watch_->Rewalks(), 0);
+}
+
+// A folder that arrives as a link: the system does not report what is added behind
+// it, so only the walk made once things settled after its arrival finds the
+// pictures added there after its first walk. One walk of that folder, not a whole walk.
+TEST_F(FolderWatchTest, AFolderThatArrivedIsWalkedAgainOnceThingsSettle) {
+    dir_.AddFile("a.jpg", "x");
+    const std::string target = elsewhere_.AddDir("target");
+    elsewhere_.AddFile("target\\first.jpg", "x");
+    Watch();
+    ASSERT_EQ(list_.Count(), 1);
+    ASSERT_TRUE(testing_support::MakeDirectoryLink(dir_.Path() + "\\linked", target));
+    // As soon as the folder's first walk is listed, more comes behind the link.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return list_.Count() == 2; }));
+    elsewhere_.AddFile("target\\second.jpg", "x");
+    elsewhere_.AddFile("target\\deeper\\third.bmp", "x");
+    ExpectListFollows("pictures added behind a link that arrived");
+    EXPECT_EQ(Listed(),
+              (std::multiset<std::string>{start_ + "a.jpg", start_ + "linked\\first.jpg", start_ + "linked\\second.jpg",
+                                          start_ + "linked\\deeper\\third.bmp"}));
+    EXPECT_EQ(watch_->Rewalks(), 0);
     RemoveDirectoryW(base::Widen(dir_.Path() + "\\linked").c_str());
     DeleteFileW(base::Widen(dir_.Path() + "\\linked").c_str());
 }
