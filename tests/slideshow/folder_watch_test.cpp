@@ -430,7 +430,9 @@ TEST_F(FolderWatchTest, AFolderThatArrivedIsWalkedAgainOnceThingsSettle) {
     dir_.AddFile("a.jpg", "x");
     const std::string target = elsewhere_.AddDir("target");
     elsewhere_.AddFile("target\\first.jpg", "x");
-    Watch();
+    // A settle long enough for the pictures below to come before the second walk, on a
+    // busy machine too.
+    Watch({.settleMilliseconds = 3000});
     ASSERT_EQ(list_.Count(), 1);
     ASSERT_TRUE(testing_support::MakeDirectoryLink(dir_.Path() + "\\linked", target));
     // As soon as the folder's first walk is listed, more comes behind the link.
