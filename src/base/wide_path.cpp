@@ -119,4 +119,21 @@ std::wstring PathKey(std::string_view path) {
 
 bool SamePath(std::string_view a, std::string_view b) { return a == b || PathKey(a) == PathKey(b); }
 
+namespace {
+
+// The path's attributes; INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD AttributesOf(std::string_view path) { return GetFileAttributesW(WidePath(path).c_str()); }
+
+}  // namespace
+
+bool FileThere(std::string_view path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderThere(std::string_view path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace base

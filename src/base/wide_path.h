@@ -29,4 +29,9 @@ std::wstring PathKey(std::string_view path);
 // Whether two paths name the same file or folder by PathKey.
 bool SamePath(std::string_view a, std::string_view b);
 
+// Whether a file (not a folder), or a folder, is at the path now, asked through
+// WidePath. Nothing there, or a path that cannot be asked about, is neither.
+bool FileThere(std::string_view path);
+bool FolderThere(std::string_view path);
+
 }  // namespace base

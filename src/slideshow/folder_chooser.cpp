@@ -23,8 +23,7 @@ int CALLBACK SelectInitial(HWND dialog, UINT msg, LPARAM, LPARAM data) {
 std::optional<std::string> ShellBrowse(HWND owner, const std::string& initial) {
     base::ComScope com;
     const std::wstring wideInitial = base::Widen(initial);
-    DWORD attributes = GetFileAttributesW(base::WidePath(initial).c_str());
-    bool exists = !initial.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool exists = !initial.empty() && base::FolderThere(initial);
     const std::wstring title = base::Widen("Укажите путь к папке");
     wchar_t display[MAX_PATH] = {};
     BROWSEINFOW info{};

@@ -32,10 +32,7 @@ std::string FolderOf(const std::string& start) {
     return folder;
 }
 
-bool FolderPresent(const std::string& start) {
-    const DWORD attributes = GetFileAttributesW(base::WidePath(FolderOf(start)).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+bool FolderPresent(const std::string& start) { return base::FolderThere(FolderOf(start)); }
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 

@@ -10,20 +10,6 @@
 #include "slideshow/folder_walk.h"
 
 namespace slideshow {
-namespace {
-
-bool FileThere(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool FolderExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-}  // namespace
-
 Slideshow::Slideshow(std::string exclusionFile, SlideshowEvents events)
     : events_(std::move(events)), exclusions_(std::move(exclusionFile)) {}
 
@@ -70,16 +56,22 @@ void Slideshow::WalkAgain() {
     ListChanged(ListChange::Relisted);
 }
 
-// The walk hands the owner its turn after each folder, so the window answers during a
-// long walk.
-void Slideshow::Walk(const std::string& start) {
+// While it lives, a walk of the slideshow's own runs (Walking) and the watch's changes
+// wait; its end hands over what waited.
+auto Slideshow::WalkScope() {
     ++walkDepth_;
-    // The watched folder's changes wait for the walk and the exclusions to be done.
     if (watch_) watch_->Hold(true);
-    base::ScopeExit done([this] {
+    return base::ScopeExit([this] {
         --walkDepth_;
         if (watch_) watch_->Hold(false);
     });
+}
+
+// The walk hands the owner its turn after each folder, so the window answers during a
+// long walk.
+void Slideshow::Walk(const std::string& start) {
+    // The watched folder's changes wait for the walk and the exclusions to be done.
+    auto walking = WalkScope();
     // Asking for messages after every folder would cost more than many folders' walk.
     WalkFolder(start, pictures_, options_.formats, AtMostEvery(std::chrono::milliseconds(10), events_.walkRunning));
     // A file held at start-up is read again now.
@@ -123,13 +115,8 @@ void Slideshow::TakeOutGonePicture(const std::string& path) {
     changes[0].kind = FolderChange::Kind::Gone;
     changes[0].path = path;
     history_.Forget(path);
-    ++walkDepth_;
-    if (watch_) watch_->Hold(true);
-    base::ScopeExit done([this] {
-        --walkDepth_;
-        if (watch_) watch_->Hold(false);
-    });
-    const bool folderThere = FolderExists(folder);
+    auto walking = WalkScope();
+    const bool folderThere = base::FolderThere(folder);
     if (!folderThere || (walkDepth_ == 1 && (folder + "\\").rfind(start, 0) == 0)) {
         changes[0].path = folder;
         if (folderThere) {
@@ -173,7 +160,7 @@ void Slideshow::PickNew() {
     // A watched folder's list can be behind the disk (a notification the system never
     // sent): a picture gone leaves it without a box and another is picked. Each pass
     // takes at least that one picture out.
-    while (watch_ && !FileThere(pictures_.Text())) {
+    while (watch_ && !base::FileThere(pictures_.Text())) {
         TakeOutGonePicture(pictures_.Text());
         n = pictures_.Count();
         if (n == 0 || stopped_) return;
@@ -197,13 +184,13 @@ void Slideshow::Choose(const std::string& path) {
 void Slideshow::StepBack() {
     if (stopped_) return;
     countdown_ = interval_;
-    if (std::optional<std::string> earlier = history_.Back(FileThere)) Choose(*earlier);
+    if (std::optional<std::string> earlier = history_.Back(base::FileThere)) Choose(*earlier);
 }
 
 void Slideshow::StepForward() {
     if (stopped_) return;
     countdown_ = interval_;
-    if (std::optional<std::string> later = history_.Forward(FileThere))
+    if (std::optional<std::string> later = history_.Forward(base::FileThere))
         Choose(*later);
     else
         PickNew();

@@ -138,6 +138,7 @@ private:
 
     void Choose(const std::string& path);
     int PickIndex(int count);
+    auto WalkScope();
     void Walk(const std::string& start);
     void ResumeRound(const std::optional<settings::StoredRound>& kept);
     void WatchFolder(bool on, bool walkFirst);
