@@ -8,7 +8,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS="$ROOT/.deps"
 PACKAGES=(wine64 xvfb g++-mingw-w64-x86-64-posix nasm cmake ninja-build googletest
-          dpkg-dev xdotool x11-utils imagemagick locales procps python3 zip
+          dpkg-dev xdotool x11-utils x11-xserver-utils imagemagick locales procps python3 zip
           fonts-wine clang-format
           clang libclang-rt-14-dev llvm-14 libjpeg62-turbo-dev)  # the host fuzz build
 

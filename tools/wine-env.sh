@@ -34,9 +34,11 @@ prepare_build() {
 # which only one process can hold, and reports through -displayfd once it listens
 # (with -displayfd it takes no lock file, so a stale lock misleads nobody). A start
 # that loses the number ends with "server already running", and the next is tried.
+# The screen is 1280 x 1024 unless Xvfb options are given (another -screen, -noreset).
 start_xvfb() {
   if [ -n "${ZORVANE_DISPLAY:-}" ]; then export DISPLAY=$ZORVANE_DISPLAY; return; fi
-  local n pid lock_pid ready log listening
+  local n pid lock_pid ready log listening options=("$@")
+  [ ${#options[@]} -gt 0 ] || options=(-screen 0 1280x1024x24)
   ready=$(mktemp) log=$(mktemp)
   for n in $(seq 90 289); do
     # A server started the classic way holds its lock before its sockets: skip it
@@ -45,7 +47,7 @@ start_xvfb() {
     if [ -f "/tmp/.X$n-lock" ]; then lock_pid=$(tr -dc 0-9 < "/tmp/.X$n-lock" || true); fi
     if [ -n "$lock_pid" ] && [ -d "/proc/$lock_pid" ]; then continue; fi
     : > "$ready"
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$ready" </dev/null >"$log" 2>&1 &
+    Xvfb ":$n" "${options[@]}" -nolisten tcp -displayfd 3 3>"$ready" </dev/null >"$log" 2>&1 &
     pid=$!
     listening=""
     for _ in $(seq 600); do

@@ -502,11 +502,7 @@ void ConvertDib(const DibView& dib, const std::function<const std::uint8_t*(std:
         file.Commit();
         return;
     }
-    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(dib.info);
-    BmpFileWriter writer(bmpPath);
-    writer.WriteAt(0, headers.data(), headers.size());
-    WriteDibRows(dib, writer, headers.size());
-    writer.Commit();
+    WriteBmpFile(dib, bmpPath);
 }
 
 void ConvertBitmap(const Bitmap& bitmap, const std::string& bmpPath, std::optional<PixelSize> largest, int screenBits) {
@@ -527,6 +523,14 @@ void ConvertSystemPicture(const std::string& picturePath, const std::string& bmp
 }
 
 }  // namespace
+
+void WriteBmpFile(const DibView& dib, const std::string& bmpPath) {
+    const std::vector<std::uint8_t> headers = EncodeBmpHeaders(dib.info);
+    BmpFileWriter writer(bmpPath);
+    writer.WriteAt(0, headers.data(), headers.size());
+    WriteDibRows(dib, writer, headers.size());
+    writer.Commit();
+}
 
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, const PictureOptions& options,
                       std::optional<PixelSize> largest) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "graphics/dib_view.h"
 #include "graphics/picture.h"
 
 namespace graphics {
@@ -50,5 +51,13 @@ struct PixelSize {
 // pixels are decoded. Of options, only the formats and the screen depth count.
 void ConvertToBmpFile(const std::string& picturePath, const std::string& bmpPath, const PictureOptions& options,
                       std::optional<PixelSize> largest = std::nullopt);
+
+// Writes pixels held whole as a BMP file, the way ConvertToBmpFile writes a picture
+// at full size: the file header, the DIB's own BITMAPINFO (EncodeBmpHeaders), then
+// the rows bottom-up a strip at a time, each padded with zero bytes to 4; under the
+// temporary name, put in bmpPath's place once complete. Throws InvalidPictureError
+// for a DIB that is not well formed, and base::FileCreateError (bmpPath) as
+// ConvertToBmpFile does.
+void WriteBmpFile(const DibView& dib, const std::string& bmpPath);
 
 }  // namespace graphics

@@ -15,6 +15,7 @@
 #include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
+#include "wallpaper/composed_wallpaper.h"
 
 namespace wallpaper {
 namespace {
@@ -57,18 +58,32 @@ void SetSystemWallpaper(const std::string& path) {
 
 std::string Folder(const std::string& file) { return file.substr(0, file.find_last_of('\\')); }
 
-// Converts into the per-user file, creating its folder first. False when the file
-// cannot be created; the picture's own errors go on.
-bool ConvertIntoUserFolder(const std::string& picturePath, const std::string& target,
-                           const graphics::PictureOptions& options, std::optional<graphics::PixelSize> largest) {
-    // Already there is fine; any other failure shows next.
-    CreateDirectoryW(base::WidePath(Folder(target)).c_str(), nullptr);
+// Writes the wallpaper file with `write` (which throws base::FileCreateError when it
+// cannot create the file it is given) into the Windows directory, or, when that
+// cannot be created, into the per-user folder, creating that folder first. Returns
+// the file written; throws base::FileCreateError naming the Windows-directory file
+// when neither can be created. Whatever else `write` throws goes on.
+template <class Write>
+std::string WriteWallpaperFile(const Write& write) {
+    const std::string systemFile = SystemWallpaperFile();
     try {
-        graphics::ConvertToBmpFile(picturePath, target, options, largest);
+        // Without a Windows directory there is no such file to create.
+        if (base::WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
+        write(systemFile);
+        return systemFile;
     } catch (const base::FileCreateError&) {
-        return false;
+        // Normal users may not write into the Windows directory: their own folder then.
     }
-    return true;
+    const std::string userFile = UserWallpaperFile();
+    if (userFile.empty()) throw base::FileCreateError(systemFile);
+    // Already there is fine; any other failure shows next.
+    CreateDirectoryW(base::WidePath(Folder(userFile)).c_str(), nullptr);
+    try {
+        write(userFile);
+    } catch (const base::FileCreateError&) {
+        throw base::FileCreateError(systemFile);
+    }
+    return userFile;
 }
 
 // What tells one state of a file from another: the file itself (volume and index),
@@ -95,17 +110,42 @@ std::optional<FileStamp> StampOf(const std::string& path) {
                      join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
 }
 
-// What a conversion was made from and for.
+// A picture as it was when a conversion read it.
+struct PictureStamp {
+    std::string path;
+    FileStamp stamp;
+
+    bool operator==(const PictureStamp&) const = default;
+};
+
+// What a conversion was made from and for: one picture converted alone (stretched to
+// at most the largest monitor, or at real size), or the pictures composed for the
+// monitors in a look and a layout.
 struct ConversionSource {
-    std::string picture;
-    FileStamp pictureStamp;
+    std::vector<PictureStamp> pictures;
     bool realSize = false;
     int screenBits = 0;
     std::uint32_t largestWidth = 0;
     std::uint32_t largestHeight = 0;
+    bool composed = false;
+    std::vector<MonitorArea> monitors{};
+    WallpaperLook look{};
+    FileLayout layout = FileLayout::Span;
 
     bool operator==(const ConversionSource&) const = default;
 };
+
+// The pictures as they are now; nothing when one of them cannot be looked at (its
+// reading then fails, or it is not a file to compare).
+std::optional<std::vector<PictureStamp>> StampsOf(const std::vector<std::string>& pictures) {
+    std::vector<PictureStamp> stamps;
+    for (const std::string& picture : pictures) {
+        const std::optional<FileStamp> stamp = StampOf(picture);
+        if (!stamp) return std::nullopt;
+        stamps.push_back({picture, *stamp});
+    }
+    return stamps;
+}
 
 // The last conversion this process made, and the file it made as it was then. Kept
 // for the run only: a later run converts once more at its first change.
@@ -118,6 +158,27 @@ struct Conversion {
 std::optional<Conversion>& LastConversion() {
     static std::optional<Conversion> last;
     return last;
+}
+
+// The file the last conversion made from the same source, when it is still there
+// untouched; otherwise nothing, and the last conversion is forgotten.
+std::optional<std::string> UnchangedConversion(const std::optional<ConversionSource>& source) {
+    std::optional<Conversion>& last = LastConversion();
+    if (source && last && last->source == *source && StampOf(last->target) == last->targetStamp) return last->target;
+    last.reset();
+    return std::nullopt;
+}
+
+// Notes the file just made from the source.
+void NoteConversion(std::optional<ConversionSource> source, const std::string& target) {
+    if (const std::optional<FileStamp> made = StampOf(target); source && made)
+        LastConversion() = Conversion{std::move(*source), target, *made};
+}
+
+// True while "TileWallpaper" is "1" because a composed change of this run set it so.
+bool& TileSetThisRun() {
+    static bool set = false;
+    return set;
 }
 
 // Whether two file names are the same to the file system: full paths, long names,
@@ -176,22 +237,30 @@ std::string UserWallpaperFile() {
     return path + kUserFolderName + "\\" + kFileName;
 }
 
-graphics::PixelSize LargestMonitor() {
-    graphics::PixelSize largest;
+std::vector<MonitorArea> ListMonitors() {
+    std::vector<MonitorArea> monitors;
     EnumDisplayMonitors(
         nullptr, nullptr,
-        [](HMONITOR, HDC, LPRECT area, LPARAM data) -> BOOL {
-            auto& size = *reinterpret_cast<graphics::PixelSize*>(data);
-            size.width = std::max(size.width, static_cast<std::uint32_t>(std::max<LONG>(0, area->right - area->left)));
-            size.height =
-                std::max(size.height, static_cast<std::uint32_t>(std::max<LONG>(0, area->bottom - area->top)));
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            const RECT& r = info.rcMonitor;
+            if (GetMonitorInfoW(monitor, &info) && r.right > r.left && r.bottom > r.top)
+                reinterpret_cast<std::vector<MonitorArea>*>(data)->push_back(
+                    {r.left, r.top, r.right, r.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&largest));
-    if (largest.width == 0 || largest.height == 0)
-        largest = {static_cast<std::uint32_t>(std::max(0, GetSystemMetrics(SM_CXSCREEN))),
-                   static_cast<std::uint32_t>(std::max(0, GetSystemMetrics(SM_CYSCREEN)))};
-    return largest;
+        reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty())
+        monitors.push_back(
+            {0, 0, std::max(1, GetSystemMetrics(SM_CXSCREEN)), std::max(1, GetSystemMetrics(SM_CYSCREEN)), true});
+    SortMonitors(monitors);
+    return monitors;
+}
+
+graphics::PixelSize LargestMonitor() {
+    const MonitorArea largest = LargestByArea(ListMonitors());
+    return {static_cast<std::uint32_t>(largest.Width()), static_cast<std::uint32_t>(largest.Height())};
 }
 
 bool IsOwnWallpaperFile(const std::string& path) {
@@ -207,41 +276,75 @@ bool IsOwnWallpaperFile(const std::string& path) {
 
 std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const graphics::PictureOptions& options) {
     // The style goes first: a failure below leaves the new style in place.
-    WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
+    if (TileSetThisRun()) {
+        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}, {kTileValue, "0"}});
+        TileSetThisRun() = false;
+    } else {
+        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
+    }
 
     // Stretched, the system fits the file to the screen whatever its size: more
     // pixels than the largest monitor shows would only be written and thrown away.
     const std::optional<graphics::PixelSize> largest =
         realSize ? std::nullopt : std::optional<graphics::PixelSize>(LargestMonitor());
     std::optional<ConversionSource> source;
-    if (const std::optional<FileStamp> stamp = StampOf(picturePath))
-        source = ConversionSource{picturePath,
-                                  *stamp,
-                                  realSize,
-                                  options.drawing.screenBits,
-                                  largest ? largest->width : 0,
-                                  largest ? largest->height : 0};
-    std::optional<Conversion>& last = LastConversion();
-    if (source && last && last->source == *source && StampOf(last->target) == last->targetStamp) {
-        SetSystemWallpaper(last->target);
-        return last->target;
+    if (std::optional<std::vector<PictureStamp>> stamps = StampsOf({picturePath}))
+        source = ConversionSource{.pictures = std::move(*stamps),
+                                  .realSize = realSize,
+                                  .screenBits = options.drawing.screenBits,
+                                  .largestWidth = largest ? largest->width : 0,
+                                  .largestHeight = largest ? largest->height : 0};
+    if (const std::optional<std::string> unchanged = UnchangedConversion(source)) {
+        SetSystemWallpaper(*unchanged);
+        return *unchanged;
     }
-    last.reset();
+    const std::string target = WriteWallpaperFile(
+        [&](const std::string& file) { graphics::ConvertToBmpFile(picturePath, file, options, largest); });
+    NoteConversion(std::move(source), target);
+    SetSystemWallpaper(target);
+    return target;
+}
 
-    const std::string systemFile = SystemWallpaperFile();
-    std::string target = systemFile;
-    try {
-        // Without a Windows directory there is no such file to create.
-        if (base::WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
-        graphics::ConvertToBmpFile(picturePath, systemFile, options, largest);
-    } catch (const base::FileCreateError&) {
-        // Normal users may not write into the Windows directory: their own folder then.
-        target = UserWallpaperFile();
-        if (target.empty() || !ConvertIntoUserFolder(picturePath, target, options, largest))
-            throw base::FileCreateError(systemFile);
+std::string ApplyWallpaper(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& given,
+                           const WallpaperLook& look, const graphics::PictureOptions& options) {
+    const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
+    if (!ComposesWallpaper(look, monitors.size()))
+        return ApplyWallpaper(pictures.empty() ? std::string() : pictures.front(), look.realSize, options);
+
+    const FileLayout layout = WallpaperFileLayout(monitors.size());
+    std::optional<ConversionSource> source;
+    if (std::optional<std::vector<PictureStamp>> stamps = StampsOf(pictures))
+        source = ConversionSource{.pictures = std::move(*stamps),
+                                  .screenBits = options.drawing.screenBits,
+                                  .composed = true,
+                                  .monitors = monitors,
+                                  .look = look,
+                                  .layout = layout};
+    std::string target;
+    if (const std::optional<std::string> unchanged = UnchangedConversion(source)) {
+        target = *unchanged;
+    } else {
+        // Every picture is read and drawn before any file is touched.
+        const std::unique_ptr<WallpaperCanvas> canvas = ComposeWallpaper(pictures, monitors, look, layout, options);
+        const graphics::DibView pixels = canvas->View();
+        target = WriteWallpaperFile([&](const std::string& file) { graphics::WriteBmpFile(pixels, file); });
+        NoteConversion(std::move(source), target);
     }
-    if (const std::optional<FileStamp> made = StampOf(target); source && made)
-        last = Conversion{*source, target, *made};
+
+    if (monitors.size() == 1) {
+        // The file has the monitor's size: stretching it changes nothing.
+        if (TileSetThisRun())
+            WriteDesktopValues({{kStyleValue, "2"}, {kTileValue, "0"}});
+        else
+            WriteDesktopValues({{kStyleValue, "2"}});
+        TileSetThisRun() = false;
+    } else if (layout == FileLayout::Span) {
+        WriteDesktopValues({{kStyleValue, "22"}, {kTileValue, "0"}});
+        TileSetThisRun() = false;
+    } else {
+        WriteDesktopValues({{kStyleValue, "0"}, {kTileValue, "1"}});
+        TileSetThisRun() = true;
+    }
     SetSystemWallpaper(target);
     return target;
 }

@@ -6,8 +6,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/bmp_file.h"
+#include "wallpaper/monitor_layout.h"
 
 namespace wallpaper {
 
@@ -25,7 +27,9 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 
 // Makes the picture the desktop wallpaper:
 //  1. writes the style value: "0" (real size) or "2" (stretched), two bytes each,
-//     whatever happens afterwards; "TileWallpaper" is left alone;
+//     whatever happens afterwards; "TileWallpaper" is left alone, unless a composed
+//     change of this run set it to "1" (tiled from the primary monitor): then it
+//     goes back to "0" with the style;
 //  2. converts the picture into conv.bmp in the Windows directory, or, when that file
 //     cannot be created, into conv.bmp in the per-user folder (created when missing),
 //     reading it as the window would (the formats and the screen depth of options,
@@ -46,8 +50,45 @@ inline constexpr const char* kUserFolderName = "Zorvane";
 // as it was. Registry failures are silent.
 std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const graphics::PictureOptions& options);
 
-// The most pixels any monitor shows across, and down (the two may come from different
-// monitors); the primary screen's size when the monitors cannot be listed.
+// Makes the pictures the desktop wallpaper as `look` says, for the monitors given (in
+// ListMonitors' order; none: ListMonitors()). pictures holds one picture (the same on
+// every monitor) or one per monitor (monitor i shows pictures[i % pictures.size()]).
+//
+// When the look does not compose (ComposesWallpaper), this is ApplyWallpaper(the
+// first picture, look.realSize, options) above. Otherwise one 24-bit conv.bmp, in the
+// same two places, written the same way (whole under the temporary name, then put in
+// place), of the monitors' bounding box, each monitor's picture drawn in its rectangle
+// (ComposeWallpaper), the rest black:
+//  - several monitors, where the system spans (Windows 8 and later): the file's
+//    top-left is the virtual screen's; "WallpaperStyle" "22", "TileWallpaper" "0";
+//  - several monitors on Windows 7: the file laid out so that it tiles from the
+//    primary monitor's top-left (a monitor at x shows the file's column x mod its
+//    width, likewise down); "WallpaperStyle" "0", "TileWallpaper" "1";
+//  - one monitor: a file of its size; "WallpaperStyle" "2" (it fits already);
+//    "TileWallpaper" left alone, unless a change of this run set it to "1": then "0".
+// The values are written once the file is in place, then the file is handed to the
+// system (SPI_SETDESKWALLPAPER with the profile update flag alone): a change that
+// fails leaves the desktop's values and wallpaper as they were. When the last change
+// of this process made the file from the same pictures (same paths, sizes and
+// last-write times), for the same monitors, look and screen depth, and the file is
+// still there untouched, nothing is drawn or written; the values are written and the
+// file handed to the system all the same.
+//
+// Returns the file handed to the system. Throws the first picture's error that
+// cannot be read (as above; nothing is written then), base::FileCreateError naming
+// the Windows-directory file when neither file can be created, and
+// base::OutOfResourcesError when there is no memory for the composed picture.
+std::string ApplyWallpaper(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
+                           const WallpaperLook& look, const graphics::PictureOptions& options);
+
+// The monitors as the system lays them out now (GetMonitorInfo of each: its whole
+// rectangle in virtual-screen coordinates, and whether it is the primary one), the
+// primary first, then from left to right and top to bottom (SortMonitors). Never
+// empty: the primary screen's size at 0,0 when the monitors cannot be listed.
+std::vector<MonitorArea> ListMonitors();
+
+// The size of the largest monitor by area (LargestByArea of ListMonitors: of two as
+// large, the one listed first): one monitor's width and height.
 graphics::PixelSize LargestMonitor();
 
 // True when the path names one of this program's own conversions: conv.bmp in the
