@@ -45,8 +45,8 @@ settings::KeyCombination CombinationOf(WORD value) {
 }  // namespace
 
 BehaviourWindow::BehaviourWindow(MainWindow& mainWindow)
-    : ui::Form("Дополнительно", 252, 301),
-      group_(*this, {1, 1, 249, 298}, ""),
+    : ui::Form("Дополнительно", 252, 361),
+      group_(*this, {1, 1, 249, 358}, ""),
       noRepeatsBox_(group_, {8, 16, 233, 17}, "Без повторов"),
       hotkeysBox_(group_, {8, 36, 233, 17}, "Горячие клавиши"),
       nextKeyLabel_(group_, 24, 59, "Следующая"),
@@ -61,9 +61,13 @@ BehaviourWindow::BehaviourWindow(MainWindow& mainWindow)
       stayOutOfTheWayBox_(group_, {8, 180, 233, 17}, "Не мешать полноэкранным программам"),
       allFormatsBox_(group_, {8, 200, 233, 17}, "Все форматы изображений"),
       smoothingBox_(group_, {8, 220, 233, 17}, "Сглаживание"),
-      excludedText_(group_, 8, 249, ""),
-      returnAllButton_(group_, {160, 245, 75, 21}, "Вернуть все"),
-      applyButton_(group_, {160, 274, 75, 17}, "Применить"),
+      wallpaperFitLabel_(group_, 8, 244, "Обои:"),
+      wallpaperFitButtons_(
+          group_, {{{8, 260, 76, 17}, "Растянуть"}, {{86, 260, 80, 17}, "Заполнить"}, {{168, 260, 73, 17}, "Вписать"}}),
+      picturePerMonitorBox_(group_, {8, 280, 233, 17}, "Своя картинка на каждом мониторе"),
+      excludedText_(group_, 8, 309, ""),
+      returnAllButton_(group_, {160, 305, 75, 21}, "Вернуть все"),
+      applyButton_(group_, {160, 334, 75, 17}, "Применить"),
       main_(mainWindow) {
     SetColor(GetSysColor(COLOR_BTNFACE));
     const settings::HotkeyCombinations defaults;
@@ -94,6 +98,8 @@ void BehaviourWindow::LoadStoredOptions() {
     stayOutOfTheWayBox_.SetChecked(stored.stayOutOfTheWay);
     allFormatsBox_.SetChecked(stored.allFormats);
     smoothingBox_.SetChecked(stored.smoothing);
+    wallpaperFitButtons_.Select(static_cast<int>(stored.wallpaperFit));
+    picturePerMonitorBox_.SetChecked(stored.picturePerMonitor);
     ShowExcludedCount();
     ShowTakenHotkeys();
 }
@@ -133,6 +139,8 @@ settings::BehaviourOptions BehaviourWindow::CurrentOptions() const {
     options.stayOutOfTheWay = stayOutOfTheWayBox_.Checked();
     options.allFormats = allFormatsBox_.Checked();
     options.smoothing = smoothingBox_.Checked();
+    options.wallpaperFit = static_cast<settings::WallpaperFit>(wallpaperFitButtons_.Selected());
+    options.picturePerMonitor = picturePerMonitorBox_.Checked();
     return options;
 }
 

@@ -46,6 +46,11 @@ private:
     // Every picture format the system decodes; smooth scaling in the window.
     ui::CheckBox allFormatsBox_;
     ui::CheckBox smoothingBox_;
+    // "Обои:": how a wallpaper fills its monitor, in the order of settings::WallpaperFit;
+    // and a picture of its own on each monitor.
+    ui::StaticText wallpaperFitLabel_;
+    ui::RadioButtons wallpaperFitButtons_;
+    ui::CheckBox picturePerMonitorBox_;
     // How many pictures are excluded, and the button that returns them all.
     ui::StaticText excludedText_;
     ui::PushButton returnAllButton_;

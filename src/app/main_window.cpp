@@ -4,11 +4,13 @@
 #include "app/settings_window.h"
 
 #include <chrono>
+#include <exception>
 #include <string>
 
 #include "app/startup_picture.h"
 #include "app/tray_picture.h"
 #include "app/user_busy.h"
+#include "base/handles.h"
 #include "graphics/jpeg_picture.h"
 #include "settings/image_options.h"
 #include "settings/ini_file.h"
@@ -57,7 +59,7 @@ MainWindow::MainWindow()
       exitItem_(trayMenu_.Add("Выход")),
       trayIcon_(AddTrayPicture(trayImages_), trayMenu_),
       slideshow_(slideshow::ExclusionFilePath(),
-                 {.pictureChosen = [this](const std::string& path) { ShowPicture(path); },
+                 {.pictureChosen = [this](const slideshow::PictureSet& pictures) { ShowPicture(pictures); },
                   .listChanged = [this](slideshow::ListChange change) { TakeListChange(change); },
                   .walkRunning = [] { ui::Application::Instance().ProcessMessages(); },
                   .userBusy = UserIsBusy}) {
@@ -104,6 +106,8 @@ MainWindow::MainWindow()
     pauseItem_.OnClick = [this] { TogglePause(); };
     openFolderItem_.OnClick = [this] { OpenPictureFolder(); };
     excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
+    trayMenu_.OnPopup = [this] { NameMonitorPicturesInMenu(); };
+    OnDisplayChange = [this] { TakeDisplayChange(); };
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
     hotkeys_.OnNext = [this] { StepForward(); };
@@ -153,6 +157,7 @@ void MainWindow::CreateSettingsWindow() {
 // no folder walked, the window keeps its designed place and size, the list stays empty
 // and the folder button's hint says what to do; the countdown keeps its designed value.
 void MainWindow::StartSlideshow() {
+    monitors_ = wallpaper::ListMonitors();
     LoadBehaviourOptions();
     if (SettingsFileMissing()) {
         firstStart_ = true;
@@ -160,6 +165,7 @@ void MainWindow::StartSlideshow() {
         return;
     }
     LoadSettings();
+    FitChangesToMonitors();
     // No timed change picks from the half-read list, so the caption below is the
     // designed one.
     slideshow_.StartUpWalk(behaviour_.noRepeats ? settings::ReadRound(settings::SettingsFile()) : std::nullopt);
@@ -187,6 +193,7 @@ void MainWindow::SetBehaviour(const settings::BehaviourOptions& options) {
         hotkeys_.Unregister();
     slideshow_.SetOptions(SlideshowOptionsOf(options, pictureView_.Options().formats));
     behaviour_ = options;
+    FitChangesToMonitors();
     // The list holds the formats in use now.
     if (formatsChanged) slideshow_.WalkAgain();
 }
@@ -198,6 +205,14 @@ void MainWindow::LoadSettings() {
     using namespace settings;
     IniFile ini = SettingsFile();
     slideshow_.SetFolder(ini.ReadString(kFolderSection, kFolderKey));
+    // A place kept on a monitor that is gone brings the window onto the nearest one,
+    // however far the reading gets; the file keeps the stored place until the exit's
+    // save.
+    base::ScopeExit onMonitor([this] {
+        if (!BringOntoMonitor()) return;
+        windowedGeometry_.left = Left();
+        windowedGeometry_.top = Top();
+    });
     // Stored in 96-DPI units, shown at the window's DPI.
     SetLeft(Scaled(ini.ReadInteger(kWindowPositionSection, kLeftKey)));
     windowedGeometry_.left = Left();
@@ -356,14 +371,61 @@ void MainWindow::ChooseFolder() {
     ini.WriteString(settings::kFolderSection, settings::kFolderKey, *chosen + "\\");
 }
 
-void MainWindow::ShowPicture(const std::string& path) {
+void MainWindow::ShowPicture(const slideshow::PictureSet& pictures) {
     // A failure ends the change here: caption, hint and visibility stay as they were.
     if (desktopMode_)
         ApplyWallpaper();
     else
-        pictureView_.LoadFromFile(path);
-    ShowListInCaption("", path);
+        pictureView_.LoadFromFile(pictures.front());
+    ShowListInCaption("", pictures.front());
     ShowAfterChange();
+}
+
+void MainWindow::SetDesktopMode(bool on) {
+    desktopMode_ = on;
+    FitChangesToMonitors();
+}
+
+void MainWindow::SetRealSize(bool on) {
+    realSize_ = on;
+    FitChangesToMonitors();
+}
+
+wallpaper::WallpaperLook MainWindow::WallpaperLook() const {
+    wallpaper::WallpaperLook look;
+    switch (behaviour_.wallpaperFit) {
+    case settings::WallpaperFit::Stretch: look.fit = wallpaper::WallpaperFit::Stretch; break;
+    case settings::WallpaperFit::Fill: look.fit = wallpaper::WallpaperFit::Fill; break;
+    case settings::WallpaperFit::Fit: look.fit = wallpaper::WallpaperFit::Fit; break;
+    }
+    look.realSize = realSize_;
+    look.perMonitor = behaviour_.picturePerMonitor;
+    return look;
+}
+
+void MainWindow::FitChangesToMonitors() {
+    slideshow_.SetPicturesPerChange(desktopMode_ ? wallpaper::PicturesPerChange(WallpaperLook(), monitors_.size()) : 1);
+}
+
+void MainWindow::TakeDisplayChange() {
+    monitors_ = wallpaper::ListMonitors();
+    FitChangesToMonitors();
+    if (exiting_ || !desktopMode_ || slideshow_.CurrentSet().empty()) return;
+    try {
+        ApplyWallpaper();
+    } catch (const std::exception&) {}
+}
+
+void MainWindow::NameMonitorPicturesInMenu() {
+    openFolderItem_.Items.clear();
+    excludeItem_.Items.clear();
+    const slideshow::PictureSet& pictures = slideshow_.CurrentSet();
+    if (slideshow_.PicturesPerChange() < 2 || pictures.size() < 2) return;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string name = ui::LiteralMenuCaption(pictures[i].substr(pictures[i].find_last_of('\\') + 1));
+        openFolderItem_.Items.push_back(ui::MenuItem::Command(name, [this, i] { OpenPictureFolder(i); }));
+        excludeItem_.Items.push_back(ui::MenuItem::Command(name, [this, i] { ExcludeCurrentPicture(i); }));
+    }
 }
 
 // A new listing drops the picture from the caption; the behaviour window counts the
@@ -406,14 +468,17 @@ void MainWindow::ShowAfterChange() {
 }
 
 // Explorer takes the path in quotes after "/select,".
-void MainWindow::OpenPictureFolder() {
-    if (exiting_ || slideshow_.Current().empty()) return;
-    const std::string parameters = "/select,\"" + slideshow_.Current() + "\"";
+void MainWindow::OpenPictureFolder(std::size_t which) {
+    if (exiting_ || which >= slideshow_.CurrentSet().size()) return;
+    const std::string parameters = "/select,\"" + slideshow_.CurrentSet()[which] + "\"";
     CallShellExecute(Handle(), "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+// Pictures picked for another layout (the monitors changed since) go on as they are:
+// the first ones, or the set again from its start for a monitor that came.
 void MainWindow::ApplyWallpaper() {
-    wallpaper::ApplyWallpaper(slideshow_.Current(), realSize_, pictureView_.Options());
+    if (slideshow_.CurrentSet().empty()) return;
+    wallpaper::ApplyWallpaper(slideshow_.CurrentSet(), monitors_, WallpaperLook(), pictureView_.Options());
 }
 
 void MainWindow::AnswerSecondStart() {

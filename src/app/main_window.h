@@ -3,6 +3,7 @@
 // state.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
 #include "wallpaper/user_wallpaper.h"
+#include "wallpaper/wallpaper.h"
 
 namespace settings {
 struct StoredImageOptions;
@@ -95,12 +97,13 @@ public:
     // through them before a new pick.
     void StepBack() { slideshow_.StepBack(); }
     void StepForward() { slideshow_.StepForward(); }
-    // "Открыть папку с картинкой": Explorer with the current picture selected.
-    void OpenPictureFolder();
-    // "Не показывать эту картинку": the current picture leaves the list and goes into
-    // the exclusion file, and the next one is shown. A file that cannot be written
-    // changes nothing.
-    void ExcludeCurrentPicture() { slideshow_.ExcludeCurrent(); }
+    // "Открыть папку с картинкой": Explorer with the current picture selected (with a
+    // picture on each monitor, the one of the monitor which).
+    void OpenPictureFolder(std::size_t which = 0);
+    // "Не показывать эту картинку": the current picture (or that monitor's) leaves the
+    // list and goes into the exclusion file, and the next change is shown. A file that
+    // cannot be written changes nothing.
+    void ExcludeCurrentPicture(std::size_t which = 0) { slideshow_.ExcludeCurrent(which); }
     // "Вернуть все": nothing is excluded any more; the pictures come back with the
     // next walk. A file that cannot be deleted changes nothing: base::FileCreateError.
     void ReturnExcluded() { slideshow_.ReturnExcluded(); }
@@ -108,12 +111,14 @@ public:
     // The slideshow the window shows.
     const slideshow::Slideshow& Slides() const { return slideshow_; }
 
-    // The desktop-mode step of a change: the current picture becomes the wallpaper,
-    // stretched or at its real size. Throws what the picture or conv.bmp raises.
+    // The desktop-mode step of a change: the current pictures become the wallpaper,
+    // as the look in force says (WallpaperLook) on the monitors as last listed. Throws
+    // what a picture or conv.bmp raises.
     void ApplyWallpaper();
-    // The options the settings window's Apply puts into force.
-    void SetDesktopMode(bool on) { desktopMode_ = on; }
-    void SetRealSize(bool on) { realSize_ = on; }
+    // The options the settings window's Apply puts into force; from the next change on,
+    // a change picks as many pictures as the wallpaper shows.
+    void SetDesktopMode(bool on);
+    void SetRealSize(bool on);
     bool DesktopMode() const { return desktopMode_; }
     bool RealSize() const { return realSize_; }
     // False in full screen.
@@ -137,6 +142,16 @@ public:
     // How many pictures the exclusion file holds.
     int ExcludedCount() const { return slideshow_.ExcludedCount(); }
 
+    // The wallpaper's look: real size, and the options "Обои:" and "Своя картинка на
+    // каждом мониторе".
+    wallpaper::WallpaperLook WallpaperLook() const;
+    // The monitors as last listed: at start and at each change of the monitors.
+    const std::vector<wallpaper::MonitorArea>& Monitors() const { return monitors_; }
+    // The monitors changed: listed again, and in desktop mode the pictures shown are
+    // put on the desktop again for the new layout at once (a failure there is dropped:
+    // the next change tries again). The history and the round stay as they are.
+    void TakeDisplayChange();
+
 private:
     friend class testing_support::MainWindowTest;
 
@@ -158,9 +173,16 @@ private:
     // After a change: the window shown (without taking the focus) or, in desktop
     // mode, hidden; while the application is minimized only the restore shows it.
     void ShowAfterChange();
-    // Shows the picture the slideshow chose, in the window or on the desktop, with its
-    // caption and hint.
-    void ShowPicture(const std::string& path);
+    // Shows the pictures the slideshow chose: the first in the window, or all on the
+    // desktop; the caption and hint name the first.
+    void ShowPicture(const slideshow::PictureSet& pictures);
+    // How many pictures a change picks: one for each monitor while the desktop shows
+    // its own on each, else one.
+    void FitChangesToMonitors();
+    // With a picture of its own on each monitor, "Открыть папку с картинкой" and "Не
+    // показывать эту картинку" open a submenu naming each by its file name; otherwise
+    // they act on the one picture.
+    void NameMonitorPicturesInMenu();
     void TakeListChange(slideshow::ListChange change);
     // The start-up's: the options beyond the settings window's.
     void LoadBehaviourOptions();
@@ -190,6 +212,7 @@ private:
     bool windowed_ = true;      // false in full screen
     bool desktopMode_ = false;  // pictures go to the desktop, not the window
     bool realSize_ = false;     // the wallpaper at its real size, not stretched
+    std::vector<wallpaper::MonitorArea> monitors_;
     // The user's wallpaper: restoring at exit, its capture and the copy kept in the
     // settings file.
     wallpaper::UserWallpaper userWallpaper_;

@@ -55,6 +55,9 @@ BehaviourOptions ReadBehaviourOptions(const IniFile& ini) {
     options.stayOutOfTheWay = ini.ReadOnWhenTextIsOne(kExtrasSection, kStayOutOfTheWayKey);
     options.allFormats = ini.ReadOnWhenTextIsOne(kExtrasSection, kAllFormatsKey);
     options.smoothing = ini.ReadOnWhenTextIsOne(kExtrasSection, kSmoothingKey);
+    options.picturePerMonitor = ini.ReadOnWhenTextIsOne(kExtrasSection, kPicturePerMonitorKey);
+    const std::string fit = ini.ReadString(kExtrasSection, kWallpaperFitKey);
+    options.wallpaperFit = fit == "1" ? WallpaperFit::Fill : fit == "2" ? WallpaperFit::Fit : WallpaperFit::Stretch;
     ReadHotkeyCombinations(ini, options.hotkeyCombinations);
     return options;
 }
@@ -66,6 +69,8 @@ void WriteBehaviourOptions(SettingsUpdate& update, const BehaviourOptions& optio
     update.WriteBool(kExtrasSection, kStayOutOfTheWayKey, options.stayOutOfTheWay);
     update.WriteBool(kExtrasSection, kAllFormatsKey, options.allFormats);
     update.WriteBool(kExtrasSection, kSmoothingKey, options.smoothing);
+    update.WriteInteger(kExtrasSection, kWallpaperFitKey, static_cast<int>(options.wallpaperFit));
+    update.WriteBool(kExtrasSection, kPicturePerMonitorKey, options.picturePerMonitor);
     WriteHotkeyCombinations(update, options.hotkeyCombinations);
 }
 

@@ -23,6 +23,11 @@ inline constexpr const char* kStayOutOfTheWayKey = "StayOutOfTheWay";
 inline constexpr const char* kAllFormatsKey = "AllFormats";
 // Pictures reduced by averaging, and JPEGs decoded at a reduced scale.
 inline constexpr const char* kSmoothingKey = "Smoothing";
+// How a wallpaper fills its monitor: "1" covers it, "2" fits into it; anything else
+// (a missing key too) stretches it, as without the option.
+inline constexpr const char* kWallpaperFitKey = "WallpaperFit";
+// A picture of its own on each monitor.
+inline constexpr const char* kPicturePerMonitorKey = "PicturePerMonitor";
 // The round of a slideshow without repeats, kept at exit: the folder and the count it
 // was shuffled for, the clock second that seeded the shuffle, how many it has shown.
 inline constexpr const char* kRoundFolderKey = "RoundFolder";
@@ -54,6 +59,10 @@ struct HotkeyCombinations {
     bool operator==(const HotkeyCombinations&) const = default;
 };
 
+// "Обои:": the picture stretched to its monitor ("Растянуть"), covering it with what
+// overflows cut ("Заполнить"), or whole within it with black around ("Вписать").
+enum class WallpaperFit { Stretch = 0, Fill = 1, Fit = 2 };
+
 struct BehaviourOptions {
     bool noRepeats = false;
     bool hotkeys = false;          // the hotkeys, with the combinations below
@@ -62,6 +71,8 @@ struct BehaviourOptions {
     bool allFormats = false;
     bool smoothing = false;
     HotkeyCombinations hotkeyCombinations;
+    WallpaperFit wallpaperFit = WallpaperFit::Stretch;
+    bool picturePerMonitor = false;
     bool operator==(const BehaviourOptions&) const = default;
 };
 

@@ -1,32 +1,37 @@
 #include "slideshow/history.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/wide_path.h"
 
 namespace slideshow {
 
-void PictureHistory::Add(const std::string& path) {
-    shown_.push_back(path);
+void PictureHistory::Add(const PictureSet& pictures) {
+    shown_.push_back(pictures);
     if (shown_.size() > kCapacity) shown_.pop_front();
     position_ = shown_.size() - 1;
 }
 
+bool PictureHistory::Shows(const PictureSet& pictures, const PictureExists& exists) const {
+    return std::all_of(pictures.begin(), pictures.end(), exists);
+}
+
 // A forgotten entry before the walk's place moves the place down by one.
-std::optional<std::string> PictureHistory::Back(const PictureExists& exists) {
+std::optional<PictureSet> PictureHistory::Back(const PictureExists& exists) {
     while (position_ > 0) {
         std::size_t before = position_ - 1;
         position_ = before;
-        if (exists(shown_[before])) return shown_[before];
+        if (Shows(shown_[before], exists)) return shown_[before];
         shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(before));
     }
     return std::nullopt;
 }
 
-std::optional<std::string> PictureHistory::Forward(const PictureExists& exists) {
+std::optional<PictureSet> PictureHistory::Forward(const PictureExists& exists) {
     while (position_ + 1 < shown_.size()) {
         std::size_t after = position_ + 1;
-        if (exists(shown_[after])) {
+        if (Shows(shown_[after], exists)) {
             position_ = after;
             return shown_[after];
         }
@@ -37,8 +42,9 @@ std::optional<std::string> PictureHistory::Forward(const PictureExists& exists) 
 
 void PictureHistory::Forget(const std::string& path) {
     const std::wstring key = base::PathKey(path);
+    const auto isPath = [&](const std::string& shown) { return shown == path || base::PathKey(shown) == key; };
     for (std::size_t i = shown_.size(); i-- > 0;) {
-        if (shown_[i] != path && base::PathKey(shown_[i]) != key) continue;
+        if (std::none_of(shown_[i].begin(), shown_[i].end(), isPath)) continue;
         shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(i));
         if (position_ > i) --position_;
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -153,21 +154,42 @@ void Slideshow::Tick() {
 void Slideshow::PickNew() {
     if (stopped_) return;
     pick_.ReseedFromClock();
-    int n = pictures_.Count();
-    // Nothing to show: no load, no message, everything stays as it is.
-    if (n == 0) return;
-    pictures_.SetItemIndex(PickIndex(n));
-    // A watched folder's list can be behind the disk (a notification the system never
-    // sent): a picture gone leaves it without a box and another is picked. Each pass
-    // takes at least that one picture out.
-    while (watch_ && !base::FileThere(pictures_.Text())) {
-        TakeOutGonePicture(pictures_.Text());
-        n = pictures_.Count();
-        if (n == 0 || stopped_) return;
-        pictures_.SetItemIndex(PickIndex(n));
+    PictureSet chosen;
+    while (chosen.size() < picturesPerChange_) {
+        std::optional<std::string> next = PickOne(chosen);
+        if (!next) break;
+        chosen.push_back(std::move(*next));
     }
-    Choose(pictures_.Text());
+    // Nothing to show: no load, no message, everything stays as it is.
+    if (chosen.empty()) return;
+    Choose(chosen);
     history_.Add(current_);
+}
+
+// A watched folder's list can be behind the disk (a notification the system never
+// sent): a picture gone leaves it without a box and another is picked. Each pass
+// takes at least that one picture out. Another picture of the same change is picked
+// again while the list has more than the change holds: a few draws more, then the
+// next one in the list that is not taken.
+std::optional<std::string> Slideshow::PickOne(const PictureSet& taken) {
+    const auto isTaken = [&taken](const std::string& path) {
+        return std::find(taken.begin(), taken.end(), path) != taken.end();
+    };
+    for (;;) {
+        const int n = pictures_.Count();
+        if (n == 0 || stopped_) return std::nullopt;
+        int index = PickIndex(n);
+        if (static_cast<std::size_t>(n) > taken.size()) {
+            for (int draw = 0; draw < n && isTaken(pictures_[index]); ++draw) index = PickIndex(n);
+            for (int step = 0; step < n && isTaken(pictures_[index]); ++step) index = (index + 1) % n;
+        }
+        pictures_.SetItemIndex(index);
+        if (watch_ && !base::FileThere(pictures_.Text())) {
+            TakeOutGonePicture(pictures_.Text());
+            continue;
+        }
+        return pictures_.Text();
+    }
 }
 
 int Slideshow::PickIndex(int count) {
@@ -176,30 +198,35 @@ int Slideshow::PickIndex(int count) {
     return round_.Next();
 }
 
-void Slideshow::Choose(const std::string& path) {
-    current_ = path;
+void Slideshow::Choose(const PictureSet& pictures) {
+    current_ = pictures;
     if (events_.pictureChosen) events_.pictureChosen(current_);
+}
+
+const std::string& Slideshow::Current() const {
+    static const std::string none;
+    return current_.empty() ? none : current_.front();
 }
 
 void Slideshow::StepBack() {
     if (stopped_) return;
     countdown_ = interval_;
-    if (std::optional<std::string> earlier = history_.Back(base::FileThere)) Choose(*earlier);
+    if (std::optional<PictureSet> earlier = history_.Back(base::FileThere)) Choose(*earlier);
 }
 
 void Slideshow::StepForward() {
     if (stopped_) return;
     countdown_ = interval_;
-    if (std::optional<std::string> later = history_.Forward(base::FileThere))
+    if (std::optional<PictureSet> later = history_.Forward(base::FileThere))
         Choose(*later);
     else
         PickNew();
 }
 
 // The list's count changes, so the round of a slideshow without repeats starts anew.
-void Slideshow::ExcludeCurrent() {
-    if (stopped_ || current_.empty()) return;
-    const std::string excluded = current_;
+void Slideshow::ExcludeCurrent(std::size_t which) {
+    if (stopped_ || which >= current_.size()) return;
+    const std::string excluded = current_[which];
     exclusions_.Add(excluded);
     exclusions_.Filter(pictures_);
     history_.Forget(excluded);

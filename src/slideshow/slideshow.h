@@ -5,6 +5,7 @@
 // member runs on the thread that made it (the window thread).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,9 +45,10 @@ enum class ListChange {
 
 // What the slideshow tells its owner, and asks of it.
 struct SlideshowEvents {
-    // A picture was chosen: the owner shows it. What it throws ends the change there
-    // (a new pick then stays out of the history) and reaches the command's caller.
-    std::function<void(const std::string& path)> pictureChosen;
+    // Pictures were chosen, one for each monitor or one for all (PicturesPerChange): the
+    // owner shows them. What it throws ends the change there (a new pick then stays out
+    // of the history) and reaches the command's caller.
+    std::function<void(const PictureSet& pictures)> pictureChosen;
     std::function<void(ListChange change)> listChanged;
     // A walk runs: called between folders (at most every 10 ms); the owner dispatches
     // its messages, so it keeps answering. Commands that arrive then are safe.
@@ -95,20 +97,29 @@ public:
 
     // One tick of the timer: the countdown, and a new pick when it runs out.
     void Tick();
-    // A new pick: random, or the round's next; a picture found gone from a watched
-    // folder is taken out and another picked. Nothing happens on an empty list.
+    // A new pick: random, or the round's next, for each picture of the change; a
+    // picture found gone from a watched folder is taken out and another picked.
+    // Nothing happens on an empty list.
     void PickNew();
-    // Back through the pictures picked, and forward through them before a new pick;
-    // a picture gone from the disk is passed over. Both re-arm the countdown.
+    // Back through the changes picked, and forward through them before a new pick, each
+    // change's pictures together; a change with a picture gone from the disk is passed
+    // over. Both re-arm the countdown.
     void StepBack();
     void StepForward();
-    // The picture last chosen leaves the list, goes into the exclusion file and a new
-    // pick follows. A file that cannot be written throws and changes nothing.
-    void ExcludeCurrent();
+    // A picture last chosen (the first, or the one for that monitor) leaves the list,
+    // goes into the exclusion file and a new pick follows. A file that cannot be
+    // written throws and changes nothing.
+    void ExcludeCurrent(std::size_t which = 0);
     // Nothing is excluded any more; the pictures come back with the next walk. Throws
     // base::FileCreateError when the file cannot be deleted.
     void ReturnExcluded() { exclusions_.Clear(); }
     int ExcludedCount() const { return exclusions_.Count(); }
+
+    // How many pictures a change picks: one, or one for each monitor. While the list
+    // has that many they differ; a slideshow without repeats takes them from its round
+    // in order. From the next change on; what is shown stays.
+    void SetPicturesPerChange(std::size_t count) { picturesPerChange_ = count == 0 ? 1 : count; }
+    std::size_t PicturesPerChange() const { return picturesPerChange_; }
 
     // The interval re-arms the countdown: the next change comes a whole interval on.
     void SetInterval(int seconds);
@@ -126,8 +137,10 @@ public:
     bool RoundToForget() const;
 
     const PictureList& List() const { return pictures_; }
-    // The picture last chosen; empty before the first.
-    const std::string& Current() const { return current_; }
+    // The pictures last chosen; empty before the first.
+    const PictureSet& CurrentSet() const { return current_; }
+    // The first of them (the one a window shows); empty before the first.
+    const std::string& Current() const;
     const PictureHistory& History() const { return history_; }
     const ShuffledRound& Round() const { return round_; }
     // Whether the folder is watched.
@@ -136,8 +149,9 @@ public:
 private:
     friend class testing_support::MainWindowTest;
 
-    void Choose(const std::string& path);
+    void Choose(const PictureSet& pictures);
     int PickIndex(int count);
+    std::optional<std::string> PickOne(const PictureSet& taken);
     auto WalkScope();
     void Walk(const std::string& start);
     void ResumeRound(const std::optional<settings::StoredRound>& kept);
@@ -150,7 +164,8 @@ private:
     SlideshowOptions options_;
     std::string folder_;
     PictureList pictures_;
-    std::string current_;
+    PictureSet current_;
+    std::size_t picturesPerChange_ = 1;
     ShuffledRound round_;
     PictureHistory history_;
     RandomPick pick_;

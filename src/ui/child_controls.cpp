@@ -226,6 +226,41 @@ void CheckBox::Command(WORD code) {
     if (code == BN_CLICKED && Enabled()) Guarded([&] { SetChecked(!Checked()); });
 }
 
+class RadioButtons::Item : public ChildControl {
+public:
+    Item(ControlHost& host, const Choice& choice, RadioButtons& owner, int index)
+        : ChildControl(host, L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0, choice.bounds, choice.caption),
+          owner_(owner),
+          index_(index) {}
+    void Show(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+    void Command(WORD code) override {
+        if (code == BN_CLICKED && Enabled()) Guarded([&] { owner_.Select(index_); });
+    }
+
+private:
+    RadioButtons& owner_;
+    int index_;
+};
+
+RadioButtons::RadioButtons(ControlHost& host, std::initializer_list<Choice> choices) {
+    for (const Choice& choice : choices)
+        buttons_.push_back(std::make_unique<Item>(host, choice, *this, static_cast<int>(buttons_.size())));
+    if (!buttons_.empty()) buttons_[0]->Show(true);
+}
+
+RadioButtons::~RadioButtons() = default;
+
+int RadioButtons::Count() const { return static_cast<int>(buttons_.size()); }
+
+ChildControl& RadioButtons::ButtonAt(int index) { return *buttons_.at(static_cast<std::size_t>(index)); }
+
+void RadioButtons::Select(int index) {
+    if (index < 0 || index >= Count() || index == selected_) return;
+    selected_ = index;
+    for (int i = 0; i < Count(); ++i) buttons_[static_cast<std::size_t>(i)]->Show(i == index);
+    if (OnChange) OnChange();
+}
+
 PushButton::PushButton(ControlHost& host, const Bounds& bounds, const std::string& caption)
     : ChildControl(host, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, bounds, caption) {}
 

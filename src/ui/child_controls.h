@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/events.h"
 
@@ -155,6 +158,36 @@ public:
     NotifyEvent OnClick;
 
     void Command(WORD code) override;
+};
+
+// Radio buttons of which one is checked: a click on one, or the space key while it has
+// the focus, checks it, unchecks the others and runs OnChange once, under the guard.
+// Setting the choice from code runs OnChange exactly when it changes. The buttons sit
+// on one host; Tab stops at each.
+class RadioButtons {
+public:
+    struct Choice {
+        Bounds bounds;
+        std::string caption;
+    };
+    // The first choice is checked.
+    RadioButtons(ControlHost& host, std::initializer_list<Choice> choices);
+    ~RadioButtons();
+    RadioButtons(const RadioButtons&) = delete;
+    RadioButtons& operator=(const RadioButtons&) = delete;
+
+    int Selected() const { return selected_; }
+    // An index out of range is ignored.
+    void Select(int index);
+    int Count() const;
+    ChildControl& ButtonAt(int index);
+
+    NotifyEvent OnChange;
+
+private:
+    class Item;
+    std::vector<std::unique_ptr<Item>> buttons_;
+    int selected_ = 0;
 };
 
 // A push button; a click or the space key runs OnClick under the guard. Never the

@@ -1,5 +1,6 @@
 #include "ui/form.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "ui/application.h"
@@ -126,6 +127,23 @@ int Form::Height() const {
 }
 int Form::ClientWidth() const { return ClientRect().right; }
 int Form::ClientHeight() const { return ClientRect().bottom; }
+
+bool Form::BringOntoMonitor() {
+    const RECT r = WindowRect();
+    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return false;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+    const RECT& work = monitor.rcWork;
+    // A form larger than the work area keeps its top-left corner in it.
+    const auto inside = [](LONG at, LONG size, LONG low, LONG high) {
+        return std::max(low, std::min(at, high - size));
+    };
+    const LONG left = inside(r.left, r.right - r.left, work.left, work.right);
+    const LONG top = inside(r.top, r.bottom - r.top, work.top, work.bottom);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
 
 void Form::SetLeft(int value) {
     SetWindowPos(Handle(), nullptr, value, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -280,6 +298,9 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_CLOSE: Close(); return 0;
     case WM_DPICHANGED: ChangeDpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
+    case WM_DISPLAYCHANGE:
+        if (OnDisplayChange) Guarded([&] { OnDisplayChange(); });
+        break;
     case WM_ACTIVATE: OnActivate(wp); break;
     case WM_SETFOCUS:
         if (hostsControls_) {

@@ -56,6 +56,11 @@ public:
     void SetClientWidth(int value);
     void SetClientHeight(int value);
 
+    // When no monitor shows any of the form (its place was kept on a monitor that is no
+    // longer there), moves it, whole where it fits, into the work area of the monitor
+    // nearest to it. Returns whether it moved.
+    bool BringOntoMonitor();
+
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
@@ -105,6 +110,9 @@ public:
     CloseEvent OnClose;
     NotifyEvent OnDestroy;
     NotifyEvent OnDpiChanged;
+    // The monitors changed: one came or went, or one's resolution or orientation
+    // changed (WM_DISPLAYCHANGE). Runs under the guard.
+    NotifyEvent OnDisplayChange;
 
 protected:
     // For the derived form's constructor, once its parts are made: runs the create

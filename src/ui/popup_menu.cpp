@@ -7,7 +7,7 @@
 namespace ui {
 
 MenuItem& PopupMenu::Add(const std::string& caption) {
-    items_.push_back(std::make_unique<MenuItem>(MenuItem{caption, nullptr}));
+    items_.push_back(std::make_unique<MenuItem>(MenuItem::Command(caption, nullptr)));
     return *items_.back();
 }
 
@@ -17,27 +17,56 @@ MenuItem& PopupMenu::AddSeparator() {
     return line;
 }
 
-// An item's command is its place in the list plus one: TrackPopupMenu answers 0 for
-// "nothing chosen".
-void PopupMenu::Popup(int x, int y, HWND owner) {
-    base::MenuHandle owned(CreatePopupMenu());
-    HMENU menu = owned.Get();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const MenuItem& item = *items_[i];
-        if (item.Separator)
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenuW(menu, MF_STRING | (item.Checked ? MF_CHECKED : MF_UNCHECKED), i + 1,
-                        base::Widen(item.Caption).c_str());
+std::string LiteralMenuCaption(const std::string& caption) {
+    std::string literal;
+    for (const char c : caption) {
+        literal += c;
+        if (c == '&') literal += '&';
     }
-    UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    return literal;
+}
+
+namespace {
+
+// Appends the items to the menu; each item's command is its place in `commands` plus
+// one: TrackPopupMenu answers 0 for "nothing chosen".
+void AppendItems(HMENU menu, const std::vector<MenuItem*>& items, std::vector<MenuItem*>& commands) {
+    for (MenuItem* item : items) {
+        const UINT checked = item->Checked ? MF_CHECKED : MF_UNCHECKED;
+        if (item->Separator) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else if (!item->Items.empty()) {
+            HMENU submenu = CreatePopupMenu();
+            std::vector<MenuItem*> subitems;
+            for (MenuItem& subitem : item->Items) subitems.push_back(&subitem);
+            AppendItems(submenu, subitems, commands);
+            // The menu owns the submenu from here on, and destroys it with itself.
+            AppendMenuW(menu, MF_POPUP | MF_STRING | checked, reinterpret_cast<UINT_PTR>(submenu),
+                        base::Widen(item->Caption).c_str());
+        } else {
+            commands.push_back(item);
+            AppendMenuW(menu, MF_STRING | checked, commands.size(), base::Widen(item->Caption).c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void PopupMenu::Popup(int x, int y, HWND owner) {
+    if (OnPopup) Guarded([&] { OnPopup(); });
+    base::MenuHandle owned(CreatePopupMenu());
+    std::vector<MenuItem*> items, commands;
+    for (const std::unique_ptr<MenuItem>& item : items_) items.push_back(item.get());
+    AppendItems(owned.Get(), items, commands);
+    UINT command = static_cast<UINT>(TrackPopupMenu(
+        owned.Get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
     // Lets the menu close properly when the owner was made foreground just for it.
     PostMessageW(owner, WM_NULL, 0, 0);
     owned.Reset();
-    if (command >= 1 && command <= items_.size()) {
-        MenuItem& item = *items_[command - 1];
-        if (item.OnClick) Guarded([&] { item.OnClick(); });
+    if (command >= 1 && command <= commands.size()) {
+        // A copy: the handler may change the items it came from.
+        const NotifyEvent onClick = commands[command - 1]->OnClick;
+        if (onClick) Guarded([&] { onClick(); });
     }
 }
 

@@ -65,7 +65,7 @@ MainWindowParts MainWindowTest::Parts(MainWindow& w) {
             w.pauseLabel_,      w.trayImages_,     w.trayMenu_,      w.nextItem_,         w.previousItem_,
             w.pauseItem_,       w.openFolderItem_, w.excludeItem_,   w.settingsItem_,     w.exitItem_,
             w.trayIcon_,        w.slideshow_,      w.userWallpaper_, w.windowedGeometry_, w.settingsWindow_,
-            w.behaviourWindow_, w.behaviour_};
+            w.behaviourWindow_, w.behaviour_,      w.monitors_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
@@ -90,6 +90,9 @@ BehaviourWindowParts MainWindowTest::Parts(app::BehaviourWindow& w) {
             w.stayOutOfTheWayBox_,
             w.allFormatsBox_,
             w.smoothingBox_,
+            w.wallpaperFitLabel_,
+            w.wallpaperFitButtons_,
+            w.picturePerMonitorBox_,
             w.excludedText_,
             w.returnAllButton_,
             w.applyButton_};
@@ -207,6 +210,6 @@ void MainWindowTest::ListOnly(MainWindow& window, const std::vector<std::string>
     for (const std::string& path : paths) window.slideshow_.pictures_.Add(path);
 }
 
-void MainWindowTest::TakeAsShown(MainWindow& window, const std::string& path) { window.slideshow_.current_ = path; }
+void MainWindowTest::TakeAsShown(MainWindow& window, const std::string& path) { window.slideshow_.current_ = {path}; }
 
 }  // namespace testing_support

@@ -47,6 +47,7 @@ struct MainWindowParts {
     std::unique_ptr<SettingsWindow>& settingsWindow_;
     std::unique_ptr<app::BehaviourWindow>& behaviourWindow_;
     settings::BehaviourOptions& behaviour_;
+    std::vector<wallpaper::MonitorArea>& monitors_;
 };
 
 struct SettingsWindowParts {
@@ -84,6 +85,9 @@ struct BehaviourWindowParts {
     ui::CheckBox& stayOutOfTheWayBox_;
     ui::CheckBox& allFormatsBox_;
     ui::CheckBox& smoothingBox_;
+    ui::StaticText& wallpaperFitLabel_;
+    ui::RadioButtons& wallpaperFitButtons_;
+    ui::CheckBox& picturePerMonitorBox_;
     ui::StaticText& excludedText_;
     ui::PushButton& returnAllButton_;
     ui::PushButton& applyButton_;

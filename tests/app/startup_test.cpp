@@ -450,18 +450,61 @@ TEST_F(FolderChooserTest, ButtonDoesNothingWhileAWalkIsInProgress) {
     EXPECT_EQ(Parts(f).slideshow_.List().Count(), 3);  // the walk's own items only, not a second walk's
 }
 
-// A stored place off every screen is taken as it stands; the window is not pulled back.
-TEST_F(StartupTest, PositionOffScreenIsAppliedUncorrected) {
-    std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
-    lines[1].value = "-5000";
-    lines[2].value = "4000";
-    WriteSettings(lines);
-    MainWindow& f = Build();
-    f.Show();
-    EXPECT_EQ(f.Left(), -5000);
-    EXPECT_EQ(f.Top(), 4000);
-    EXPECT_EQ(Parts(f).windowedGeometry_.left, -5000);
-    EXPECT_EQ(Parts(f).windowedGeometry_.top, 4000);
+// A stored place that no monitor shows any of (kept on a monitor that is gone) brings
+// the window, whole, onto the nearest monitor; a place partly on one stays as stored.
+// The file keeps the stored place until the exit's save.
+TEST_F(StartupTest, APositionOffEveryMonitorComesOntoTheNearest) {
+    struct Case {
+        int left, top;
+        bool moves;
+    } cases[] = {{-5000, 4000, true}, {5000, 100, true}, {100, -3000, true}, {-100, 100, false}, {900, 700, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+        std::vector<SettingLine> lines = FullSettings(pictureDir_.Path() + "\\");
+        ASSERT_EQ(lines[1].key, "Left");
+        ASSERT_EQ(lines[2].key, "Top");
+        lines[1].value = std::to_string(c.left);
+        lines[2].value = std::to_string(c.top);
+        WriteSettings(lines);
+        MainWindow& f = Build();
+        f.Show();
+        RECT r{};
+        GetWindowRect(f.Handle(), &r);
+        if (!c.moves) {
+            EXPECT_EQ(f.Left(), c.left);
+            EXPECT_EQ(f.Top(), c.top);
+        } else {
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(f.Handle(), MONITOR_DEFAULTTONULL), &monitor))
+                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+            const RECT& work = monitor.rcWork;
+            EXPECT_GE(r.left, work.left);
+            EXPECT_GE(r.top, work.top);
+            EXPECT_LE(r.right, work.right);
+            EXPECT_LE(r.bottom, work.bottom);
+            // Moved no further than onto the monitor: along the side it was off.
+            const auto expectOnSide = [](LONG stored, LONG low, LONG high, LONG start, LONG end, const char* side) {
+                if (stored >= high) {
+                    EXPECT_EQ(end, high) << side;
+                } else if (stored < low) {
+                    EXPECT_EQ(start, low) << side;
+                } else {
+                    EXPECT_EQ(start, stored) << side;
+                }
+            };
+            expectOnSide(c.left, work.left, work.right, r.left, r.right, "across");
+            expectOnSide(c.top, work.top, work.bottom, r.top, r.bottom, "down");
+        }
+        // Full screen and back returns to the place it came to.
+        EXPECT_EQ(Parts(f).windowedGeometry_.left, f.Left());
+        EXPECT_EQ(Parts(f).windowedGeometry_.top, f.Top());
+        EXPECT_EQ(settings::IniFile(settings::SettingsFilePath()).ReadString("WindowPosition", "Left"),
+                  std::to_string(c.left));
+        Destroy();
+        EXPECT_EQ(settings::IniFile(settings::SettingsFilePath()).ReadString("WindowPosition", "Left"),
+                  std::to_string(c.moves ? r.left : c.left));
+    }
 }
 
 // The start-up walk lets ticks through: they leave the countdown as it stands, so no

@@ -38,7 +38,8 @@ TEST_F(BehaviourOptionsTest, OnlyAStoredOneIsOn) {
                    {"WatchFolder", &settings::BehaviourOptions::watchFolder},
                    {"StayOutOfTheWay", &settings::BehaviourOptions::stayOutOfTheWay},
                    {"AllFormats", &settings::BehaviourOptions::allFormats},
-                   {"Smoothing", &settings::BehaviourOptions::smoothing}};
+                   {"Smoothing", &settings::BehaviourOptions::smoothing},
+                   {"PicturePerMonitor", &settings::BehaviourOptions::picturePerMonitor}};
     struct Case {
         const char* section;
         const char* value;  // null: no key
@@ -91,6 +92,46 @@ TEST_F(BehaviourOptionsTest, OptionsAndRoundRoundTrip) {
     EXPECT_EQ(round->seed, 0xFFFFFFF0u);
     EXPECT_EQ(round->position, 3);
     EXPECT_EQ(ini.ReadString("Image", "Interval"), "4");
+}
+
+// "Обои:" keeps its three choices; any other text, or none, stretches.
+TEST_F(BehaviourOptionsTest, TheWallpaperFitReadsItsThreeChoicesAndStretchesOtherwise) {
+    using settings::WallpaperFit;
+    struct Case {
+        const char* line;  // null: no key
+        WallpaperFit fit;
+    } cases[] = {
+        {nullptr, WallpaperFit::Stretch},           {"WallpaperFit=", WallpaperFit::Stretch},
+        {"WallpaperFit=0", WallpaperFit::Stretch},  {"WallpaperFit=1", WallpaperFit::Fill},
+        {"wallpaperfit=2", WallpaperFit::Fit},      {"WallpaperFit=3", WallpaperFit::Stretch},
+        {"WallpaperFit=-1", WallpaperFit::Stretch}, {"WallpaperFit=01", WallpaperFit::Stretch},
+        {"WallpaperFit= 2 ", WallpaperFit::Fit},    {"WallpaperFit=fill", WallpaperFit::Stretch},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "[Extras]\r\n" + std::string(c.line ? c.line : "") + "\r\n";
+        SCOPED_TRACE(text);
+        SetText(text);
+        const settings::BehaviourOptions read = settings::ReadBehaviourOptions(IniFile(path_));
+        EXPECT_EQ(read.wallpaperFit, c.fit);
+        settings::BehaviourOptions others = read;
+        others.wallpaperFit = WallpaperFit::Stretch;
+        EXPECT_EQ(others, settings::BehaviourOptions{}) << "another option";
+    }
+    for (WallpaperFit fit : {WallpaperFit::Stretch, WallpaperFit::Fill, WallpaperFit::Fit}) {
+        SetText("");
+        settings::BehaviourOptions options;
+        options.wallpaperFit = fit;
+        options.picturePerMonitor = true;
+        {
+            SettingsUpdate update(path_);
+            settings::WriteBehaviourOptions(update, options);
+            update.Commit();
+        }
+        IniFile ini(path_);
+        EXPECT_EQ(ini.ReadString("Extras", "WallpaperFit"), std::to_string(static_cast<int>(fit)));
+        EXPECT_EQ(ini.ReadString("Extras", "PicturePerMonitor"), "1");
+        EXPECT_EQ(settings::ReadBehaviourOptions(ini), options);
+    }
 }
 
 // The combinations' text: what reads as a combination, and what is none (and so the

@@ -14,6 +14,7 @@
 namespace {
 
 using slideshow::PictureHistory;
+using slideshow::PictureSet;
 using slideshow::ShuffledOrder;
 using slideshow::ShuffledRound;
 
@@ -182,7 +183,7 @@ TEST(Shuffle, AnEditTheRoundCannotFollowEndsIt) {
 
 std::vector<std::string> Entries(const PictureHistory& h) {
     std::vector<std::string> v;
-    for (size_t i = 0; i < h.Size(); ++i) v.push_back(h[i]);
+    for (size_t i = 0; i < h.Size(); ++i) v.push_back(h[i].at(0));
     return v;
 }
 
@@ -191,25 +192,25 @@ TEST(History, BackThenForwardReplaysInOrder) {
     auto all = [](const std::string&) { return true; };
     EXPECT_FALSE(h.Back(all));
     EXPECT_FALSE(h.Forward(all));
-    for (const char* p : {"a", "b", "c"}) h.Add(p);
-    EXPECT_EQ(h.Back(all), "b");
-    EXPECT_EQ(h.Back(all), "a");
+    for (const char* p : {"a", "b", "c"}) h.Add({p});
+    EXPECT_EQ(h.Back(all), (PictureSet{"b"}));
+    EXPECT_EQ(h.Back(all), (PictureSet{"a"}));
     EXPECT_FALSE(h.Back(all));
-    EXPECT_EQ(h.Forward(all), "b");
-    EXPECT_EQ(h.Forward(all), "c");
+    EXPECT_EQ(h.Forward(all), (PictureSet{"b"}));
+    EXPECT_EQ(h.Forward(all), (PictureSet{"c"}));
     EXPECT_FALSE(h.Forward(all));
     // A new pick after going back goes after the newest; the walk stands on it.
-    EXPECT_EQ(h.Back(all), "b");
-    h.Add("d");
+    EXPECT_EQ(h.Back(all), (PictureSet{"b"}));
+    h.Add({"d"});
     EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(h.Back(all), "c");
+    EXPECT_EQ(h.Back(all), (PictureSet{"c"}));
 }
 
 TEST(History, KeepsTheLastHundred) {
     PictureHistory h;
-    for (int i = 0; i < 250; ++i) h.Add(std::to_string(i));
+    for (int i = 0; i < 250; ++i) h.Add({std::to_string(i)});
     EXPECT_EQ(h.Size(), PictureHistory::kCapacity);
-    EXPECT_EQ(h[0], "150");
+    EXPECT_EQ(h[0], PictureSet{"150"});
     EXPECT_EQ(h.Position(), 99u);
     int back = 0;
     while (h.Back([](const std::string&) { return true; })) ++back;
@@ -231,38 +232,38 @@ TEST(History, PicturesGoneFromTheDiskArePassedOverAndForgotten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureHistory h;
-        for (const char* p : {"a", "b", "c", "d"}) h.Add(p);
+        for (const char* p : {"a", "b", "c", "d"}) h.Add({p});
         auto exists = [&](const std::string& p) { return std::find(c.gone.begin(), c.gone.end(), p) == c.gone.end(); };
         std::vector<std::string> backs;
-        while (std::optional<std::string> p = h.Back(exists)) backs.push_back(*p);
+        while (std::optional<PictureSet> p = h.Back(exists)) backs.push_back(p->at(0));
         EXPECT_EQ(backs, c.backs);
         EXPECT_EQ(Entries(h), c.left);
         // Forward again passes the same ones, to the newest.
-        std::optional<std::string> last;
-        while (std::optional<std::string> p = h.Forward(exists)) last = p;
+        std::optional<PictureSet> last;
+        while (std::optional<PictureSet> p = h.Forward(exists)) last = p;
         if (!c.backs.empty()) {
-            EXPECT_EQ(last, "d");
+            EXPECT_EQ(last, PictureSet{"d"});
         }
     }
     // Gone while walking forward.
     PictureHistory h;
-    for (const char* p : {"a", "b", "c"}) h.Add(p);
+    for (const char* p : {"a", "b", "c"}) h.Add({p});
     auto all = [](const std::string&) { return true; };
     h.Back(all);
     h.Back(all);
-    EXPECT_EQ(h.Forward([](const std::string& p) { return p != "b"; }), "c");
+    EXPECT_EQ(h.Forward([](const std::string& p) { return p != "b"; }), (PictureSet{"c"}));
     EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "c"}));
 }
 
 TEST(History, ForgetRemovesEveryEntryAndKeepsThePlace) {
     PictureHistory h;
     auto all = [](const std::string&) { return true; };
-    for (const char* p : {"a", "x", "b", "x", "c"}) h.Add(p);
+    for (const char* p : {"a", "x", "b", "x", "c"}) h.Add({p});
     h.Back(all);  // stands on the second "x"
     h.Back(all);  // on "b"
     h.Forget("x");
     EXPECT_EQ(Entries(h), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(h[h.Position()], "b");
+    EXPECT_EQ(h[h.Position()], PictureSet{"b"});
     h.Forget("c");
     h.Forget("b");
     h.Forget("a");
@@ -278,15 +279,35 @@ TEST(History, ForgetTakesEverySpellingOfThePicture) {
     auto all = [](const std::string&) { return true; };
     for (const char* p :
          {"C:\\Фото\\\\a.jpg", "C:\\Фото\\b.jpg", "C:\\Фото\\a.jpg", "c:\\ФОТО\\A.JPG", "C:\\Фото\\c.jpg"})
-        h.Add(p);
+        h.Add({p});
     h.Back(all);  // stands on "c:\ФОТО\A.JPG"
     h.Back(all);  // on "C:\Фото\a.jpg"
     h.Back(all);  // on "C:\Фото\b.jpg"
     h.Forget("C:\\Фото\\\\a.jpg");
     EXPECT_EQ(Entries(h), (std::vector<std::string>{"C:\\Фото\\b.jpg", "C:\\Фото\\c.jpg"}));
-    EXPECT_EQ(h[h.Position()], "C:\\Фото\\b.jpg");
+    EXPECT_EQ(h[h.Position()], PictureSet{"C:\\Фото\\b.jpg"});
     h.Forget("C:\\Фото2\\b.jpg");  // another folder
     EXPECT_EQ(h.Size(), 2u);
+}
+
+// Several monitors: an entry is the set one change showed, and it comes back whole.
+TEST(History, SetsComeBackWholeAndGoWithAnyOfTheirPictures) {
+    PictureHistory h;
+    auto all = [](const std::string&) { return true; };
+    h.Add({"a", "b", "c"});
+    h.Add({"d", "e", "f"});
+    h.Add({"g", "b", "h"});
+    h.Add({"i", "j", "k"});
+    EXPECT_EQ(h.Back(all), (PictureSet{"g", "b", "h"}));
+    // A set one of whose pictures is gone cannot be shown as it was: passed over.
+    EXPECT_EQ(h.Back([](const std::string& p) { return p != "f"; }), (PictureSet{"a", "b", "c"}));
+    EXPECT_EQ(h.Size(), 3u);
+    EXPECT_EQ(h.Forward(all), (PictureSet{"g", "b", "h"}));
+    // A picture excluded takes every set it was in.
+    h.Forget("b");
+    ASSERT_EQ(h.Size(), 1u);
+    EXPECT_EQ(h[0], (PictureSet{"i", "j", "k"}));
+    EXPECT_EQ(h.Position(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <functional>
@@ -38,9 +39,11 @@ protected:
     // the next tick.
     Slideshow& Start(const SlideshowOptions& options = {}, const std::optional<settings::StoredRound>& kept = {}) {
         slideshow::SlideshowEvents events;
-        events.pictureChosen = [this](const std::string& path) {
-            if (path == failing_) throw std::runtime_error("cannot show " + path);
-            chosen_.push_back(path);
+        events.pictureChosen = [this](const slideshow::PictureSet& pictures) {
+            for (const std::string& path : pictures)
+                if (path == failing_) throw std::runtime_error("cannot show " + path);
+            chosen_.push_back(pictures.at(0));
+            chosenSets_.push_back(pictures);
         };
         events.listChanged = [this](ListChange change) { changes_.push_back(change); };
         events.walkRunning = [this] { ++walkTurns_; };
@@ -66,7 +69,8 @@ protected:
     std::time_t second_ = 0;
     bool busy_ = false;
     std::string failing_;
-    std::vector<std::string> chosen_;
+    std::vector<std::string> chosen_;  // the first picture of each change
+    std::vector<slideshow::PictureSet> chosenSets_;
     std::vector<ListChange> changes_;
     int walkTurns_ = 0;
     std::unique_ptr<Slideshow> show_;
@@ -271,7 +275,8 @@ TEST_F(SlideshowRules, AnExcludedPictureLeavesTheListTheHistoryAndTheRound) {
     EXPECT_EQ(changes_, std::vector<ListChange>{ListChange::Relisted});
     EXPECT_NE(show.Current(), excluded);  // the next was picked
     EXPECT_EQ(show.Round().Count(), 4);   // a new round over the four left
-    for (std::size_t i = 0; i < show.History().Size(); ++i) EXPECT_NE(show.History()[i], excluded);
+    for (std::size_t i = 0; i < show.History().Size(); ++i)
+        EXPECT_EQ(std::count(show.History()[i].begin(), show.History()[i].end(), excluded), 0);
 
     // The next walk, and the next run, leave it out too.
     show.WalkAgain();
@@ -314,6 +319,70 @@ TEST_F(SlideshowRules, APictureGoneFromAWatchedFolderIsPassedOverAtItsPick) {
     show.PickNew();
     EXPECT_EQ(show.Current(), pictures_[0]);
     EXPECT_EQ(chosen_, std::vector<std::string>{pictures_[0]});
+}
+
+// With a picture for each monitor, a change picks that many: different ones while the
+// list has enough, in the round's order without repeats.
+TEST_F(SlideshowRules, AChangeForSeveralMonitorsPicksOneForEach) {
+    for (bool noRepeats : {false, true}) {
+        for (std::size_t count : {2u, 3u, 5u, 7u}) {
+            SCOPED_TRACE(testing::Message() << "no repeats " << noRepeats << ", " << count << " monitors");
+            SlideshowOptions options;
+            options.noRepeats = noRepeats;
+            Slideshow& show = Start(options);
+            show.SetPicturesPerChange(count);
+            chosenSets_.clear();
+            for (std::time_t second : {0, 7, 1700000000}) {
+                second_ = second;
+                show.PickNew();
+            }
+            ASSERT_EQ(chosenSets_.size(), 3u);
+            for (const slideshow::PictureSet& set : chosenSets_) {
+                ASSERT_EQ(set.size(), count);
+                const std::set<std::string> different(set.begin(), set.end());
+                EXPECT_EQ(different.size(), std::min<std::size_t>(count, 5));
+            }
+            EXPECT_EQ(show.CurrentSet(), chosenSets_.back());
+            EXPECT_EQ(show.Current(), chosenSets_.back().front());
+            EXPECT_EQ(show.History().Size(), 3u);
+            if (noRepeats && count <= 5) {
+                // The first round (seeded from second 0) gives its five in its order,
+                // change after change.
+                const std::vector<int> order = slideshow::ShuffledOrder(5, 0);
+                std::vector<std::string> shown;
+                for (const slideshow::PictureSet& set : chosenSets_) shown.insert(shown.end(), set.begin(), set.end());
+                for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(shown[i], show.List()[order[i]]) << i;
+            }
+        }
+    }
+}
+
+TEST_F(SlideshowRules, SeveralMonitorsStepAndExcludeTogether) {
+    Slideshow& show = Start();
+    show.SetPicturesPerChange(3);
+    show.PickNew();
+    show.PickNew();
+    ASSERT_EQ(chosenSets_.size(), 2u);
+    show.StepBack();
+    EXPECT_EQ(show.CurrentSet(), chosenSets_[0]);
+    show.StepForward();
+    EXPECT_EQ(show.CurrentSet(), chosenSets_[1]);
+    // Fewer monitors from the next change on: what is shown stays.
+    show.SetPicturesPerChange(0);
+    EXPECT_EQ(show.PicturesPerChange(), 1u);
+    EXPECT_EQ(show.CurrentSet().size(), 3u);
+    show.SetPicturesPerChange(3);
+    // The third monitor's picture leaves; a whole new change follows.
+    const std::string excluded = show.CurrentSet()[2];
+    show.ExcludeCurrent(2);
+    EXPECT_EQ(show.ExcludedCount(), 1);
+    EXPECT_EQ(show.List().Count(), 4);
+    EXPECT_EQ(show.CurrentSet().size(), 3u);
+    EXPECT_EQ(std::count(show.CurrentSet().begin(), show.CurrentSet().end(), excluded), 0);
+    for (std::size_t i = 0; i < show.History().Size(); ++i)
+        EXPECT_EQ(std::count(show.History()[i].begin(), show.History()[i].end(), excluded), 0);
+    show.ExcludeCurrent(3);  // no such monitor: nothing
+    EXPECT_EQ(show.ExcludedCount(), 1);
 }
 
 TEST_F(SlideshowRules, AfterTheStopNothingChanges) {
