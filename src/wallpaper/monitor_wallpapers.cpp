@@ -39,8 +39,12 @@ base::ComPointer<IDesktopWallpaper> DesktopWallpaper() {
     return object;
 }
 
-// A text the object gave: nothing when it failed or gave none.
-std::optional<std::string> Received(HRESULT result, wchar_t* text) {
+// The text a call of the object gives back through its last argument: nothing when
+// it fails or gives none.
+template <class Call>
+std::optional<std::string> Received(const Call& call) {
+    wchar_t* text = nullptr;
+    const HRESULT result = call(&text);
     const TaskText owned(text);
     if (FAILED(result) || !owned) return std::nullopt;
     return base::Narrow(owned.get());
@@ -56,12 +60,12 @@ std::optional<MonitorWallpapers> ReadMonitorWallpapers() {
     UINT count = 0;
     if (FAILED(desktop->GetMonitorDevicePathCount(&count))) count = 0;
     for (UINT i = 0; i < count; ++i) {
-        wchar_t* text = nullptr;
-        const std::optional<std::string> monitor = Received(desktop->GetMonitorDevicePathAt(i, &text), text);
+        const std::optional<std::string> monitor =
+            Received([&](wchar_t** text) { return desktop->GetMonitorDevicePathAt(i, text); });
         if (!monitor || monitor->empty()) continue;
-        text = nullptr;
+        const std::wstring id = base::Widen(*monitor);
         const std::optional<std::string> path =
-            Received(desktop->GetWallpaper(base::Widen(*monitor).c_str(), &text), text);
+            Received([&](wchar_t** text) { return desktop->GetWallpaper(id.c_str(), text); });
         if (!path) continue;
         now.monitors.push_back({*monitor, *path});
     }

@@ -49,8 +49,7 @@ std::vector<wchar_t> ReadBytes(const wchar_t* key, const wchar_t* name, DWORD* t
     DWORD size = 0;
     if (RegQueryValueExW(opened, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS) {
         data.resize(size / sizeof(wchar_t) + 2, L'\0');
-        if (RegQueryValueExW(opened, name, nullptr, type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExW(opened, name, nullptr, type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
             data.clear();
     } else {
         *type = REG_NONE;
@@ -93,9 +92,7 @@ void Record(const std::wstring& call) {
 }
 
 // The desktop's "Wallpaper" value now, to show what a restore did before a call.
-std::wstring DesktopWallpaper() {
-    return ReadText(L"Control Panel\\desktop", L"Wallpaper").value_or(L"(none)");
-}
+std::wstring DesktopWallpaper() { return ReadText(L"Control Panel\\desktop", L"Wallpaper").value_or(L"(none)"); }
 
 bool Listed(const std::wstring& monitor) {
     for (const std::wstring& m : ReadList(L"Monitors"))

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct StandInState {
 
     bool operator==(const StandInState&) const = default;
 };
+// For test messages.
+void PrintTo(const StandInState& state, std::ostream* out);
 
 // While it lives, the stand-in is the system's desktop wallpaper class in this
 // prefix (registered under HKLM\Software\Classes\CLSID, ThreadingModel "Both") with

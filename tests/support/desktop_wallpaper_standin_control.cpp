@@ -19,9 +19,9 @@ constexpr const wchar_t* kServerKey =
 
 base::RegistryKey Create(HKEY root, const wchar_t* key) {
     base::RegistryKey opened;
-    EXPECT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, opened.Receive(),
-                              nullptr),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, opened.Receive(), nullptr),
+        ERROR_SUCCESS);
     return opened;
 }
 
@@ -45,9 +45,15 @@ std::vector<std::string> ReadList(HKEY key, const wchar_t* name) {
 
 }  // namespace
 
-std::string DesktopWallpaperStandIn::DllPath() {
-    return base::ExecutableFolder() + "desktop_wallpaper_standin.dll";
+void PrintTo(const StandInState& state, std::ostream* out) {
+    *out << "{monitors";
+    for (const std::string& m : state.monitors) *out << " [" << m << "]";
+    *out << ", wallpapers";
+    for (const auto& [monitor, path] : state.wallpapers) *out << " [" << monitor << " = " << path << "]";
+    *out << ", position " << (state.position ? std::to_string(*state.position) : "-") << "}";
 }
+
+std::string DesktopWallpaperStandIn::DllPath() { return base::ExecutableFolder() + "desktop_wallpaper_standin.dll"; }
 
 DesktopWallpaperStandIn::DesktopWallpaperStandIn(const StandInState& state) {
     // Never over a registration of the system's own.

@@ -17,23 +17,13 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "captured_wallpaper_printer.h"
 #include "desktop_values.h"
 #include "desktop_wallpaper_standin.h"
 #include "settings/ini_file.h"
 #include "test_support.h"
 #include "wallpaper/user_wallpaper.h"
 #include "wallpaper/wallpaper.h"
-
-namespace wallpaper {
-// For test messages, found beside the type.
-static void PrintTo(const CapturedWallpaper& c, std::ostream* out) {
-    const auto text = [](const std::optional<std::string>& v) { return v ? "<" + *v + ">" : std::string("-"); };
-    *out << "{" << text(c.path) << ", " << text(c.style) << ", " << text(c.tile) << ", position "
-         << (c.position ? std::to_string(*c.position) : "-") << ", monitors";
-    for (const MonitorWallpaper& m : c.monitors) *out << " [" << m.monitor << " = " << m.path << "]";
-    *out << "}";
-}
-}  // namespace wallpaper
 
 namespace testing_support {
 namespace {
@@ -59,8 +49,8 @@ bool ClassThere() {
     const base::ComScope com;
     IUnknown* object = nullptr;
     const CLSID desktopWallpaper = {0xc2cf3110, 0x460e, 0x4fc1, {0xb9, 0xd0, 0x8a, 0x1c, 0x0c, 0x9c, 0xc4, 0xbd}};
-    if (FAILED(CoCreateInstance(desktopWallpaper, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                reinterpret_cast<void**>(&object))))
+    if (FAILED(
+            CoCreateInstance(desktopWallpaper, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))))
         return false;
     object->Release();
     return true;
@@ -92,7 +82,9 @@ protected:
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_.c_str());
         DeleteFileA(file_.c_str());
     }
-    std::string Kept(const std::string& key) const { return settings::IniFile(file_).ReadString("SavedWallpaper", key); }
+    std::string Kept(const std::string& key) const {
+        return settings::IniFile(file_).ReadString("SavedWallpaper", key);
+    }
     // The desktop's former wallpaper with the monitors and position given.
     CapturedWallpaper Former(std::vector<MonitorWallpaper> monitors, std::optional<int> position) const {
         return {former_, "7", "5", std::move(monitors), position};
@@ -123,12 +115,12 @@ TEST_F(MonitorWallpaperTest, CaptureNotesEachMonitorsWallpaperAndThePositionButN
         {"the program's files on two of them",
          {{kA, kB, kC}, {{kA, conv}, {kB, a}, {kC, userConv + ".tmp"}}, 3},
          Former({{kB, a}}, 3)},
-        {"the Windows directory's file in capitals",
-         {{kA, kB}, {{kA, a}, {kB, Upper(conv)}}, 0},
-         Former({{kA, a}}, 0)},
-        {"a monitor the system cannot answer for", {{kA, kB, kC}, {{kA, a}, {kC, c}}, 5}, Former({{kA, a}, {kC, c}}, 5)},
+        {"the Windows directory's file in capitals", {{kA, kB}, {{kA, a}, {kB, Upper(conv)}}, 0}, Former({{kA, a}}, 0)},
+        {"a monitor the system cannot answer for",
+         {{kA, kB, kC}, {{kA, a}, {kC, c}}, 5},
+         Former({{kA, a}, {kC, c}}, 5)},
         {"no position", {{kA}, {{kA, a}}, std::nullopt}, Former({{kA, a}}, std::nullopt)},
-        {"no monitors listed", {{}, {}, 2}, Former({}, 2)},
+        {"no monitors listed", {{}, {{kA, a}}, 2}, Former({}, 2)},
         {"the program's files on every monitor", {{kA, kB}, {{kA, conv}, {kB, userConv}}, 2}, CapturedWallpaper{}},
         {"the program's file on every monitor that answers", {{kA, kB}, {{kA, conv}}, 2}, CapturedWallpaper{}},
     };
