@@ -9,10 +9,10 @@
 
 #include <windows.h>
 
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -34,10 +34,12 @@ inline constexpr const wchar_t* kStandInWallpapersKey =
 // The stand-in's state as a test sets it and reads it back (UTF-8 texts).
 struct StandInState {
     std::vector<std::string> monitors;
-    std::map<std::string, std::string> wallpapers;  // by monitor
+    // Monitor and wallpaper, each monitor once; in any order.
+    std::vector<std::pair<std::string, std::string>> wallpapers;
     std::optional<DWORD> position;
 
-    bool operator==(const StandInState&) const = default;
+    // The wallpapers compared without regard to their order.
+    bool operator==(const StandInState& other) const;
 };
 // For test messages.
 void PrintTo(const StandInState& state, std::ostream* out);

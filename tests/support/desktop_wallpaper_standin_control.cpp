@@ -4,6 +4,7 @@
 
 #include "desktop_wallpaper_standin.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "base/handles.h"
@@ -44,6 +45,13 @@ std::vector<std::string> ReadList(HKEY key, const wchar_t* name) {
 }
 
 }  // namespace
+
+bool StandInState::operator==(const StandInState& other) const {
+    auto mine = wallpapers, theirs = other.wallpapers;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return monitors == other.monitors && mine == theirs && position == other.position;
+}
 
 void PrintTo(const StandInState& state, std::ostream* out) {
     *out << "{monitors";
@@ -111,7 +119,7 @@ StandInState DesktopWallpaperStandIn::State() const {
         if (RegEnumValueW(wallpapers.Get(), i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                           &dataSize) != ERROR_SUCCESS)
             break;
-        state.wallpapers[base::Narrow(name)] = base::Narrow(data.data());
+        state.wallpapers.emplace_back(base::Narrow(name), base::Narrow(data.data()));
     }
     return state;
 }
