@@ -113,6 +113,16 @@ const TextSeed kTextSeeds[] = {
     {"long_leading_zeros", Repeated("0", 4000) + "2147483647"},
     {"long_hex_leading_zeros", "$" + Repeated("0", 4000) + "FFFFFFFF"},
     {"long_plus_signs", Repeated("+", 3000)},
+    {"kept_wallpaper_two_monitors",
+     "Path=<C:\\Обои\\море.jpg>\nStyle=<10>\nTile=-\nPosition=4\nMonitors=2\n"
+     "Monitor1=<\\\\?\\DISPLAY#ABC0001#5&1a2b&0&UID256#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}>\n"
+     "MonitorPath1=< C:\\a b.jpg >\nMonitor2=<\\\\?\\DISPLAY#ABC0002#5&1a2b&0&UID257>\nMonitorPath2=<>"},
+    {"kept_wallpaper_before_monitors", "Path=<C:\\a.bmp>\nStyle=<2>\nTile=<0>"},
+    {"kept_wallpaper_count_past_the_monitors", "Path=<>\nStyle=-\nTile=-\nMonitors=3\nMonitor1=<A>\nMonitorPath1=<B>"},
+    {"kept_wallpaper_count_too_large", "Path=<a>\nStyle=-\nTile=-\nmonitors=65"},
+    {"kept_wallpaper_empty_monitor", "Path=<a>\nStyle=-\nTile=-\nMonitors=1\nMonitor1=<>\nMonitorPath1=<p>"},
+    {"kept_wallpaper_position_alone", "Path=<a>\nStyle=-\nTile=-\nPosition=999999999"},
+    {"kept_wallpaper_long_count", "Path=<a>\nStyle=-\nTile=-\nMonitors=" + Repeated("0", 3000) + "1"},
 };
 
 // A 16 × 16 gradient with a diagonal edge: colour (R, G, B), grey or C, M, Y, K.

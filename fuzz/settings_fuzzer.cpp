@@ -11,18 +11,31 @@
 //   (the key as a hot-key control holds it, a byte, and as any 32-bit number);
 // - StrToInt either throws the conversion error naming the whole text or returns a
 //   number whose IntToStr reads back to it, and agrees with a plain reading of the
-//   grammar (blanks, a sign, "$" or "0x", digits to the end, within 32 bits).
+//   grammar (blanks, a sign, "$" or "0x", digits to the end, within 32 bits);
+// - the kept wallpaper's section, the input read as its lines ("Key=Value", keys
+//   without regard to case, the first of a key counting, a line ending at CR or LF,
+//   as the profile functions read them): its path, style and tile either nothing or
+//   texts that read back to them (CapturedWallpaper::FromTexts, ToTexts); its
+//   per-monitor part read
+//   (ReadMonitorTexts) either whole, with at most kMaxKeptMonitors monitors each
+//   named, a position of 0 or more, and texts (MonitorTexts) that read back to the
+//   same, or dropped whole with false; the path, style and tile untouched by it.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "settings/conversion.h"
 #include "settings/key_combination.h"
+#include "wallpaper/captured_wallpaper.h"
 
 namespace {
 
@@ -98,12 +111,72 @@ void CheckInteger(const std::string& text) {
     fuzz::Require(settings::StrToInt(written) == value, "IntToStr reads back to the value");
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void CheckKeptWallpaper(const std::string& input) {
+    std::map<std::string, std::string> section;
+    for (std::size_t start = 0; start <= input.size();) {
+        // A profile value never holds a line break: either ends a line.
+        const std::size_t end = std::min(input.find_first_of("\r\n", start), input.size());
+        const std::string_view line(input.data() + start, end - start);
+        const std::size_t equals = line.find('=');
+        section.emplace(
+            Lower(std::string(Trimmed(line.substr(0, equals)))),
+            equals == std::string_view::npos ? std::string() : std::string(Trimmed(line.substr(equals + 1))));
+        start = end + 1;
+    }
+    const auto text = [&section](const std::string& key) {
+        const auto found = section.find(Lower(key));
+        return found == section.end() ? std::string() : found->second;
+    };
+    wallpaper::CapturedWallpaper kept =
+        wallpaper::CapturedWallpaper::FromTexts(text("Path"), text("Style"), text("Tile"));
+    if (kept.Captured()) {
+        const std::array<std::string, 3> texts = kept.ToTexts();
+        fuzz::Require(wallpaper::CapturedWallpaper::FromTexts(texts[0], texts[1], texts[2]) == kept,
+                      "a kept path, style and tile read back");
+    }
+    const wallpaper::CapturedWallpaper desktop = kept;
+    const bool whole = kept.ReadMonitorTexts(text);
+    fuzz::Require(kept.path == desktop.path && kept.style == desktop.style && kept.tile == desktop.tile,
+                  "the per-monitor part leaves the path, style and tile alone");
+    if (!whole) {
+        fuzz::Require(kept.monitors.empty() && !kept.position, "a malformed per-monitor part is dropped whole");
+        return;
+    }
+    fuzz::Require(kept.monitors.size() <= static_cast<std::size_t>(wallpaper::kMaxKeptMonitors),
+                  "at most the most monitors kept");
+    fuzz::Require(!kept.position || *kept.position >= 0, "no negative position");
+    for (const wallpaper::MonitorWallpaper& m : kept.monitors) fuzz::Require(!m.monitor.empty(), "every monitor named");
+    const std::vector<std::pair<std::string, std::string>> texts = kept.MonitorTexts();
+    fuzz::Require(texts.empty() == (kept.monitors.empty() && !kept.position), "a per-monitor part read is kept again");
+    const std::map<std::string, std::string> again(texts.begin(), texts.end());
+    wallpaper::CapturedWallpaper back;
+    fuzz::Require(back.ReadMonitorTexts([&again](const std::string& key) {
+        const auto found = again.find(key);
+        return found == again.end() ? std::string() : found->second;
+    }),
+                  "the per-monitor texts read back whole");
+    fuzz::Require(back.monitors == kept.monitors && back.position == kept.position,
+                  "the per-monitor texts read back to the same");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckCombination(text);
     CheckInteger(text);
+    CheckKeptWallpaper(text);
 
     // A combination from the first bytes: the key as a byte and as a 32-bit number.
     const std::uint8_t flags = size > 1 ? data[1] : 0;

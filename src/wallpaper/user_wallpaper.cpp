@@ -39,6 +39,8 @@ void UserWallpaper::CaptureNow() {
         captured_ = CapturedWallpaper::FromTexts(ini.ReadString(kKeptSection, kKeptPathKey),
                                                  ini.ReadString(kKeptSection, kKeptStyleKey),
                                                  ini.ReadString(kKeptSection, kKeptTileKey));
+        if (captured_.Captured())
+            captured_.ReadMonitorTexts([&ini](const std::string& key) { return ini.ReadString(kKeptSection, key); });
         return;
     }
     captured_ = std::move(now);
@@ -49,9 +51,13 @@ void UserWallpaper::Keep() const {
     try {
         const std::array<std::string, 3> texts = captured_.ToTexts();
         settings::SettingsUpdate update(settingsFile_);
+        // A copy kept before may hold more monitors, or a position this one lacks.
+        update.DeleteSection(kKeptSection);
         update.WriteString(kKeptSection, kKeptPathKey, texts[0]);
         update.WriteString(kKeptSection, kKeptStyleKey, texts[1]);
         update.WriteString(kKeptSection, kKeptTileKey, texts[2]);
+        if (!texts[0].empty())
+            for (const auto& [key, text] : captured_.MonitorTexts()) update.WriteString(kKeptSection, key, text);
         update.Commit();
     } catch (const settings::ProfileWriteError&) {}
 }

@@ -15,7 +15,10 @@ class SettingsUpdate;
 namespace wallpaper {
 
 // The section of the settings file that keeps the capture, and its three keys (the
-// texts of CapturedWallpaper::ToTexts). A missing key is nothing kept.
+// texts of CapturedWallpaper::ToTexts). A missing key is nothing kept. The same
+// section keeps the per-monitor part beside them (CapturedWallpaper::MonitorTexts,
+// captured_wallpaper.h: "Position", "Monitors", "Monitor<i>", "MonitorPath<i>");
+// without those keys the kept copy has no monitors and no position.
 inline constexpr const char* kKeptSection = "SavedWallpaper";
 inline constexpr const char* kKeptPathKey = "Path";
 inline constexpr const char* kKeptStyleKey = "Style";
@@ -37,10 +40,13 @@ public:
     // it on, and the settings window's Apply.
     // Switched on with nothing captured (restoring was off until now, or the desktop
     // settings could not be read when it was switched on), it captures now: the
-    // wallpaper the desktop has (CaptureWallpaper), kept in the settings file as well;
-    // when the desktop shows the program's own conv.bmp (a run that ended without its
-    // restore) or its settings cannot be read, the copy kept by an earlier run, and
-    // the file is left as it is.
+    // wallpaper the desktop has (CaptureWallpaper), kept in the settings file as well
+    // (the whole section written anew, per-monitor part included); when the desktop
+    // shows the program's own conv.bmp (a run that ended without its restore: in the
+    // desktop settings, or on every monitor where the system keeps one wallpaper per
+    // monitor) or its settings cannot be read, the copy kept by an earlier run, with
+    // its per-monitor part (dropped alone when malformed:
+    // CapturedWallpaper::ReadMonitorTexts), and the file is left as it is.
     // Switched on again with the capture of this run, that one stays and is kept in
     // the file again (the Apply that switched it off dropped it there).
     // Switched off, the file is not touched: whoever switches it off drops the kept

@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "base/wide_path.h"
 #include "wallpaper/composed_wallpaper.h"
+#include "wallpaper/monitor_wallpapers.h"
 
 namespace wallpaper {
 namespace {
@@ -215,11 +216,6 @@ bool SameFileName(const std::wstring& a, const std::wstring& b) {
                CSTR_EQUAL;
 }
 
-// A kept value: in angle brackets, or "-" for one that did not exist.
-std::string KeptText(const std::optional<std::string>& value) { return value ? "<" + *value + ">" : "-"; }
-
-bool IsKeptValue(const std::string& text) { return text.size() >= 2 && text.front() == '<' && text.back() == '>'; }
-
 }  // namespace
 
 std::string SystemWallpaperFile() {
@@ -349,27 +345,6 @@ std::string ApplyWallpaper(const std::vector<std::string>& pictures, const std::
     return target;
 }
 
-std::array<std::string, 3> CapturedWallpaper::ToTexts() const {
-    if (!Captured()) return {};
-    for (const std::optional<std::string>& value : {path, style, tile})
-        if (value && value->find_first_of("\r\n") != std::string::npos) return {};
-    return {KeptText(path), KeptText(style), KeptText(tile)};
-}
-
-CapturedWallpaper CapturedWallpaper::FromTexts(const std::string& path, const std::string& style,
-                                               const std::string& tile) {
-    const auto value = [](const std::string& text) { return text.substr(1, text.size() - 2); };
-    if (!IsKeptValue(path)) return {};
-    CapturedWallpaper kept{value(path), std::nullopt, std::nullopt};
-    for (auto [text, field] : {std::pair{&style, &kept.style}, std::pair{&tile, &kept.tile}}) {
-        if (IsKeptValue(*text))
-            *field = value(*text);
-        else if (*text != "-")
-            return {};
-    }
-    return kept;
-}
-
 CapturedWallpaper CaptureWallpaper() {
     base::RegistryKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, base::Widen(kDesktopKey).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
@@ -387,6 +362,17 @@ CapturedWallpaper CaptureWallpaper() {
         captured.style = std::move(style->text);
     if (std::optional<base::RegistryText> tile = base::ReadRegistryText(key.Get(), kTileValue))
         captured.tile = std::move(tile->text);
+    key.Reset();
+    // Where the system keeps a wallpaper per monitor, each one that is the user's. The
+    // program's own file on every monitor is what a run that did not put the user's
+    // wallpaper back leaves, whatever the desktop settings say: nothing captured, as
+    // for the path.
+    if (std::optional<MonitorWallpapers> system = ReadMonitorWallpapers()) {
+        for (MonitorWallpaper& monitor : system->monitors)
+            if (!IsOwnWallpaperFile(monitor.path)) captured.monitors.push_back(std::move(monitor));
+        if (!system->monitors.empty() && captured.monitors.empty()) return {};
+        captured.position = system->position;
+    }
     return captured;
 }
 
@@ -394,6 +380,7 @@ void RestoreWallpaper(const CapturedWallpaper& saved) {
     if (!saved.Captured()) return;
     WriteDesktopValues({{kStyleValue, saved.style}, {kTileValue, saved.tile}});
     SetSystemWallpaper(*saved.path);
+    WriteMonitorWallpapers(saved.position, saved.monitors);
 }
 
 }  // namespace wallpaper

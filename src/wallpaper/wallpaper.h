@@ -3,12 +3,12 @@
 // noted and put back at exit.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/bmp_file.h"
+#include "wallpaper/captured_wallpaper.h"
 #include "wallpaper/monitor_layout.h"
 
 namespace wallpaper {
@@ -97,42 +97,24 @@ graphics::PixelSize LargestMonitor();
 // counts from the current folder.
 bool IsOwnWallpaperFile(const std::string& path);
 
-// The user's wallpaper as it was noted, for putting it back. The three desktop
-// values; a value that did not exist is nothing. A path that is nothing means
-// nothing was captured; an empty path is a capture like any other: the desktop
-// showed no picture, only its colour, and that is what a restore brings back.
-struct CapturedWallpaper {
-    std::optional<std::string> path;   // "Wallpaper", expanded when stored to expand
-    std::optional<std::string> style;  // "WallpaperStyle"
-    std::optional<std::string> tile;   // "TileWallpaper"
-
-    bool Captured() const { return path.has_value(); }
-    bool operator==(const CapturedWallpaper&) const = default;
-
-    // The capture as three lines of text (path, style, tile) that keep their exact
-    // value through a settings file's profile functions: a value that exists is put
-    // in angle brackets ("<2>", "<C:\a b.bmp>", "<>" for the empty path), so blanks
-    // at either end and quotes survive; one that did not exist is "-". Nothing
-    // captured gives three empty texts. A value holding a line break cannot be kept
-    // in one line: it gives three empty texts too.
-    std::array<std::string, 3> ToTexts() const;
-    // Back from those texts. Nothing captured when the path is not a kept value (an
-    // empty text, as a missing key reads, included) or when either value is in
-    // neither form.
-    static CapturedWallpaper FromTexts(const std::string& path, const std::string& style, const std::string& tile);
-};
-
 // The user's wallpaper now: "Wallpaper" (REG_EXPAND_SZ expanded, read whole however
 // long; an empty text as it is), "WallpaperStyle" and "TileWallpaper" as they are
 // (texts; a REG_DWORD as its decimal). Nothing captured when the key or the path
 // cannot be read (a missing "Wallpaper" value included), or when the path names the
 // program's own conversion (IsOwnWallpaperFile): that is never the user's wallpaper.
+// Where the system keeps a wallpaper per monitor (ReadMonitorWallpapers), also each
+// monitor's wallpaper in the system's order, a monitor showing the program's own
+// conversion left out, and the position; when the system lists monitors and every
+// one it answers for shows the program's own conversion, nothing is captured at all,
+// as for the path. Elsewhere no monitors and no position.
 CapturedWallpaper CaptureWallpaper();
 
 // Puts a captured wallpaper back: the style and tile values exactly as they were
 // (written as REG_SZ, or deleted when they did not exist), then the path to the
 // system (SPI_SETDESKWALLPAPER with the profile update flag); an empty path takes
-// the picture off the desktop, as it was. When nothing was captured nothing at all
+// the picture off the desktop, as it was; after that, when a position or monitors
+// were noted, the position and each monitor's wallpaper (WriteMonitorWallpapers: a
+// monitor no longer there is passed over). When nothing was captured nothing at all
 // is done. Registry failures are silent.
 void RestoreWallpaper(const CapturedWallpaper& saved);
 

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include "base/text.h"
 #include "desktop_values.h"
+#include "desktop_wallpaper_standin.h"
 #include "fixture_files.h"
 #include "running_program.h"
 #include "support/test_support.h"
@@ -112,6 +114,57 @@ TEST_F(DesktopMode, TrayClickSetsThePictureAsWallpaperAndHidesTheWindowExitResto
         // conv.bmp stays after exit.
         EXPECT_NE(GetFileAttributesA(conv.c_str()), INVALID_FILE_ATTRIBUTES);
     }
+}
+
+// Where the system keeps a wallpaper per monitor (here the tests' stand-in for its
+// object): the start with restoring on notes each monitor's wallpaper and the
+// position and keeps them in settings.ini; the exit, after the desktop settings, puts
+// the position and each monitor back and drops the kept copy.
+TEST_F(DesktopMode, EachMonitorsWallpaperIsNotedAtStartAndPutBackAtExit) {
+    const std::string a = "\\\\?\\DISPLAY#ZOR0A01#5&1a2b3c&0&UID4352";
+    const std::string b = "\\\\?\\DISPLAY#ZOR0B02#5&1a2b3c&0&UID4353";
+    const std::string second = dir_.AddFile("второй монитор.bmp", SolidBmp(8, 8, kPictureColour));
+    const testing_support::StandInState user{{a, b}, {{a, former_}, {b, second}}, 4};
+    testing_support::DesktopWallpaperStandIn standIn(user);
+    testing_support::RemovePath(DesktopGuard::SystemFile());
+    WriteSettings("1");
+    const std::string ini = dir_.Path() + "\\settings.ini";
+    const auto kept = [&](const char* key) {
+        wchar_t text[2048] = {};
+        GetPrivateProfileStringW(L"SavedWallpaper", base::Widen(key).c_str(), L"", text, 2048,
+                                 base::Widen(ini).c_str());
+        return base::Narrow(text);
+    };
+
+    RunningProgram program(dir_.Path());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(kept("Position"), "4");
+    EXPECT_EQ(kept("Monitors"), "2");
+    EXPECT_EQ(kept("Monitor1"), "<" + a + ">");
+    EXPECT_EQ(kept("MonitorPath2"), "<" + second + ">");
+    for (const std::string& call : standIn.Calls()) EXPECT_EQ(call.rfind("Set", 0), std::string::npos) << call;
+
+    std::vector<HWND> trays = program.TrayIconWindows();
+    ASSERT_EQ(trays.size(), 1u);
+    PostMessageW(trays.front(), kTrayCallback, kTrayIconId, WM_LBUTTONUP);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(main); })) << "the main window stayed";
+    const std::string conv = DesktopGuard::SystemFile();
+    ASSERT_EQ(ReadDesktopValue("Wallpaper"), TextValue(conv));
+    // What the system's object would show now: the program's file on every monitor.
+    standIn.Set({user.monitors, {{a, conv}, {b, conv}}, 2});
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 12345;
+    ASSERT_TRUE(program.WaitForExit(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(standIn.State(), user);
+    EXPECT_EQ(standIn.Calls(), (std::vector<std::string>{"SetPosition\t4\t" + former_,
+                                                         "SetWallpaper\t" + a + "\t" + former_ + "\t" + former_,
+                                                         "SetWallpaper\t" + b + "\t" + second + "\t" + former_}));
+    EXPECT_EQ(ReadDesktopValue("Wallpaper"), TextValue(former_));
+    EXPECT_EQ(kept("Path"), "");
+    EXPECT_EQ(kept("Monitors"), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "captured_wallpaper_printer.h"
 #include "desktop_values.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"

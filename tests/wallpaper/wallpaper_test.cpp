@@ -18,6 +18,7 @@
 #include "base/system_paths.h"
 #include "base/text.h"
 #include "bmp_maker.h"
+#include "captured_wallpaper_printer.h"
 #include "desktop_values.h"
 #include "graphics/bitmap.h"
 #include "jpeg_encoder.h"
