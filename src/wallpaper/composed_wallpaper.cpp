@@ -89,7 +89,8 @@ std::unique_ptr<WallpaperCanvas> ComposeWallpaper(const std::vector<std::string>
                                                   FileLayout layout, const graphics::PictureOptions& options) {
     if (pictures.empty()) throw graphics::UnknownExtensionError("");
     const PixelRect screen = BoundingBox(monitors);
-    auto canvas = std::make_unique<WallpaperCanvas>(static_cast<int>(screen.Width()), static_cast<int>(screen.Height()));
+    auto canvas =
+        std::make_unique<WallpaperCanvas>(static_cast<int>(screen.Width()), static_cast<int>(screen.Height()));
 
     graphics::PictureOptions reading = options;
     reading.drawing.smoothing = true;

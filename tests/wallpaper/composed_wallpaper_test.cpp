@@ -69,7 +69,7 @@ OSVERSIONINFOW ReportedVersion() {
 FileLayout ExpectedLayout() {
     const OSVERSIONINFOW v = ReportedVersion();
     return v.dwMajorVersion > 6 || (v.dwMajorVersion == 6 && v.dwMinorVersion >= 2) ? FileLayout::Span
-                                                                                     : FileLayout::TiledFromPrimary;
+                                                                                    : FileLayout::TiledFromPrimary;
 }
 
 // A COLORREF (what the picture makers take) of a 0xRRGGBB colour.
@@ -209,9 +209,10 @@ protected:
 TEST_F(ComposedWallpaperTest, TheSystemSpansFromWindows8On) {
     const OSVERSIONINFOW version = ReportedVersion();
     if (const char* asked = std::getenv("ZORVANE_WINDOWS"); asked && *asked) {
+        // Windows 8.1 and later tell a program without a manifest (this one) 6.2.
         const std::string windows = asked;
-        EXPECT_EQ(version.dwMajorVersion, windows == "7" ? 6u : 10u) << "Windows " << windows;
-        EXPECT_EQ(version.dwMinorVersion, windows == "7" ? 1u : 0u) << "Windows " << windows;
+        EXPECT_EQ(version.dwMajorVersion, 6u) << "Windows " << windows;
+        EXPECT_EQ(version.dwMinorVersion, windows == "7" ? 1u : 2u) << "Windows " << windows;
     }
     EXPECT_EQ(wallpaper::SystemSpansWallpaper(), ExpectedLayout() == FileLayout::Span);
     EXPECT_EQ(wallpaper::WallpaperFileLayout(1), FileLayout::Span);
@@ -231,10 +232,26 @@ TEST_F(ComposedWallpaperTest, EachMonitorHoldsItsOwnPictureAndTheGapsAreBlack) {
         WallpaperLook look;
         int tolerance;
     } cases[] = {
-        {"stretched, BMPs", {whiteBmp, greenBmp, yellowBmp}, {kWhite, kGreen, kYellow}, {WallpaperFit::Stretch, false, true}, 0},
-        {"filled, BMPs", {yellowBmp, whiteBmp, greenBmp}, {kYellow, kWhite, kGreen}, {WallpaperFit::Fill, false, true}, 0},
-        {"filled, JPEGs among them", {redJpeg, greenBmp, blueJpeg}, {kRed, kGreen, kBlue}, {WallpaperFit::Fill, false, true}, 6},
-        {"stretched, JPEGs", {blueJpeg, redJpeg, whiteBmp}, {kBlue, kRed, kWhite}, {WallpaperFit::Stretch, false, true}, 6},
+        {"stretched, BMPs",
+         {whiteBmp, greenBmp, yellowBmp},
+         {kWhite, kGreen, kYellow},
+         {WallpaperFit::Stretch, false, true},
+         0},
+        {"filled, BMPs",
+         {yellowBmp, whiteBmp, greenBmp},
+         {kYellow, kWhite, kGreen},
+         {WallpaperFit::Fill, false, true},
+         0},
+        {"filled, JPEGs among them",
+         {redJpeg, greenBmp, blueJpeg},
+         {kRed, kGreen, kBlue},
+         {WallpaperFit::Fill, false, true},
+         6},
+        {"stretched, JPEGs",
+         {blueJpeg, redJpeg, whiteBmp},
+         {kBlue, kRed, kWhite},
+         {WallpaperFit::Stretch, false, true},
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,7 +328,10 @@ TEST_F(ComposedWallpaperTest, FillCutsFitShowsWholeStretchDistortsRealSizeCentre
          {WallpaperFit::Stretch, false, true},
          300,
          100,
-         {{{0, 0, 50, 100}, kRed}, {{50, 0, 100, 100}, kGreen}, {{100, 0, 150, 100}, kBlue}, {{150, 0, 300, 100}, kWhite}}},
+         {{{0, 0, 50, 100}, kRed},
+          {{50, 0, 100, 100}, kGreen},
+          {{100, 0, 150, 100}, kBlue},
+          {{150, 0, 300, 100}, kWhite}}},
         {"real size per monitor: centred, black around",
          {one, second},
          {small, stripes},
@@ -414,18 +434,30 @@ TEST_F(ComposedWallpaperTest, TheSameChangeAgainWritesNothing) {
         {"first change", [] {}, {a, b, c}, kThree, fill, true},
         {"the same again", [] {}, {a, b, c}, kThree, fill, false},
         {"another wallpaper meanwhile", [&] { SetSystemWallpaper(former_); }, {a, b, c}, kThree, fill, false},
-        {"the values changed meanwhile", [] { WriteDesktopValue("WallpaperStyle", TextValue("7")); }, {a, b, c},
-         kThree, fill, false},
+        {"the values changed meanwhile",
+         [] { WriteDesktopValue("WallpaperStyle", TextValue("7")); },
+         {a, b, c},
+         kThree,
+         fill,
+         false},
         {"the pictures on other monitors", [] {}, {b, a, c}, kThree, fill, true},
         {"fitted now", [] {}, {b, a, c}, kThree, {WallpaperFit::Fit, false, true}, true},
         {"the same, fitted", [] {}, {b, a, c}, kThree, {WallpaperFit::Fit, false, true}, false},
         {"a monitor turned", [] {}, {b, a, c}, moved, {WallpaperFit::Fit, false, true}, true},
         {"the same on the new layout", [] {}, {b, a, c}, moved, {WallpaperFit::Fit, false, true}, false},
         {"a picture written since", [&] { Touch(a); }, {b, a, c}, moved, {WallpaperFit::Fit, false, true}, true},
-        {"conv.bmp written over", [] { Touch(DesktopGuard::SystemFile()); }, {b, a, c}, moved,
-         {WallpaperFit::Fit, false, true}, true},
-        {"conv.bmp removed", [] { RemovePath(DesktopGuard::SystemFile()); }, {b, a, c}, moved,
-         {WallpaperFit::Fit, false, true}, true},
+        {"conv.bmp written over",
+         [] { Touch(DesktopGuard::SystemFile()); },
+         {b, a, c},
+         moved,
+         {WallpaperFit::Fit, false, true},
+         true},
+        {"conv.bmp removed",
+         [] { RemovePath(DesktopGuard::SystemFile()); },
+         {b, a, c},
+         moved,
+         {WallpaperFit::Fit, false, true},
+         true},
         {"settled", [] {}, {b, a, c}, moved, {WallpaperFit::Fit, false, true}, false},
     };
     for (const Step& s : steps) {
@@ -476,7 +508,8 @@ TEST_F(ComposedWallpaperTest, APictureThatCannotBeReadLeavesEverythingAsItWas) {
         {"not a JPEG on the last", {good, good, notJpeg}, "JPEG error #" + std::to_string(JERR_NO_SOI)},
         {"a broken BMP before a missing file", {good, broken, missing}, "Bitmap image is not valid"},
         {"a JPEG cut short", {good, cut, good}, cutMessage},
-        {"an unknown extension", {dir_.AddFile("p.png", SolidBmp(2, 2, 0)), good, good},
+        {"an unknown extension",
+         {dir_.AddFile("p.png", SolidBmp(2, 2, 0)), good, good},
          "Unknown picture file extension (.png)"},
         {"no pictures at all", {}, "Unknown picture file extension (.)"},
     };
@@ -556,7 +589,8 @@ TEST_F(ComposedWallpaperTest, LooksThatDoNotComposeAreTheFormerChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(wallpaper::ApplyWallpaper({picture, other}, c.monitors, c.look, kOptions), DesktopGuard::SystemFile());
+        EXPECT_EQ(wallpaper::ApplyWallpaper({picture, other}, c.monitors, c.look, kOptions),
+                  DesktopGuard::SystemFile());
         EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue(c.style));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
         EXPECT_EQ(ReadFileBytes(DesktopGuard::SystemFile()),
