@@ -22,6 +22,14 @@
 // one converts it to a BMP file at full size; each reports its peak working set, set
 // against the bytes of the picture's pixels.
 //
+// Then the composed wallpaper: three monitors (a primary 1280 x 1024, a 1920 x 1080
+// at negative x, a portrait 1080 x 1920), given as a list (no display of that shape
+// is needed), each with a 24-megapixel JPEG of its own, against one 1920 x 1080
+// monitor with one such JPEG in the same look (filled, fitted, stretched), alternating
+// between two sets of files so that each change is a real one: the time of each, the
+// bytes written against the virtual screen's 24-bit file, the same change again, and
+// the peak working set of each change in a child process of its own.
+//
 // The desktop's wallpaper is captured first and put back at the end.
 #include <windows.h>
 
@@ -41,6 +49,7 @@
 #include "graphics/dib_view.h"
 #include "graphics/screen_depth.h"
 #include "photo.h"
+#include "wallpaper/monitor_layout.h"
 #include "wallpaper/wallpaper.h"
 
 namespace {
@@ -125,16 +134,142 @@ graphics::PictureOptions ScreenOptions() {
     return options;
 }
 
-// In the child: loads the picture ("load") or converts it ("convert"), reporting its
-// peak working set.
+// The composed wallpaper's monitors: three of them, and one.
+const std::vector<wallpaper::MonitorArea> kThreeMonitors{
+    {0, 0, 1280, 1024, true}, {-1920, 0, 0, 1080, false}, {1280, 0, 2360, 1920, false}};
+const std::vector<wallpaper::MonitorArea> kOneMonitor{{0, 0, 1920, 1080, true}};
+
+// The paths of a list joined by '|' (which no Windows path holds), and split again.
+std::vector<std::string> SplitPaths(const std::string& joined) {
+    std::vector<std::string> paths;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = joined.find('|', start);
+        paths.push_back(joined.substr(start, bar - start));
+        if (bar == std::string::npos) return paths;
+        start = bar + 1;
+    }
+}
+
+// In the child: loads the picture ("load"), converts it ("convert"), or composes the
+// pictures ('|'-separated) filled on three monitors ("compose3") or the first on one
+// ("compose1"), reporting its peak working set.
 int PeakOnce(const std::string& kind, const std::string& picture, const std::string& bmp, const std::string& report) {
     const graphics::PictureOptions options = ScreenOptions();
     return bench::RunAndReportPeak("bench_wallpaper", report, [&] {
+        const wallpaper::WallpaperLook fill{wallpaper::WallpaperFit::Fill, false, true};
         if (kind == "load")
             graphics::Bitmap::LoadFromFile(picture, options.drawing);
+        else if (kind == "compose3")
+            wallpaper::ApplyWallpaper(SplitPaths(picture), kThreeMonitors, fill, options);
+        else if (kind == "compose1")
+            wallpaper::ApplyWallpaper({SplitPaths(picture).front()}, kOneMonitor, fill, options);
         else
             graphics::ConvertToBmpFile(picture, bmp, options);
     });
+}
+
+// The composed wallpaper of three monitors against one, as the header says.
+void ComposedBench(const std::string& dir, const std::vector<std::uint8_t>& photo, int rounds,
+                   const graphics::PictureOptions& options, bench::ChildLauncher& launcher) {
+    using wallpaper::WallpaperFit;
+    std::vector<std::string> sets[2];
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = dir + "\\composed-" + std::to_string(set) + std::to_string(i) + ".jpg";
+            if (!bench::WriteWholeFile(path, photo)) Fail("cannot write " + path);
+            sets[set].push_back(path);
+        }
+    const wallpaper::PixelRect box = wallpaper::BoundingBox(kThreeMonitors);
+    const double virtualBytes =
+        54.0 + static_cast<double>(base::DibRowStride(static_cast<std::uint64_t>(box.Width()), 24)) * box.Height();
+    const double oneBytes = 54.0 + static_cast<double>(base::DibRowStride(1920, 24)) * 1080;
+    const std::string conv = wallpaper::SystemWallpaperFile();
+    struct Look {
+        const char* name;
+        WallpaperFit fit;
+    } looks[] = {{"filled", WallpaperFit::Fill}, {"fitted", WallpaperFit::Fit}, {"stretched", WallpaperFit::Stretch}};
+    std::printf(
+        "\nComposed: three monitors (%lld x %lld virtual screen) against one 1920 x 1080, each with a %d x %d "
+        "JPEG of its own\n",
+        box.Width(), box.Height(), kPhotoWidth, kPhotoHeight);
+    for (const Look& look : looks) {
+        const wallpaper::WallpaperLook perMonitor{look.fit, false, true};
+        std::vector<double> threeTimes, threeBytes, oneTimes, oneBytesWritten, againTimes, againBytes;
+        for (int round = 0; round <= rounds; ++round) {
+            const std::vector<std::string>& set = sets[round % 2];
+            std::string target;
+            const Measured three =
+                Measure(conv, [&] { target = wallpaper::ApplyWallpaper(set, kThreeMonitors, perMonitor, options); });
+            if (target != conv) Fail("the change went to " + target);
+            const Measured again =
+                Measure(conv, [&] { wallpaper::ApplyWallpaper(set, kThreeMonitors, perMonitor, options); });
+            const Measured one =
+                Measure(conv, [&] { wallpaper::ApplyWallpaper({set.front()}, kOneMonitor, perMonitor, options); });
+            std::printf(
+                "  %s round %d%s: three monitors %.0f ms, %.0f bytes; same again %.1f ms, %.0f bytes; "
+                "one monitor %.0f ms, %.0f bytes\n",
+                look.name, round, round ? "" : " (warm-up)", three.ms, three.bytes, again.ms, again.bytes, one.ms,
+                one.bytes);
+            std::fflush(stdout);
+            if (round == 0) continue;
+            threeTimes.push_back(three.ms);
+            threeBytes.push_back(three.bytes);
+            againTimes.push_back(again.ms);
+            againBytes.push_back(again.bytes);
+            oneTimes.push_back(one.ms);
+            oneBytesWritten.push_back(one.bytes);
+        }
+        const double mThree = Median(threeTimes), mOne = Median(oneTimes);
+        std::printf("%s, medians of %d rounds:\n", look.name, rounds);
+        std::printf("  three monitors                              %8.1f ms %12.0f bytes written\n", mThree,
+                    Median(threeBytes));
+        std::printf("  one monitor, the same look                  %8.1f ms %12.0f bytes written%s\n", mOne,
+                    Median(oneBytesWritten), look.fit == WallpaperFit::Stretch ? " (not composed)" : "");
+        std::printf("  three monitors, the same again              %8.1f ms %12.0f bytes written\n", Median(againTimes),
+                    Median(againBytes));
+        std::printf("  the virtual screen's 24-bit pixels and headers          %12.0f bytes\n", virtualBytes);
+        std::printf("ratios:\n");
+        std::printf("  three-monitor bytes / virtual screen's file %8.3f   (goal <= 1.05)\n",
+                    Median(threeBytes) / virtualBytes);
+        if (look.fit == WallpaperFit::Stretch)
+            std::printf(
+                "  three monitors / one monitor, time          %8.3f   (no goal: one monitor stretched is the "
+                "former change, reduced to this screen)\n",
+                mThree / mOne);
+        else
+            std::printf("  three monitors / one monitor, time          %8.3f   (goal <= 3.3)\n", mThree / mOne);
+        std::printf("  same again bytes                            %8.0f   (goal 0)\n", Median(againBytes));
+    }
+
+    // Peak working sets, each change in a child of its own.
+    const std::string report = dir + "\\report.txt";
+    std::string joined;
+    for (const std::string& path : sets[0]) joined += (joined.empty() ? "" : "|") + path;
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    double peaks[2] = {};
+    const char* kinds[2] = {"compose3", "compose1"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string command = std::string("\"") + self + "\" " + kPeakOnce + " " + kinds[k] + " \"" + joined +
+                                    "\" \"" + conv + "\" \"" + report + "\"";
+        launcher.Run(command);
+        const bench::PeakReport read = bench::ReadPeakReport(report);
+        peaks[k] = static_cast<double>(read.peak) - static_cast<double>(read.before);
+        DeleteFileA(report.c_str());
+    }
+    // One picture decoded at a time: a 24-megapixel JPEG filled on these monitors
+    // decodes at half its size, 3000 x 2000 x 3 bytes.
+    const double decoded = 3000.0 * 2000 * 3;
+    std::printf("filled, peak working set above the start, in a child process each:\n");
+    std::printf("  three monitors                              %8.1f MB\n", peaks[0] / 1048576.0);
+    std::printf("  one monitor                                 %8.1f MB\n", peaks[1] / 1048576.0);
+    std::printf("  the virtual screen's canvas; one decode     %8.1f MB; %.1f MB\n", virtualBytes / 1048576.0,
+                decoded / 1048576.0);
+    std::printf("ratios:\n");
+    std::printf("  (three - one) / (larger canvas + 2 decodes) %8.3f   (1: all three held; one at a time: below)\n",
+                (peaks[0] - peaks[1]) / (virtualBytes - oneBytes + 2 * decoded));
+    for (const auto& set : sets)
+        for (const std::string& path : set) DeleteFileA(path.c_str());
 }
 
 }  // namespace
@@ -192,6 +327,7 @@ int main(int argc, char** argv) {
         againTimes.push_back(again.ms);
         againBytes.push_back(again.bytes);
     }
+    ComposedBench(dir, photo, rounds, options, launcher);
     wallpaper::RestoreWallpaper(former);
 
     const double mFull = Median(fullTimes), mReduced = Median(reducedTimes), mChange = Median(changeTimes);

@@ -109,8 +109,10 @@ for b in $BENCHES; do
       ;;
     wallpaper)
       # Bytes written and time per desktop-mode change of a 24-megapixel JPEG on the
-      # test screen against the full-size conversion, the same picture set twice, and
-      # the peak memory of converting an 11,000 x 11,000 24-bit BMP.
+      # test screen against the full-size conversion, the same picture set twice, a
+      # composed change of three monitors (given as a list) with a 24-megapixel JPEG
+      # each against one monitor's in the same look, and the peak memory of converting
+      # an 11,000 x 11,000 24-bit BMP.
       $WINE "$BUILD/bin/bench_wallpaper.exe"
       ;;
     orientation)

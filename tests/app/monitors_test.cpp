@@ -70,9 +70,7 @@ protected:
         return Restart();
     }
     // The colour of the picture at the path.
-    COLORREF ColourOf(const std::string& path) const {
-        return colours_.at(path.substr(path.find_last_of('\\') + 1));
-    }
+    COLORREF ColourOf(const std::string& path) const { return colours_.at(path.substr(path.find_last_of('\\') + 1)); }
     // The submenu item captions of the tray menu's items, by the item's caption.
     std::map<std::string, std::vector<std::string>> OpenSubmenus() {
         std::map<std::string, std::vector<std::string>> submenus;
@@ -184,7 +182,7 @@ TEST_F(MonitorsTest, APictureForEachMonitorWithItsOwnMenuItems) {
     }
     const std::map<std::string, std::vector<std::string>> submenus = OpenSubmenus();
     EXPECT_EQ(submenus, (std::map<std::string, std::vector<std::string>>{{"Открыть папку с картинкой", names},
-                                                                          {"Не показывать эту картинку", names}}));
+                                                                         {"Не показывать эту картинку", names}}));
     // As the menu runs the third monitor's item.
     ui::Guarded([&] { Main().excludeItem_.Items.at(2).OnClick(); });
     EXPECT_EQ(Main().slideshow_.ExcludedCount(), 1);
@@ -226,7 +224,8 @@ TEST_F(MonitorsTest, AChangeOfTheMonitorsComposesTheWallpaperAgainAtOnce) {
         ChangeDisplaySettingsExW(nullptr, &before, nullptr, 0, nullptr);
     });
     EXPECT_TRUE(PumpMessagesUntil([&] {
-        return f.Monitors().size() == 1 && f.Monitors()[0].right - f.Monitors()[0].left == static_cast<int>(larger.dmPelsWidth);
+        return f.Monitors().size() == 1 &&
+               f.Monitors()[0].right - f.Monitors()[0].left == static_cast<int>(larger.dmPelsWidth);
     })) << "no WM_DISPLAYCHANGE reached the window";
     bmp = BmpFile::Read(DesktopGuard::SystemFile());
     EXPECT_EQ(bmp.width, static_cast<int>(larger.dmPelsWidth));

@@ -1,5 +1,6 @@
 // Pictures converted to BMP files, as desktop mode makes them: the file's bytes, the
 // kinds of picture, and every failure, against the real file system.
+#include "base/dib.h"
 #include "base/handles.h"
 #include "graphics/bmp_file.h"
 
@@ -469,6 +470,53 @@ TEST_F(BmpFileTest, AnExistingFileIsReplaced) {
     ASSERT_EQ("", Convert(picture, bmp));
     EXPECT_EQ(78u, testing_support::ReadFileBytes(bmp).size());
     EXPECT_EQ((std::vector<std::string>{"a.jpg", "conv.bmp"}), Names());
+}
+
+// Pixels held whole (a composed wallpaper's canvas) go out as the same BMP file that
+// EncodeBmp makes of them, top-down rows turned bottom-up, the padding zero whatever
+// the rows' bytes there; an earlier file is replaced, a target that cannot be created
+// raises its message and leaves nothing behind, and a DIB that is not well formed
+// writes nothing.
+TEST_F(BmpFileTest, PixelsHeldWholeAreWrittenAsEncodeBmpWritesThem) {
+    constexpr int kWidth = 5, kHeight = 3;  // rows of 15 bytes and 1 of padding
+    Bytes bits(16 * kHeight);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(i % 16 == 15 ? 0xEE : i * 7);
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        const BITMAPINFOHEADER header = base::DibHeader(kWidth, topDown ? -kHeight : kHeight, 24);
+        const auto* headerBytes = reinterpret_cast<const std::uint8_t*>(&header);
+        graphics::Dib dib{Bytes(headerBytes, headerBytes + sizeof header), bits};
+        const std::string bmp = dir_.AddFile("canvas.bmp", Bytes(5000, 0x77));
+        graphics::WriteBmpFile(dib, bmp);
+        const Bytes written = testing_support::ReadFileBytes(bmp);
+        ASSERT_EQ(written.size(), 54u + 16 * kHeight);
+        // The rows as a bottom-up file holds them: the top row last.
+        for (int row = 0; row < kHeight; ++row) {
+            const int stored = topDown ? kHeight - 1 - row : row;
+            EXPECT_TRUE(std::equal(written.begin() + 54 + 16 * row, written.begin() + 54 + 16 * row + 15,
+                                   bits.begin() + 16 * stored))
+                << "file row " << row;
+            EXPECT_EQ(written[54 + 16 * row + 15], 0) << "padding of file row " << row;
+        }
+        EXPECT_EQ(graphics::Bitmap::FromBytes(written)->Height(), kHeight);
+        EXPECT_EQ((std::vector<std::string>{"canvas.bmp"}), Names());
+        DeleteFileA(bmp.c_str());
+    }
+
+    const BITMAPINFOHEADER header = base::DibHeader(kWidth, kHeight, 24);
+    const auto* headerBytes = reinterpret_cast<const std::uint8_t*>(&header);
+    const graphics::Dib dib{Bytes(headerBytes, headerBytes + sizeof header), bits};
+    const std::string folder = dir_.AddDir("canvas.bmp");
+    std::string message;
+    try {
+        graphics::WriteBmpFile(dib, folder);
+    } catch (const base::FileCreateError& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "Cannot create file " + folder);
+    const graphics::Dib cut{dib.info, Bytes(bits.begin(), bits.end() - 1)};
+    EXPECT_THROW(graphics::WriteBmpFile(cut, dir_.Path() + "\\cut.bmp"), graphics::InvalidPictureError);
+    EXPECT_EQ((std::vector<std::string>{"canvas.bmp"}), Names());
 }
 
 // ---- failures ----

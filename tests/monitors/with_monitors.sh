@@ -69,7 +69,7 @@ for monitor in "${MONITORS[@]}"; do
   output=none
   if [ "${name#\*}" != "$name" ]; then output=screen; fi
   # Sizes in millimetres at 96 pixels per inch.
-  xrandr --setmonitor "$name" "$width/$((width * 254 / 960))x$height/$((height * 254 / 960))+$x+$y" "$output"
+  xrandr --setmonitor "$name" "$width/$((width * 254 / 960))x$height/$((height * 254 / 960))+$x+$y" "$output" >/dev/null
 done
 
 # The prefix, made once: no virtual desktop, RandR off, marked as this script's from

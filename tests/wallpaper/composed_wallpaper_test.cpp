@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <versionhelpers.h>
 
 #include <cstdlib>
 #include <functional>
@@ -55,22 +56,11 @@ bool IsFileThere(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The system's version as it reports it to programs without a manifest (Wine's
-// default, or what with_monitors.sh --windows asked for).
-OSVERSIONINFOW ReportedVersion() {
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    GetVersionExW(&version);
-    return version;
-}
-
 // How the file must lie over several monitors on the system the run has: spanned from
-// Windows 8 (6.2) on, tiled from the primary monitor before.
-FileLayout ExpectedLayout() {
-    const OSVERSIONINFOW v = ReportedVersion();
-    return v.dwMajorVersion > 6 || (v.dwMajorVersion == 6 && v.dwMinorVersion >= 2) ? FileLayout::Span
-                                                                                    : FileLayout::TiledFromPrimary;
-}
+// Windows 8 on, tiled from the primary monitor before (the version as the system
+// reports it to a program without a manifest: Wine's default, or what
+// with_monitors.sh --windows asked for).
+FileLayout ExpectedLayout() { return IsWindows8OrGreater() ? FileLayout::Span : FileLayout::TiledFromPrimary; }
 
 // A COLORREF (what the picture makers take) of a 0xRRGGBB colour.
 COLORREF Ref(std::uint32_t rrggbb) { return RGB(rrggbb >> 16 & 0xFF, rrggbb >> 8 & 0xFF, rrggbb & 0xFF); }
@@ -207,11 +197,10 @@ protected:
 // --windows) is the one the system reports, so the tests below check the layout that
 // version has; and the program reads it as such.
 TEST_F(ComposedWallpaperTest, TheSystemSpansFromWindows8On) {
-    const OSVERSIONINFOW version = ReportedVersion();
     if (const char* asked = std::getenv("ZORVANE_WINDOWS"); asked && *asked) {
         const std::string windows = asked;
-        EXPECT_EQ(version.dwMajorVersion, windows == "7" ? 6u : 10u) << "Windows " << windows;
-        EXPECT_EQ(version.dwMinorVersion, windows == "7" ? 1u : 0u) << "Windows " << windows;
+        EXPECT_TRUE(IsWindows7OrGreater()) << "Windows " << windows;
+        EXPECT_EQ(IsWindows8OrGreater(), windows != "7") << "Windows " << windows;
     }
     EXPECT_EQ(wallpaper::SystemSpansWallpaper(), ExpectedLayout() == FileLayout::Span);
     EXPECT_EQ(wallpaper::WallpaperFileLayout(1), FileLayout::Span);
