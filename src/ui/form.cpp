@@ -134,7 +134,10 @@ bool Form::BringOntoMonitor() {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
-    const RECT& work = monitor.rcWork;
+    // The work area lies within the monitor; Wine keeps a former one after a change of
+    // the resolution.
+    RECT work{};
+    if (!IntersectRect(&work, &monitor.rcWork, &monitor.rcMonitor)) work = monitor.rcMonitor;
     // A form larger than the work area keeps its top-left corner in it.
     const auto inside = [](LONG at, LONG size, LONG low, LONG high) {
         return std::max(low, std::min(at, high - size));

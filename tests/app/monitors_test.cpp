@@ -238,6 +238,18 @@ TEST_F(MonitorsTest, AChangeOfTheMonitorsComposesTheWallpaperAgainAtOnce) {
     }
     EXPECT_EQ(Main().slideshow_.History().Size(), history);
     EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+
+    // Back to the former size, and every process sees it again before the next test.
+    before.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, &before, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_TRUE(PumpMessagesUntil([&] {
+        MONITORINFO primary{};
+        primary.cbSize = sizeof primary;
+        const POINT origin{0, 0};
+        return f.Monitors().size() == 1 && f.Monitors()[0].Width() == static_cast<int>(before.dmPelsWidth) &&
+               GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &primary) &&
+               primary.rcMonitor.bottom == static_cast<LONG>(before.dmPelsHeight);
+    }));
 }
 
 // Several real monitors (run by the several-monitors harness; one monitor skips it): a

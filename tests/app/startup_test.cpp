@@ -478,7 +478,8 @@ TEST_F(StartupTest, APositionOffEveryMonitorComesOntoTheNearest) {
             monitor.cbSize = sizeof monitor;
             ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(f.Handle(), MONITOR_DEFAULTTONULL), &monitor))
                 << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-            const RECT& work = monitor.rcWork;
+            RECT work{};
+            ASSERT_TRUE(IntersectRect(&work, &monitor.rcWork, &monitor.rcMonitor));
             EXPECT_GE(r.left, work.left);
             EXPECT_GE(r.top, work.top);
             EXPECT_LE(r.right, work.right);
