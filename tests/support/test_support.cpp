@@ -370,4 +370,14 @@ base::FileHandle LockFile(const std::string& path) {
         CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
+std::optional<FileState> StateOf(const std::string& path) {
+    const base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(file.Get(), &info);
+    return FileState{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
+                     info.ftLastWriteTime};
+}
+
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,19 @@ std::string Ansi(const std::string& text);
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
+// What tells a rewritten file from an untouched one: the file itself, its size and
+// its last write.
+struct FileState {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeLow = 0;
+    FILETIME lastWrite{};
+    bool operator==(const FileState& o) const {
+        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeLow == o.sizeLow &&
+               CompareFileTime(&lastWrite, &o.lastWrite) == 0;
+    }
+};
+// Nothing when the file cannot be opened.
+std::optional<FileState> StateOf(const std::string& path);
 // The file opened for reading and shared with nobody, as a program that holds it
 // does: while the handle lives, nothing else can open, replace or delete it.
 base::FileHandle LockFile(const std::string& path);

@@ -374,26 +374,6 @@ TEST_F(ComposedWallpaperTest, PhotosAreTurnedUprightByTheirOrientation) {
         for (int x : {0, 20, 39}) EXPECT_TRUE(Near(RgbOf(file.At(x, y)), RgbOf(kBlue), 12)) << x << "," << y;
 }
 
-// What tells a rewritten file from an untouched one: the file itself, its size and
-// its last write.
-struct FileState {
-    DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeLow = 0;
-    FILETIME lastWrite{};
-    bool operator==(const FileState& o) const {
-        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeLow == o.sizeLow &&
-               CompareFileTime(&lastWrite, &o.lastWrite) == 0;
-    }
-};
-std::optional<FileState> StateOf(const std::string& path) {
-    const base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    GetFileInformationByHandle(file.Get(), &info);
-    return FileState{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
-                     info.ftLastWriteTime};
-}
-
 void Touch(const std::string& path) {
     const base::FileHandle file(
         CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

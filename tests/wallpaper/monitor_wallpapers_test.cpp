@@ -18,6 +18,7 @@
 
 #include "base/handles.h"
 #include "captured_wallpaper_printer.h"
+#include "known_desktop.h"
 #include "desktop_values.h"
 #include "desktop_wallpaper_standin.h"
 #include "settings/ini_file.h"
@@ -56,28 +57,9 @@ bool ClassThere() {
     return true;
 }
 
-// Every test starts from a known desktop: a former wallpaper of the test's own,
-// style "7", tile "5"; the guard puts the real ones back. The settings file is the
-// test's own.
-class MonitorWallpaperTest : public testing::Test {
+// Every test starts from a known desktop (KnownDesktopTest).
+class MonitorWallpaperTest : public KnownDesktopTest {
 protected:
-    void SetUp() override {
-        former_ = dir_.AddFile("прежние.bmp", SolidBmp(4, 4, RGB(10, 20, 30)));
-        other_ = dir_.AddFile("другие.bmp", SolidBmp(4, 4, RGB(200, 20, 30)));
-        file_ = dir_.Path() + "\\settings.ini";
-        SetDesktop(former_);
-    }
-    static void SetDesktop(const std::string& path) {
-        WriteDesktopValue("WallpaperStyle", TextValue("7"));
-        WriteDesktopValue("TileWallpaper", TextValue("5"));
-        SetSystemWallpaper(path);
-        WriteDesktopValue("Wallpaper", TextValue(path));
-    }
-    void WriteFile(const std::string& text) const {
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_.c_str());
-        const std::string bytes = Ansi(text);
-        WriteFileBytes(file_, Bytes(bytes.begin(), bytes.end()));
-    }
     void RemoveFile() const {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_.c_str());
         DeleteFileA(file_.c_str());
@@ -89,10 +71,6 @@ protected:
     CapturedWallpaper Former(std::vector<MonitorWallpaper> monitors, std::optional<int> position) const {
         return {former_, "7", "5", std::move(monitors), position};
     }
-
-    DesktopGuard guard_;
-    TempDir dir_;
-    std::string former_, other_, file_;
 };
 
 // ---- the capture --------------------------------------------------------------------

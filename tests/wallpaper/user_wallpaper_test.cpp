@@ -14,6 +14,7 @@
 #include "base/handles.h"
 #include "captured_wallpaper_printer.h"
 #include "desktop_values.h"
+#include "known_desktop.h"
 #include "settings/ini_file.h"
 #include "settings/settings_update.h"
 #include "test_support.h"
@@ -35,32 +36,9 @@ void PrintTo(const KeptTexts& k, std::ostream* out) {
     *out << "{" << k.path << ", " << k.style << ", " << k.tile << "}";
 }
 
-// Every test starts from a known desktop: style "7", tile "5" (values the program
-// never writes) and a former wallpaper of the test's own; the guard puts the real
-// ones back. The settings file is the test's own, in its folder.
-class UserWallpaperTest : public testing::Test {
+// Every test starts from a known desktop (KnownDesktopTest).
+class UserWallpaperTest : public KnownDesktopTest {
 protected:
-    void SetUp() override {
-        former_ = dir_.AddFile("прежние.bmp", SolidBmp(4, 4, RGB(10, 20, 30)));
-        other_ = dir_.AddFile("другие.bmp", SolidBmp(4, 4, RGB(200, 20, 30)));
-        file_ = dir_.Path() + "\\settings.ini";
-        SetDesktop(former_);
-    }
-    // The desktop shows the path (the system told, as a control panel does), style "7"
-    // and tile "5".
-    static void SetDesktop(const std::string& path) {
-        WriteDesktopValue("WallpaperStyle", TextValue("7"));
-        WriteDesktopValue("TileWallpaper", TextValue("5"));
-        SetSystemWallpaper(path);
-        WriteDesktopValue("Wallpaper", TextValue(path));
-    }
-    // The settings file with these lines, in the code page, as the program writes it.
-    void WriteFile(const std::string& text) const {
-        // The profile functions cache files; flush before replacing it behind their back.
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_.c_str());
-        const std::string bytes = Ansi(text);
-        WriteFileBytes(file_, Bytes(bytes.begin(), bytes.end()));
-    }
     KeptTexts Kept() const {
         const settings::IniFile ini(file_);
         return {ini.ReadString("SavedWallpaper", "Path"), ini.ReadString("SavedWallpaper", "Style"),
@@ -74,10 +52,6 @@ protected:
         EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
     }
-
-    DesktopGuard guard_;
-    TempDir dir_;
-    std::string former_, other_, file_;
 };
 
 // ---- the capture ------------------------------------------------------------------

@@ -487,26 +487,6 @@ TEST_F(WallpaperTest, CaptureKeptAsTextsComesBackThroughTheProfileFunctions) {
 
 // ---- what a change writes ----
 
-// What tells a rewritten file from an untouched one: the file itself, its size and
-// its last write.
-struct FileState {
-    DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeLow = 0;
-    FILETIME lastWrite{};
-    bool operator==(const FileState& o) const {
-        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeLow == o.sizeLow &&
-               CompareFileTime(&lastWrite, &o.lastWrite) == 0;
-    }
-};
-std::optional<FileState> StateOf(const std::string& path) {
-    const base::FileHandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    GetFileInformationByHandle(file.Get(), &info);
-    return FileState{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
-                     info.ftLastWriteTime};
-}
-
 // The same picture again, in the same style, rewrites nothing; any difference in
 // what conv.bmp was made from, or in conv.bmp itself, makes it anew.
 TEST_F(WallpaperTest, TheSamePictureAgainWritesNothing) {
