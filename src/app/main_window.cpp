@@ -165,7 +165,6 @@ void MainWindow::StartSlideshow() {
         return;
     }
     LoadSettings();
-    FitChangesToMonitors();
     // No timed change picks from the half-read list, so the caption below is the
     // designed one.
     slideshow_.StartUpWalk(behaviour_.noRepeats ? settings::ReadRound(settings::SettingsFile()) : std::nullopt);
@@ -224,9 +223,9 @@ void MainWindow::LoadSettings() {
     windowedGeometry_.clientWidth = ClientWidth();
     const StoredImageOptions stored = ReadImageOptions(ini, ImageOptionsReader::kStartUp);
     ApplyPreviewedOptions(stored);
-    if (stored.Got(ImageValue::kDesktop)) desktopMode_ = stored.options.desktop;
+    if (stored.Got(ImageValue::kDesktop)) SetDesktopMode(stored.options.desktop);
     if (stored.Got(ImageValue::kRestore) && stored.options.restore) userWallpaper_.SetRestore(true);
-    if (stored.Got(ImageValue::kRealSize)) realSize_ = stored.options.realSize;
+    if (stored.Got(ImageValue::kRealSize)) SetRealSize(stored.options.realSize);
     stored.ThrowIfStopped();
 }
 
