@@ -96,13 +96,15 @@ TEST_F(ReadAheadTest, AFileChangedOnDiskSinceItWasReadIsReadAgain) {
     };
     const Case cases[] = {
         {"unchanged", [](const std::string&, const TempDir&) {}, true},
-        {"rewritten", [](const std::string&, const TempDir& dir) {
+        {"rewritten",
+         [](const std::string&, const TempDir& dir) {
              dir.AddFile("next.jpg", testing_support::SolidJpeg(320, 200, 0x00FF00));
-         }, false},
-        {"last write moved", [](const std::string& path, const TempDir&) {
+         },
+         false},
+        {"last write moved",
+         [](const std::string& path, const TempDir&) {
              base::FileHandle file(CreateFileW(base::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                               nullptr));
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
              FILETIME written{};
              ASSERT_TRUE(GetFileTime(file.Get(), nullptr, nullptr, &written));
              ULARGE_INTEGER t;
@@ -112,10 +114,11 @@ TEST_F(ReadAheadTest, AFileChangedOnDiskSinceItWasReadIsReadAgain) {
              written.dwLowDateTime = t.LowPart;
              written.dwHighDateTime = t.HighPart;
              ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &written));
-         }, false},
-        {"deleted", [](const std::string& path, const TempDir&) {
-             ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str()));
-         }, false},
+         },
+         false},
+        {"deleted",
+         [](const std::string& path, const TempDir&) { ASSERT_TRUE(DeleteFileW(base::WidePath(path).c_str())); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +180,8 @@ TEST_F(ReadAheadTest, EverythingThatChangesThePictureIsAnotherJob) {
         {"another picture", [](ReadAheadJob& j) { j.path += ".jpg"; }, false},
         {"smoothing", [](ReadAheadJob& j) { j.options.drawing.smoothing = true; }, false},
         {"the screen depth", [](ReadAheadJob& j) { j.options.drawing.screenBits = 8; }, false},
-        {"the system's formats",
-         [](ReadAheadJob& j) { j.options.formats = j.options.formats.WithSystemFormats(true); }, false},
+        {"the system's formats", [](ReadAheadJob& j) { j.options.formats = j.options.formats.WithSystemFormats(true); },
+         false},
         {"the window's colour", [](ReadAheadJob& j) { j.background = RGB(1, 2, 3); }, false},
         {"the view's width (full screen, a resize)", [](ReadAheadJob& j) { ++j.viewWidth; }, false},
         {"the view's height", [](ReadAheadJob& j) { ++j.viewHeight; }, false},

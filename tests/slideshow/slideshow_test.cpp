@@ -472,7 +472,7 @@ TEST_F(SlideshowRules, WhateverChangesTheAnswerPicksAheadAgain) {
              show.WalkAgain();
          },
          [&](Slideshow& show, const slideshow::PictureSet& next) {
-             EXPECT_EQ(show.List().Count(), 6);
+             EXPECT_EQ(changes_.back(), ListChange::Relisted);
              EXPECT_EQ(next, pickOf(show, 0));
          }},
         {"no repeats",
