@@ -60,9 +60,15 @@ MainWindow::MainWindow()
       trayIcon_(AddTrayPicture(trayImages_), trayMenu_),
       slideshow_(slideshow::ExclusionFilePath(),
                  {.pictureChosen = [this](const slideshow::PictureSet& pictures) { ShowPicture(pictures); },
+                  .nextChosen =
+                      [this](const slideshow::PictureSet& pictures) {
+                          aheadSet_ = pictures;
+                          ReadNextAhead();
+                      },
                   .listChanged = [this](slideshow::ListChange change) { TakeListChange(change); },
                   .walkRunning = [] { ui::Application::Instance().ProcessMessages(); },
-                  .userBusy = UserIsBusy}) {
+                  .userBusy = UserIsBusy}),
+      readAhead_(nullptr) {
     // Before the first form takes its font.
     ui::FitFormFontTo(SettingsWindow::DesignedCaptions());
     CreateHandle(800, 160, 288, 276, "Картинки");
@@ -108,6 +114,7 @@ MainWindow::MainWindow()
     excludeItem_.OnClick = [this] { ExcludeCurrentPicture(); };
     trayMenu_.OnPopup = [this] { NameMonitorPicturesInMenu(); };
     OnDisplayChange = [this] { TakeDisplayChange(); };
+    slideshow_.SetPickAhead(true);
     settingsItem_.OnClick = [this] { ShowSettingsWindow(); };
     exitItem_.OnClick = [this] { Exit(); };
     hotkeys_.OnNext = [this] { StepForward(); };
@@ -195,6 +202,8 @@ void MainWindow::SetBehaviour(const settings::BehaviourOptions& options) {
     FitChangesToMonitors();
     // The list holds the formats in use now.
     if (formatsChanged) slideshow_.WalkAgain();
+    // Smoothing or the formats read the next picture otherwise.
+    ReadNextAhead();
 }
 
 // Each stored value is applied before the next is read (the [Image] values once
@@ -267,6 +276,8 @@ void MainWindow::FinishExit() {
 void MainWindow::BeginExit() {
     if (exiting_) return;
     exiting_ = true;
+    // The worker first: a decode under way ends within one strip.
+    readAhead_.Stop();
     slideTimer_.SetEnabled(false);
     trayIcon_.Remove();
     hotkeys_.Unregister();
@@ -323,6 +334,8 @@ void MainWindow::ToggleFullScreen() {
         SetLeft(windowedGeometry_.left);
         SetTop(windowedGeometry_.top);
     }
+    // Another size of the view: read for it.
+    ReadNextAhead();
 }
 
 void MainWindow::TogglePause() {
@@ -375,19 +388,72 @@ void MainWindow::ShowPicture(const slideshow::PictureSet& pictures) {
     if (desktopMode_)
         ApplyWallpaper();
     else
-        pictureView_.LoadFromFile(pictures.front());
+        ShowInView(pictures.front());
     ShowListInCaption("", pictures.front());
     ShowAfterChange();
+}
+
+void MainWindow::ShowInView(const std::string& path) {
+    if (std::unique_ptr<graphics::Picture> ready = readAhead_.Take(JobFor(path))) {
+        pictureView_.SetPicture(std::move(ready));
+        return;
+    }
+    // Not read ahead for the view as it is, not yet ready, or gone, damaged or changed:
+    // read now, as always (drawn piece by piece when asked), the read-ahead thrown away.
+    readAhead_.Drop();
+    pictureView_.LoadFromFile(path);
+}
+
+slideshow::ReadAheadJob MainWindow::JobFor(const std::string& path) const {
+    slideshow::ReadAheadJob job;
+    job.path = path;
+    job.options = pictureView_.Options();
+    job.background = BackgroundColor();
+    job.viewWidth = pictureView_.Width();
+    job.viewHeight = pictureView_.Height();
+    job.placement = {pictureView_.Proportional(), pictureView_.Center()};
+    // The picture shown keeps its pixels until the next is shown: both count.
+    if (const graphics::Picture* shown = pictureView_.Picture()) {
+        const std::uint64_t held = shown->PixelBytes(pictureView_.DestRect());
+        job.budgetLeft = held < job.budgetLeft ? job.budgetLeft - held : 0;
+    }
+    return job;
+}
+
+void MainWindow::ReadNextAhead() {
+    if (exiting_ || desktopMode_ || aheadSet_.empty()) {
+        readAhead_.Drop();
+        return;
+    }
+    const slideshow::ReadAheadJob job = JobFor(aheadSet_.front());
+    if (!readAhead_.Holds(job)) readAhead_.Start(job);
+}
+
+void MainWindow::SetReadAhead(bool on) {
+    slideshow_.SetPickAhead(on);
+    if (!on) readAhead_.Drop();
+}
+
+void MainWindow::SetProportional(bool on) {
+    pictureView_.SetProportional(on);
+    ReadNextAhead();
+}
+
+void MainWindow::SetCenter(bool on) {
+    pictureView_.SetCenter(on);
+    ReadNextAhead();
 }
 
 void MainWindow::SetDesktopMode(bool on) {
     desktopMode_ = on;
     FitChangesToMonitors();
+    ReadNextAhead();
 }
 
 void MainWindow::SetRealSize(bool on) {
     realSize_ = on;
     FitChangesToMonitors();
+    ReadNextAhead();
 }
 
 wallpaper::WallpaperLook MainWindow::WallpaperLook() const {
@@ -409,6 +475,7 @@ void MainWindow::FitChangesToMonitors() {
 void MainWindow::TakeDisplayChange() {
     monitors_ = wallpaper::ListMonitors();
     FitChangesToMonitors();
+    ReadNextAhead();
     if (exiting_ || !desktopMode_ || slideshow_.CurrentSet().empty()) return;
     try {
         ApplyWallpaper();

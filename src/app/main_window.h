@@ -11,6 +11,7 @@
 #include "app/hotkeys.h"
 #include "settings/behaviour_options.h"
 #include "slideshow/picture_view.h"
+#include "slideshow/read_ahead.h"
 #include "slideshow/slideshow.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -110,6 +111,9 @@ public:
     bool Walking() const { return slideshow_.Walking(); }
     // The slideshow the window shows.
     const slideshow::Slideshow& Slides() const { return slideshow_; }
+    // The next picture read ahead (on until switched off; the benchmark compares).
+    void SetReadAhead(bool on);
+    const slideshow::ReadAhead& PictureAhead() const { return readAhead_; }
 
     // The desktop-mode step of a change: the current pictures become the wallpaper,
     // as the look in force says (WallpaperLook) on the monitors as last listed. Throws
@@ -132,8 +136,8 @@ public:
 
     // The settings window's previews: the picture view's three options and the
     // stay-on-top style, in force at once and stored only by its Apply.
-    void SetProportional(bool on) { pictureView_.SetProportional(on); }
-    void SetCenter(bool on) { pictureView_.SetCenter(on); }
+    void SetProportional(bool on);
+    void SetCenter(bool on);
     void SetIncrementalDisplay(bool on) { pictureView_.SetIncrementalDisplay(on); }
     void SetStayOnTop(bool on) { SetFormStyle(on ? ui::FormStyle::StayOnTop : ui::FormStyle::Normal); }
     // The settings window's close: the previews, the interval and the countdown back
@@ -176,6 +180,15 @@ private:
     // Shows the pictures the slideshow chose: the first in the window, or all on the
     // desktop; the caption and hint name the first.
     void ShowPicture(const slideshow::PictureSet& pictures);
+    // Window mode: the picture into the view. Read ahead for the view as it is and
+    // ready, it is shown at once, whole; otherwise it is loaded now, as always.
+    void ShowInView(const std::string& path);
+    // What reading a picture ahead for the view as it stands now is.
+    slideshow::ReadAheadJob JobFor(const std::string& path) const;
+    // Reads the slideshow's next pick ahead for the view as it stands now, unless that is
+    // read or being read already; in desktop mode, or with nothing picked ahead, what
+    // was read ahead goes.
+    void ReadNextAhead();
     // How many pictures a change picks: one for each monitor while the desktop shows
     // its own on each, else one.
     void FitChangesToMonitors();
@@ -209,9 +222,12 @@ private:
     ui::TrayIcon trayIcon_;
 
     slideshow::Slideshow slideshow_;
-    bool windowed_ = true;      // false in full screen
-    bool desktopMode_ = false;  // pictures go to the desktop, not the window
-    bool realSize_ = false;     // the wallpaper at its real size, not stretched
+    // The next pictures, read ahead on the read-ahead's worker.
+    slideshow::ReadAhead readAhead_;
+    slideshow::PictureSet aheadSet_;  // the slideshow's pick ahead
+    bool windowed_ = true;            // false in full screen
+    bool desktopMode_ = false;        // pictures go to the desktop, not the window
+    bool realSize_ = false;           // the wallpaper at its real size, not stretched
     std::vector<wallpaper::MonitorArea> monitors_;
     // The user's wallpaper: restoring at exit, its capture and the copy kept in the
     // settings file.

@@ -85,6 +85,10 @@ int Bitmap::Height() const { return std::abs(Header().biHeight); }
 
 void Bitmap::Draw(HDC dc, const RECT& dest) { smoothed_.Draw(dc, dest, dib_, Drawing()); }
 
+void Bitmap::Prepare(const RECT& dest, const CancelCheck&) { smoothed_.Prepare(dest, dib_, Drawing()); }
+
+std::uint64_t Bitmap::PixelBytes(const RECT&) const { return dib_.bits.size(); }
+
 int Bitmap::BitsPerPixel() const { return Header().biBitCount; }
 
 DWORD Bitmap::Compression() const { return Header().biCompression; }

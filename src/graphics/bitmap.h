@@ -42,6 +42,8 @@ public:
     int Width() const override;
     int Height() const override;
     void Draw(HDC dc, const RECT& dest) override;
+    void Prepare(const RECT& dest, const CancelCheck& cancelled) override;
+    std::uint64_t PixelBytes(const RECT& dest) const override;
 
     const Dib& GetDib() const { return dib_; }
     int BitsPerPixel() const;

@@ -125,7 +125,8 @@ base::KernelObject MakeJob(const DecoderLimits& limits) {
 // object goes, whatever happened.
 class DecoderProcess {
 public:
-    explicit DecoderProcess(const DecoderLimits& limits) : limits_(limits), start_(GetTickCount64()) {
+    DecoderProcess(const DecoderLimits& limits, HANDLE cancel)
+        : limits_(limits), cancel_(cancel), start_(GetTickCount64()) {
         pipe_ = MakePipe();
         event_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!event_) Invalid();
@@ -225,6 +226,7 @@ private:
                 if (!Await(overlapped)) {
                     CancelIoEx(pipe_.ours.Get(), &overlapped);
                     GetOverlappedResult(pipe_.ours.Get(), &overlapped, &moved, TRUE);
+                    if (cancelled_) throw DecodeCancelled();
                     Invalid();
                 }
                 if (!GetOverlappedResult(pipe_.ours.Get(), &overlapped, &moved, FALSE)) Invalid();
@@ -237,13 +239,18 @@ private:
     // Waits for the transfer, watching the process's time and memory: false when the
     // process ended or passed a limit first.
     bool Await(const OVERLAPPED& overlapped) {
-        const HANDLE both[2] = {overlapped.hEvent, process_.Get()};
+        const HANDLE all[3] = {overlapped.hEvent, process_.Get(), cancel_};
+        const DWORD count = cancel_ ? 3 : 2;
         for (;;) {
             const std::uint64_t spent = GetTickCount64() - start_;
             if (spent >= limits_.wallMilliseconds) return false;
             const DWORD slice = static_cast<DWORD>(std::min<std::uint64_t>(50, limits_.wallMilliseconds - spent));
-            const DWORD woke = WaitForMultipleObjects(2, both, FALSE, slice);
+            const DWORD woke = WaitForMultipleObjects(count, all, FALSE, slice);
             if (woke == WAIT_OBJECT_0) return true;
+            if (woke == WAIT_OBJECT_0 + 2) {
+                cancelled_ = true;
+                return false;
+            }
             if (woke != WAIT_TIMEOUT) return false;  // the process ended without answering
             if (PastLimits()) return false;
         }
@@ -267,6 +274,8 @@ private:
     }
 
     DecoderLimits limits_;
+    HANDLE cancel_;  // ends the wait when set; may be null
+    bool cancelled_ = false;
     std::uint64_t start_;
     bool watching_ = false;
     std::uint64_t timeAtStart_ = 0;
@@ -399,7 +408,7 @@ SharedPixels::~SharedPixels() {
 
 DecodedFrame DecodeInDecoderProcess(HANDLE file, COLORREF background, const PixelBudget& budget,
                                     const DecodeOptions& options) {
-    DecoderProcess process(options.limits);
+    DecoderProcess process(options.limits, options.cancel);
     Request request;
     request.trouble = static_cast<std::uint32_t>(options.trouble);
     request.file = process.Give(file, 0, DUPLICATE_SAME_ACCESS);  // read only, as the program opened it

@@ -49,6 +49,9 @@ enum class DecoderTrouble : std::uint32_t {
 struct DecodeOptions {
     DecoderLimits limits;
     DecoderTrouble trouble = DecoderTrouble::None;
+    // An event that, once set, ends the wait for the process (and so the process) at
+    // once with DecodeCancelled: a read-ahead thrown away. None: the wait runs on.
+    HANDLE cancel = nullptr;
 };
 
 // A picture's rows in a shared-memory section, mapped for reading; unmapped and let go
@@ -85,8 +88,9 @@ struct DecodedFrame {
 // Decodes the first frame of `file` (open for reading) in a decoding process. Throws
 // InvalidPictureError("Bitmap image is not valid") for anything but a decoded frame:
 // a codec's failure, a frame past the budget, a process that crashes, passes a limit
-// or answers out of turn, and a process that cannot be started. Blocks the calling
-// thread for at most the wall limit and the time to end the process.
+// or answers out of turn, and a process that cannot be started; DecodeCancelled once
+// options.cancel is set. Blocks the calling thread for at most the wall limit and the
+// time to end the process.
 DecodedFrame DecodeInDecoderProcess(HANDLE file, COLORREF background, const PixelBudget& budget = kPixelBudget,
                                     const DecodeOptions& options = {});
 

@@ -284,8 +284,21 @@ private:
 
     bool FitsBudget();
     void Report() noexcept;
+    // Whether the caller cancels the decode (a cancel check that throws counts as yes).
+    bool CancelAsked() const noexcept {
+        try {
+            return options_.cancelled && options_.cancelled();
+        } catch (...) {
+            return true;
+        }
+    }
     int PercentDone() const;
-    int Fail() const { return err_.pub.msg_code; }
+    // libjpeg's code of the error that ended a step; DecodeCancelled when the caller
+    // cancelled it.
+    int Fail() const {
+        if (cancelled_) throw DecodeCancelled();
+        return err_.pub.msg_code;
+    }
 
     const JpegInput& input_;
     const JpegDecodeOptions& options_;
@@ -317,6 +330,7 @@ private:
     int lastPercent_ = -1;
     std::uint32_t rowsAtLastReport_ = 0;
     std::exception_ptr pending_;  // from the clock or the redraw request
+    bool cancelled_ = false;      // the caller's cancel ended the decode
 };
 
 void JpegDecoderRun::CreateStep(JpegDecoderRun& d) {
@@ -567,6 +581,11 @@ void JpegDecoderRun::OnProgress(j_common_ptr cinfo) {
         (*cinfo->err->error_exit)(cinfo);
     }
     run->Report();
+    // Cancelled: ends at once, also inside the scans jpeg_start_decompress reads in.
+    if (cinfo->is_decompressor && run->CancelAsked()) {
+        run->cancelled_ = true;
+        (*cinfo->err->error_exit)(cinfo);
+    }
 }
 
 bool JpegDecoderRun::TooMuchWork() {

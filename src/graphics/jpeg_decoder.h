@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 
+#include "graphics/picture_error.h"
 #include "graphics/pixel_budget.h"
 
 namespace graphics {
@@ -63,6 +64,11 @@ struct JpegDecodeOptions {
     // came since the previous report.
     std::function<std::uint32_t()> clock;
     std::function<void()> redraw;
+    // Asked at each of libjpeg's progress reports (every call for rows, and every row
+    // of blocks while the scans of a multi-scan file are read in): true ends the decode
+    // there with DecodeCancelled. Empty: never. It may be asked from the decoding thread
+    // only; whoever cancels from another thread sets what it reads (an atomic flag).
+    std::function<bool()> cancelled;
 };
 
 struct JpegHeader {
@@ -158,7 +164,8 @@ public:
 // scans over more blocks than JpegDecodeOptions::scanBlockLimit, counted from the
 // scans' headers before any is decoded, after the sink's Prepare: a file in memory
 // where it lies, a pulled one read through once first). Rows delivered before an error stay
-// delivered. Throws std::bad_alloc, and what the sink, the clock or redraw threw.
+// delivered. Throws std::bad_alloc, and what the sink, the clock or redraw threw;
+// DecodeCancelled when JpegDecodeOptions::cancelled said so.
 int DecodeJpeg(const JpegInput& input, const JpegDecodeOptions& options, JpegRowSink& sink);
 
 }  // namespace graphics

@@ -12,6 +12,7 @@
 
 #include "base/dib.h"
 #include "base/exception.h"
+#include "base/handles.h"
 #include "graphics/dib_view.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/stretch_dib.h"
@@ -186,6 +187,7 @@ void JpegPicture::Decode() {
         options.leastScaleDenominator = leastScale_;
         options.clock = [this] { return static_cast<std::uint32_t>(TickCount(clock_)); };
         options.redraw = redraw_;
+        options.cancelled = cancelled_;
         code = DecodeJpeg(JpegInputOf(file_), options, rows);
     } catch (const std::bad_alloc&) {
         // Final like any decoding error: one message, then what was decoded.
@@ -232,6 +234,29 @@ bool JpegPicture::ReopenUnchanged() {
     }
     file_.Close();
     return false;
+}
+
+void JpegPicture::Prepare(const RECT& dest, const CancelCheck& cancelled) {
+    const int wanted = ScaleFor(dest);
+    if (decoded_ && !failed_ && scale_ > std::max(wanted, header_.scaleDenominator) && ReopenUnchanged()) {
+        decoded_ = false;
+        ForgetPixels();
+    }
+    if (decoded_ || decoding_) return;
+    leastScale_ = wanted;
+    cancelled_ = cancelled;
+    // Cancelled, it is back to undecoded, as an abandoned decode leaves it.
+    base::ScopeExit done([this] { cancelled_ = nullptr; });
+    Decode();
+}
+
+std::uint64_t JpegPicture::PixelBytes(const RECT& dest) const {
+    if (!info_.empty()) return bits_.Size();
+    const int scale = std::max(ScaleFor(dest), header_.scaleDenominator);
+    const std::uint64_t width = (header_.width + scale - 1) / scale;  // libjpeg rounds up
+    const std::uint64_t height = (header_.height + scale - 1) / scale;
+    const unsigned bits = JpegOptionsForScreen(Drawing().screenBits, {.greyscale = header_.greyscale}).palette ? 8 : 24;
+    return base::DibRowStride(width, bits) * height;
 }
 
 void JpegPicture::Draw(HDC dc, const RECT& dest) {

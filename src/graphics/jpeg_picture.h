@@ -63,6 +63,13 @@ public:
     // picture is decoding (from a redraw request) it draws the rows decoded so far,
     // the rest black, and returns.
     void Draw(HDC dc, const RECT& dest) override;
+    // Decodes now for dest, as the first draw into dest would, asking `cancelled`
+    // between strips of rows (DecodeCancelled leaves the picture undecoded). Nothing
+    // once decoded for a target that wants no more pixels.
+    void Prepare(const RECT& dest, const CancelCheck& cancelled) override;
+    // The DIB's bytes at the scale a decode for dest chooses (reckoned from the header
+    // before the decode; the decoded DIB's after it).
+    std::uint64_t PixelBytes(const RECT& dest) const override;
 
     // Decodes the whole picture once (DecodeJpeg): 24 bits per pixel (BGR, bottom-up
     // rows), or 8 bits with a colour table of at most 236 entries chosen by libjpeg's
@@ -133,6 +140,7 @@ private:
     bool decoding_ = false;
     RedrawRequest redraw_;
     TickSource clock_;
+    CancelCheck cancelled_;  // set while Prepare decodes
 };
 
 // The decoder's view of a picture file: its bytes, or reads from the start of a file

@@ -8,7 +8,7 @@
 namespace graphics {
 
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, const PictureOptions& options,
-                                             COLORREF background) {
+                                             COLORREF background, HANDLE cancel) {
     switch (options.formats.KindOf(path)) {
     case PictureKind::Bitmap: return Bitmap::LoadFromFile(path, options.drawing);
     case PictureKind::Jpeg: {
@@ -16,7 +16,11 @@ std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, const Pict
         picture->SetTickSource(options.clock);
         return picture;
     }
-    case PictureKind::System: return LoadSystemPicture(path, background, options.drawing);
+    case PictureKind::System: {
+        DecodeOptions decoding;
+        decoding.cancel = cancel;
+        return LoadSystemPicture(path, background, options.drawing, kPixelBudget, decoding);
+    }
     case PictureKind::None: break;
     }
     throw UnknownExtensionError(path);

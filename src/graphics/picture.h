@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ using RedrawRequest = std::function<void()>;
 // The system tick count as the incremental display reads it; tests slow it down. Empty:
 // GetTickCount.
 using TickSource = std::function<DWORD()>;
+// Asked while a picture is prepared on another thread: true ends that work with
+// DecodeCancelled. It must not throw.
+using CancelCheck = std::function<bool()>;
 // The source's tick, or GetTickCount's when the source is empty.
 DWORD TickCount(const TickSource& source);
 
@@ -41,6 +45,22 @@ public:
     // The clock that paces those redraws (empty: GetTickCount). Takes effect at the
     // next decode; a picture that is whole once loaded never reads it.
     virtual void SetTickSource(TickSource) {}
+    // Does now, on the calling thread, what the first draw into dest would do besides
+    // painting (a JPEG decodes for that target, a reduced picture makes its averaged
+    // copy), so that the draw then only paints: the read-ahead of the next picture.
+    // `cancelled` is asked as it goes (a JPEG: between strips of rows) and ends the work
+    // with DecodeCancelled, the picture as undecoded as before. Throws what that draw
+    // would (a JPEG's decoding error, after which it counts as decoded).
+    virtual void Prepare(const RECT& dest, const CancelCheck& cancelled) {
+        (void)dest;
+        (void)cancelled;
+    }
+    // The bytes of decoded pixels the picture holds once drawn into dest (a JPEG: at
+    // the scale it decodes at for that target), its averaged copy not counted.
+    virtual std::uint64_t PixelBytes(const RECT& dest) const {
+        (void)dest;
+        return 0;
+    }
 
     // How the picture is drawn: the smoothing and screen depth it was made with. The
     // screen depth stays (a JPEG decodes for it); smoothing counts from the next draw.
@@ -114,9 +134,10 @@ struct PictureOptions {
 // Creates the picture kind the extension names (options.formats.KindOf) and reads the
 // file into it, drawn with options.drawing; a picture of the system's formats is
 // composed over `background` (LoadSystemPicture). Throws UnknownExtensionError for
-// another extension, and whatever the reader throws. (In load_picture.cpp, above the
-// picture kinds.)
+// another extension, and whatever the reader throws. An event given as `cancel` ends
+// the wait for a decoding process with DecodeCancelled once set (a read-ahead thrown
+// away). (In load_picture.cpp, above the picture kinds.)
 std::unique_ptr<Picture> LoadPictureFromFile(const std::string& path, const PictureOptions& options,
-                                             COLORREF background = RGB(0, 0, 0));
+                                             COLORREF background = RGB(0, 0, 0), HANDLE cancel = nullptr);
 
 }  // namespace graphics

@@ -2,6 +2,7 @@
 // also build on the host for fuzzing throw these too.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "base/exception.h"
@@ -23,6 +24,13 @@ public:
 
 private:
     int code_;
+};
+
+// A decode ended because its caller no longer wanted it (a read-ahead thrown away):
+// no error of the picture's, never shown to the user.
+class DecodeCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "decode cancelled"; }
 };
 
 }  // namespace graphics

@@ -440,19 +440,15 @@ void StretchDib(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions&
                       info, DIB_RGB_COLORS);
 }
 
-void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions& options) {
+bool SmoothedCopy::Make(const RECT& dest, const DibView& dib, const DrawOptions& options) {
     const long long width = static_cast<long long>(dest.right) - dest.left;
     const long long height = static_cast<long long>(dest.bottom) - dest.top;
     SourceDib src;
-    if (!options.smoothing || !Keeps(width, height) || dib.Empty() || !Describe(dib, src)) {
-        StretchDib(dc, dest, dib, options);
-        return;
-    }
+    if (!options.smoothing || !Keeps(width, height) || dib.Empty() || !Describe(dib, src)) return false;
     const TurnedSize shown = ShownSize(dib.turn, src.width, src.height);
-    if (shown.width <= static_cast<std::uint64_t>(width) && shown.height <= static_cast<std::uint64_t>(height)) {
-        StretchDib(dc, dest, dib, options);  // enlarged both ways: nothing to average
-        return;
-    }
+    // Enlarged both ways: nothing to average.
+    if (shown.width <= static_cast<std::uint64_t>(width) && shown.height <= static_cast<std::uint64_t>(height))
+        return false;
     if (width != width_ || height != height_) {
         const BITMAPINFO info = base::TopDown32BitInfo(static_cast<int>(width), static_cast<int>(height));
         const auto* header = reinterpret_cast<const std::uint8_t*>(&info.bmiHeader);
@@ -463,7 +459,18 @@ void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib, const Draw
         width_ = width;
         height_ = height;
     }
-    StretchDib(dc, dest, DibView(info_, bits_), options);  // one to one
+    return true;
+}
+
+void SmoothedCopy::Draw(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions& options) {
+    if (Make(dest, dib, options))
+        StretchDib(dc, dest, DibView(info_, bits_), options);  // one to one
+    else
+        StretchDib(dc, dest, dib, options);
+}
+
+void SmoothedCopy::Prepare(const RECT& dest, const DibView& dib, const DrawOptions& options) {
+    Make(dest, dib, options);
 }
 
 }  // namespace graphics

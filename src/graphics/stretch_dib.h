@@ -50,6 +50,9 @@ public:
     // first draw at that size, for targets of at most kMostPixels); otherwise by
     // StretchDib.
     void Draw(HDC dc, const RECT& dest, const DibView& dib, const DrawOptions& options);
+    // Makes the averaged copy a draw into dest would make, without drawing (for a
+    // picture read ahead on another thread); nothing where that draw makes none.
+    void Prepare(const RECT& dest, const DibView& dib, const DrawOptions& options);
 
     static constexpr long long kMostPixels = 1 << 24;
     // True when a target of width x height (any values a RECT's sides give, negative
@@ -60,6 +63,9 @@ public:
     }
 
 private:
+    // The copy for dest when a draw there uses one (made now when it is not kept yet).
+    bool Make(const RECT& dest, const DibView& dib, const DrawOptions& options);
+
     long long width_ = 0, height_ = 0;
     std::vector<std::uint8_t> info_;
     std::vector<std::uint8_t> bits_;

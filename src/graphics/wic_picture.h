@@ -45,6 +45,8 @@ public:
     int Width() const override;
     int Height() const override;
     void Draw(HDC dc, const RECT& dest) override { smoothed_.Draw(dc, dest, GetDib(), Drawing()); }
+    void Prepare(const RECT& dest, const CancelCheck&) override { smoothed_.Prepare(dest, GetDib(), Drawing()); }
+    std::uint64_t PixelBytes(const RECT&) const override { return bits_.Size(); }
     DibView GetDib() const { return DibView(info_, std::span<const std::uint8_t>(bits_.Data(), bits_.Size())); }
 
 private:

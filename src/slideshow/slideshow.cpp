@@ -23,6 +23,65 @@ void Slideshow::SetOptions(const SlideshowOptions& options) {
     options_ = options;
     // Switched on, the list may already be behind the folder.
     if (watchChanged) WatchFolder(options.watchFolder, true);
+    PickAhead();
+}
+
+void Slideshow::SetClock(Clock clock) {
+    pick_.SetClock(std::move(clock));
+    PickAhead();
+}
+
+void Slideshow::SetPicturesPerChange(std::size_t count) {
+    count = count == 0 ? 1 : count;
+    if (count == picturesPerChange_) return;
+    picturesPerChange_ = count;
+    PickAhead();
+}
+
+void Slideshow::SetPickAhead(bool on) {
+    pickAhead_ = on;
+    PickAhead();
+}
+
+const PictureSet& Slideshow::Next() const {
+    static const PictureSet none;
+    return next_ ? next_->pictures : none;
+}
+
+// The same draws as a new pick's, on a copy of the round: what is shown stays the
+// round's position until the pick is shown.
+void Slideshow::PickAhead() {
+    const bool had = next_.has_value();
+    next_.reset();
+    if (pickAhead_ && !stopped_ && !Walking() && !startUpWalk_) {
+        const ShuffledRound shown = round_;
+        pick_.ReseedFromClock();
+        Ahead ahead;
+        bool whole = true;
+        while (ahead.pictures.size() < picturesPerChange_) {
+            std::optional<std::string> next = PickOne(ahead.pictures, true, &ahead.lastIndex);
+            if (!next) {
+                // An empty list, or a gone picture: that one is taken out at its turn.
+                whole = false;
+                break;
+            }
+            ahead.pictures.push_back(std::move(*next));
+        }
+        ahead.round = std::move(round_);
+        round_ = shown;
+        if (whole && !ahead.pictures.empty()) next_ = std::move(ahead);
+    }
+    if ((had || next_) && events_.nextChosen) events_.nextChosen(Next());
+}
+
+std::optional<Slideshow::Ahead> Slideshow::TakeAhead() {
+    if (!pickAhead_ || !next_) return std::nullopt;
+    std::optional<Ahead> ahead = std::move(next_);
+    next_.reset();
+    if (watch_)
+        for (const std::string& path : ahead->pictures)
+            if (!base::FileThere(path)) return std::nullopt;
+    return ahead;
 }
 
 void Slideshow::StartUpWalk(const std::optional<settings::StoredRound>& kept) {
@@ -37,6 +96,7 @@ void Slideshow::StartUpWalk(const std::optional<settings::StoredRound>& kept) {
     }
     ResumeRound(kept);
     countdown_ = kFirstChangeAfter;
+    PickAhead();
 }
 
 void Slideshow::ResumeRound(const std::optional<settings::StoredRound>& kept) {
@@ -153,17 +213,29 @@ void Slideshow::Tick() {
 
 void Slideshow::PickNew() {
     if (stopped_) return;
-    pick_.ReseedFromClock();
     PictureSet chosen;
-    while (chosen.size() < picturesPerChange_) {
-        std::optional<std::string> next = PickOne(chosen);
-        if (!next) break;
-        chosen.push_back(std::move(*next));
+    if (std::optional<Ahead> ahead = TakeAhead()) {
+        chosen = std::move(ahead->pictures);
+        round_ = std::move(ahead->round);
+        pictures_.SetItemIndex(ahead->lastIndex);
+    } else {
+        pick_.ReseedFromClock();
+        while (chosen.size() < picturesPerChange_) {
+            std::optional<std::string> next = PickOne(chosen);
+            if (!next) break;
+            chosen.push_back(std::move(*next));
+        }
     }
     // Nothing to show: no load, no message, everything stays as it is.
     if (chosen.empty()) return;
-    Choose(chosen);
+    try {
+        Choose(chosen);
+    } catch (...) {
+        PickAhead();
+        throw;
+    }
     history_.Add(current_);
+    PickAhead();
 }
 
 // A watched folder's list can be behind the disk (a notification the system never
@@ -171,7 +243,7 @@ void Slideshow::PickNew() {
 // takes at least that one picture out. Another picture of the same change is picked
 // again while the list has more than the change holds: a few draws more, then the
 // next one in the list that is not taken.
-std::optional<std::string> Slideshow::PickOne(const PictureSet& taken) {
+std::optional<std::string> Slideshow::PickOne(const PictureSet& taken, bool ahead, int* picked) {
     const auto isTaken = [&taken](const std::string& path) {
         return std::find(taken.begin(), taken.end(), path) != taken.end();
     };
@@ -182,6 +254,11 @@ std::optional<std::string> Slideshow::PickOne(const PictureSet& taken) {
         if (static_cast<std::size_t>(n) > taken.size()) {
             for (int draw = 0; draw < n && isTaken(pictures_[index]); ++draw) index = PickIndex(n);
             for (int step = 0; step < n && isTaken(pictures_[index]); ++step) index = (index + 1) % n;
+        }
+        if (ahead) {
+            if (watch_ && !base::FileThere(pictures_[index])) return std::nullopt;
+            if (picked) *picked = index;
+            return pictures_[index];
         }
         pictures_.SetItemIndex(index);
         if (watch_ && !base::FileThere(pictures_.Text())) {
@@ -243,6 +320,7 @@ void Slideshow::SetInterval(int seconds) {
 void Slideshow::Stop() {
     stopped_ = true;
     watch_.reset();
+    PickAhead();
 }
 
 std::optional<settings::StoredRound> Slideshow::RoundToKeep() const {
@@ -253,7 +331,9 @@ std::optional<settings::StoredRound> Slideshow::RoundToKeep() const {
 
 bool Slideshow::RoundToForget() const { return options_.noRepeats && round_.Started() && round_.Adjusted(); }
 
+// The list's count or order is another: so is the pick ahead.
 void Slideshow::ListChanged(ListChange change) {
+    PickAhead();
     if (events_.listChanged) events_.listChanged(change);
 }
 

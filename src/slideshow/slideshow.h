@@ -49,6 +49,11 @@ struct SlideshowEvents {
     // owner shows them. What it throws ends the change there (a new pick then stays out
     // of the history) and reaches the command's caller.
     std::function<void(const PictureSet& pictures)> pictureChosen;
+    // With the pick ahead on (SetPickAhead): the pictures the next new pick will show,
+    // picked right after a change (or whatever else changed the answer), so that the
+    // owner can read them ahead; empty when there is no such pick now (what was read
+    // ahead is to go).
+    std::function<void(const PictureSet& pictures)> nextChosen;
     std::function<void(ListChange change)> listChanged;
     // A walk runs: called between folders (at most every 10 ms); the owner dispatches
     // its messages, so it keeps answering. Commands that arrive then are safe.
@@ -65,8 +70,9 @@ public:
     static constexpr int kFirstChangeAfter = 120;
 
     Slideshow(std::string exclusionFile, SlideshowEvents events);
-    // The calendar clock the pick is reseeded from (empty: std::time).
-    void SetClock(Clock clock) { pick_.SetClock(std::move(clock)); }
+    // The calendar clock the pick is reseeded from (empty: std::time). A pick made
+    // ahead is made again with it.
+    void SetClock(Clock clock);
     ~Slideshow();
     Slideshow(const Slideshow&) = delete;
     Slideshow& operator=(const Slideshow&) = delete;
@@ -118,8 +124,19 @@ public:
     // How many pictures a change picks: one, or one for each monitor. While the list
     // has that many they differ; a slideshow without repeats takes them from its round
     // in order. From the next change on; what is shown stays.
-    void SetPicturesPerChange(std::size_t count) { picturesPerChange_ = count == 0 ? 1 : count; }
+    void SetPicturesPerChange(std::size_t count);
     std::size_t PicturesPerChange() const { return picturesPerChange_; }
+
+    // The pick ahead: each new pick is made one change early, right after the change
+    // before it (reseeded from the clock then, by the same generator and formula), and
+    // told to the owner (nextChosen) so that it reads the pictures ahead; the new pick
+    // then shows it. Whatever changes the answer (the list, an exclusion, the options,
+    // the pictures per change, the clock) picks it again; a walk, the stop and switching
+    // it off drop it. A picture of it found gone from a watched folder at its turn is
+    // taken out and the change picked anew, as always. Off until switched on.
+    void SetPickAhead(bool on);
+    // The pictures picked ahead; empty when there are none.
+    const PictureSet& Next() const;
 
     // The interval re-arms the countdown: the next change comes a whole interval on.
     void SetInterval(int seconds);
@@ -149,9 +166,23 @@ public:
 private:
     friend class testing_support::MainWindowTest;
 
+    // What a new pick made ahead holds: its pictures, the round after them and the
+    // list's index of the last.
+    struct Ahead {
+        PictureSet pictures;
+        ShuffledRound round;
+        int lastIndex = -1;
+    };
+
     void Choose(const PictureSet& pictures);
     int PickIndex(int count);
-    std::optional<std::string> PickOne(const PictureSet& taken);
+    // With `ahead`, nothing is taken out of the list: a gone picture gives nothing.
+    std::optional<std::string> PickOne(const PictureSet& taken, bool ahead = false, int* index = nullptr);
+    // The next new pick made now, and told; or none, and that told.
+    void PickAhead();
+    // The pick ahead taken for this change, when it is there and every picture of it
+    // still is (a watched folder's).
+    std::optional<Ahead> TakeAhead();
     auto WalkScope();
     void Walk(const std::string& start);
     void ResumeRound(const std::optional<settings::StoredRound>& kept);
@@ -166,6 +197,8 @@ private:
     PictureList pictures_;
     PictureSet current_;
     std::size_t picturesPerChange_ = 1;
+    bool pickAhead_ = false;
+    std::optional<Ahead> next_;
     ShuffledRound round_;
     PictureHistory history_;
     RandomPick pick_;

@@ -65,7 +65,7 @@ MainWindowParts MainWindowTest::Parts(MainWindow& w) {
             w.pauseLabel_,      w.trayImages_,     w.trayMenu_,      w.nextItem_,         w.previousItem_,
             w.pauseItem_,       w.openFolderItem_, w.excludeItem_,   w.settingsItem_,     w.exitItem_,
             w.trayIcon_,        w.slideshow_,      w.userWallpaper_, w.windowedGeometry_, w.settingsWindow_,
-            w.behaviourWindow_, w.behaviour_,      w.monitors_};
+            w.behaviourWindow_, w.behaviour_,      w.monitors_,      w.readAhead_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {
@@ -208,6 +208,8 @@ void MainWindowTest::ListFolder(MainWindow& window, const std::string& folder) {
 void MainWindowTest::ListOnly(MainWindow& window, const std::vector<std::string>& paths) {
     window.slideshow_.pictures_.Clear();
     for (const std::string& path : paths) window.slideshow_.pictures_.Add(path);
+    // A list of another count picks ahead anew, as every change of the list does.
+    window.slideshow_.PickAhead();
 }
 
 void MainWindowTest::TakeAsShown(MainWindow& window, const std::string& path) { window.slideshow_.current_ = {path}; }

@@ -48,6 +48,7 @@ struct MainWindowParts {
     std::unique_ptr<app::BehaviourWindow>& behaviourWindow_;
     settings::BehaviourOptions& behaviour_;
     std::vector<wallpaper::MonitorArea>& monitors_;
+    slideshow::ReadAhead& readAhead_;
 };
 
 struct SettingsWindowParts {

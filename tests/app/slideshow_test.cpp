@@ -221,5 +221,90 @@ TEST_F(SlideshowTest, UnknownExtensionNamesIt) {
         base::Error);
 }
 
+// ---- the next picture read ahead ----
+
+bool ReadyAhead(MainWindowParts main) { return main.readAhead_.Current() == slideshow::ReadAhead::State::Ready; }
+
+// A change shows the picture the worker decoded for the view, whole at once, without a
+// decode of its own; the one after it is read ahead at once. Switched off (the
+// benchmark's comparison), the change loads the file and its first paint decodes it.
+TEST_F(SlideshowTest, AChangeShowsThePictureReadAheadWhole) {
+    std::vector<std::string> photos;
+    for (int i = 0; i < 3; ++i)
+        photos.push_back(
+            pictureDir_.AddFile("photo" + std::to_string(i) + ".jpg", SolidJpeg(800, 600, RGB(40 * i, 90, 200))));
+    ListOnly(*form_, photos);
+    ASSERT_FALSE(Main().slideshow_.Next().empty());
+    const std::string next = Main().slideshow_.Next().front();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return ReadyAhead(Main()); }));
+    Main().slideshow_.SetCountdown(1);
+    form_->OnSlideTick();
+    EXPECT_EQ(Main().slideshow_.Current(), next);
+    auto* jpeg = dynamic_cast<graphics::JpegPicture*>(Main().pictureView_.Picture());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_TRUE(jpeg->Decoded()) << "decoded before its turn";
+    EXPECT_EQ(jpeg->RowsDecoded(), 600);
+    EXPECT_EQ(form_->Caption(), " [3] " + next);
+    ASSERT_TRUE(Main().readAhead_.Job().has_value());
+    EXPECT_EQ(Main().readAhead_.Job()->path, Main().slideshow_.Next().front());
+
+    form_->SetReadAhead(false);
+    EXPECT_FALSE(Main().readAhead_.Job().has_value());
+    form_->ShowNewPick();
+    jpeg = dynamic_cast<graphics::JpegPicture*>(Main().pictureView_.Picture());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_FALSE(jpeg->Decoded()) << "decoded at its first paint, as before";
+    EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+}
+
+// A picture read ahead and then deleted or rewritten raises nothing before its turn;
+// at its turn it is read again, and what a change of that file always did follows: the
+// box of a file gone, the picture as it is now.
+TEST_F(SlideshowTest, APictureChangedAfterItWasReadAheadIsReadAgainAtItsTurn) {
+    struct Case {
+        const char* name;
+        bool deleted;
+    };
+    for (const Case& c : {Case{"deleted", true}, Case{"rewritten", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pictureDir_.AddFile("only.jpg", SolidJpeg(800, 600, RGB(0, 0, 255)));
+        ListOnly(*form_, {path});
+        ASSERT_TRUE(PumpMessagesUntil([&] { return ReadyAhead(Main()); }));
+        if (c.deleted)
+            ASSERT_TRUE(DeleteFileW(base::Widen(path).c_str()));
+        else
+            pictureDir_.AddFile("only.jpg", SolidJpeg(400, 300, RGB(255, 0, 0)));
+        PumpMessagesFor(50);
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+        graphics::Picture* before = Main().pictureView_.Picture();
+        Main().slideshow_.SetCountdown(1);
+        SendMessageW(Main().slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);  // as a tick comes
+        const std::vector<std::string> boxes = TakeErrorBoxes();
+        EXPECT_EQ(Main().slideshow_.Current(), path);
+        if (c.deleted) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Cannot open file " + path + ".");
+            EXPECT_EQ(Main().pictureView_.Picture(), before);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+            ASSERT_NE(Main().pictureView_.Picture(), nullptr);
+            EXPECT_EQ(Main().pictureView_.Picture()->Width(), 400);
+        }
+    }
+}
+
+// The exit stops the worker first, a decode under way included; nothing is read ahead
+// after it.
+TEST_F(SlideshowTest, TheExitStopsTheReadAheadFirst) {
+    const std::string large = pictureDir_.AddFile("large.jpg", SolidJpeg(4000, 3000, RGB(90, 90, 90)));
+    ListOnly(*form_, {large});
+    ASSERT_TRUE(Main().readAhead_.Job().has_value());
+    form_->BeginExit();
+    EXPECT_TRUE(Main().readAhead_.Stopped());
+    EXPECT_EQ(Main().readAhead_.Current(), slideshow::ReadAhead::State::Idle);
+    EXPECT_FALSE(Main().readAhead_.Job().has_value());
+    EXPECT_TRUE(Main().slideshow_.Next().empty());
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -700,4 +700,94 @@ TEST_F(Seams, RunningOutOfMemoryIsFinal) {
     EXPECT_EQ((testing_support::Rgb{0, 0, 0}), canvas.Pixel(0, 159));    // the rest black
 }
 
+// ---- cancelling ----
+
+// A decode read ahead that is no longer wanted ends at the first check after its
+// cancel: between two strips of rows, and inside the scans a multi-scan file reads in
+// before its first row; for a file in memory and a pulled one alike. What the sink
+// got stays got; the next decode of the same file (without a cancel) is whole.
+TEST_F(Seams, ACancelEndsTheDecodeAtItsNextCheck) {
+    struct Case {
+        const char* name;
+        bool progressive;
+        bool pulled;
+        int askedBeforeCancel;  // the checks answered "go on" first
+    };
+    const Bytes single = Encode(64, 512, 3);
+    testing_support::JpegOptions progressive;
+    progressive.progressive = true;
+    const Bytes multi = Encode(64, 512, 3, progressive);
+    for (const Case& c : {Case{"single scan, early", false, false, 1}, Case{"single scan, late", false, false, 200},
+                          Case{"single scan, pulled", false, true, 50}, Case{"progressive", true, false, 10},
+                          Case{"progressive, pulled", true, true, 10}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes& file = c.progressive ? multi : single;
+        Pull pull;
+        pull.bytes = &file;
+        const graphics::JpegInput input = c.pulled ? pull.Input() : graphics::JpegInput{file, {}, {}};
+        RecordingSink sink;
+        sink.keep = false;
+        graphics::JpegDecodeOptions options;
+        int asked = 0;
+        int askedAfterCancel = 0;
+        std::uint32_t rowsAtCancel = 0;
+        options.cancelled = [&] {
+            if (asked >= c.askedBeforeCancel) {
+                if (asked == c.askedBeforeCancel)
+                    rowsAtCancel = sink.delivered;
+                else
+                    ++askedAfterCancel;
+            }
+            return ++asked > c.askedBeforeCancel;
+        };
+        EXPECT_THROW(graphics::DecodeJpeg(input, options, sink), graphics::DecodeCancelled);
+        EXPECT_EQ(asked, c.askedBeforeCancel + 1);
+        EXPECT_EQ(askedAfterCancel, 0);
+        EXPECT_EQ(sink.delivered, rowsAtCancel) << "no row after the cancel";
+        EXPECT_LT(sink.delivered, 512u);
+        if (c.progressive) {
+            EXPECT_EQ(sink.delivered, 0u) << "ended while the scans were read in";
+        }
+
+        RecordingSink whole;
+        whole.keep = false;
+        pull.at = 0;
+        EXPECT_EQ(graphics::DecodeJpeg(c.pulled ? pull.Input() : graphics::JpegInput{file, {}, {}}, {}, whole), 0);
+        EXPECT_EQ(whole.delivered, 512u);
+    }
+}
+
+// A picture read ahead decodes for its target without drawing; cancelled, it is as
+// undecoded as before and the next preparation (or draw) decodes it whole.
+TEST_F(Seams, APictureCancelledWhilePreparedStaysUndecoded) {
+    auto picture = JpegPicture::FromBytes(Encode(64, 512, 3));
+    const RECT dest{0, 0, 64, 512};
+    int asked = 0;
+    EXPECT_THROW(picture->Prepare(dest, [&] { return ++asked > 5; }), graphics::DecodeCancelled);
+    EXPECT_EQ(asked, 6);
+    EXPECT_FALSE(picture->Decoded());
+    EXPECT_TRUE(picture->GetDib().Empty());
+    EXPECT_EQ(picture->PixelBytes(dest), std::uint64_t{64 * 3} * 512);
+
+    picture->Prepare(dest, [] { return false; });
+    EXPECT_TRUE(picture->Decoded());
+    EXPECT_FALSE(picture->DecodeFailed());
+    EXPECT_EQ(picture->RowsDecoded(), 512);
+    EXPECT_EQ(picture->PixelBytes(dest), std::uint64_t{64 * 3} * 512);
+}
+
+// With smoothing a picture prepared for a small target decodes reduced, as its first
+// draw there would, and says so in the bytes it holds before and after.
+TEST_F(Seams, APicturePreparedWithSmoothingDecodesForItsTarget) {
+    graphics::DrawOptions drawing;
+    drawing.smoothing = true;
+    auto picture = JpegPicture::FromBytes(Encode(640, 480, 3), drawing);
+    const RECT dest{0, 0, 80, 60};
+    EXPECT_EQ(picture->PixelBytes(dest), std::uint64_t{80 * 3} * 60);
+    picture->Prepare(dest, {});
+    EXPECT_TRUE(picture->Decoded());
+    EXPECT_EQ(picture->ScaleDenominator(), 8);
+    EXPECT_EQ(picture->RowsDecoded(), 60);
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ protected:
 
     // A slideshow of the folder, walked as at start-up, with the first change due at
     // the next tick.
-    Slideshow& Start(const SlideshowOptions& options = {}, const std::optional<settings::StoredRound>& kept = {}) {
+    Slideshow& Start(const SlideshowOptions& options = {}, const std::optional<settings::StoredRound>& kept = {},
+                     bool pickAhead = false) {
         slideshow::SlideshowEvents events;
         events.pictureChosen = [this](const slideshow::PictureSet& pictures) {
             for (const std::string& path : pictures)
@@ -46,12 +47,14 @@ protected:
             chosenSets_.push_back(pictures);
         };
         events.listChanged = [this](ListChange change) { changes_.push_back(change); };
+        events.nextChosen = [this](const slideshow::PictureSet& pictures) { nexts_.push_back(pictures); };
         events.walkRunning = [this] { ++walkTurns_; };
         events.userBusy = [this] { return busy_; };
         show_ = std::make_unique<Slideshow>(exclusions_.Path() + "\\excluded.txt", events);
         show_->SetClock([this] { return second_; });
         show_->LoadOptions(options);
         show_->SetFolder(folder_.Path());
+        show_->SetPickAhead(pickAhead);
         show_->StartUpWalk(kept);
         show_->SetCountdown(1);
         return *show_;
@@ -72,6 +75,7 @@ protected:
     std::vector<std::string> chosen_;  // the first picture of each change
     std::vector<slideshow::PictureSet> chosenSets_;
     std::vector<ListChange> changes_;
+    std::vector<slideshow::PictureSet> nexts_;  // each pick ahead told
     int walkTurns_ = 0;
     std::unique_ptr<Slideshow> show_;
 };
@@ -403,6 +407,146 @@ TEST_F(SlideshowRules, AfterTheStopNothingChanges) {
     EXPECT_EQ(show.ExcludedCount(), 0);
     EXPECT_EQ(show.List().Count(), 5);
     EXPECT_EQ(show.Watch(), nullptr);
+}
+
+// ---- the pick ahead ----
+
+// The designed pick of one of n pictures at a clock second.
+int PickAt(std::time_t second, int n) {
+    slideshow::RandomPick designed([second] { return second; });
+    designed.ReseedFromClock();
+    return designed.RandomBelow(n);
+}
+
+// Each new pick is made one change early, at the second of the change before it (or
+// of the start-up walk's end), and told; the change then shows it.
+TEST_F(SlideshowRules, ThePickAheadIsMadeOneChangeEarly) {
+    std::time_t t = 0;
+    while (t < 100 && (PickAt(t, 5) == PickAt(t + 1, 5) || PickAt(t + 1, 5) == PickAt(t + 2, 5))) ++t;
+    ASSERT_LT(t, 100);
+    second_ = t;
+    Slideshow& show = Start({}, {}, true);
+    const std::string first = show.List()[PickAt(t, 5)];
+    ASSERT_EQ(nexts_.size(), 1u);
+    EXPECT_EQ(nexts_.back(), slideshow::PictureSet{first});
+    EXPECT_EQ(show.Next(), nexts_.back());
+    EXPECT_TRUE(chosen_.empty());
+
+    second_ = t + 1;
+    show.Tick();
+    EXPECT_EQ(chosen_, std::vector<std::string>{first});  // the second before's pick
+    EXPECT_EQ(show.Next(), slideshow::PictureSet{show.List()[PickAt(t + 1, 5)]});
+    EXPECT_EQ(nexts_.back(), show.Next());
+    second_ = t + 2;
+    show.PickNew();
+    EXPECT_EQ(chosen_.back(), show.List()[PickAt(t + 1, 5)]);
+    EXPECT_EQ(show.History().Size(), 2u);
+    // Switched off, a pick is the clock's now again.
+    show.SetPickAhead(false);
+    EXPECT_TRUE(nexts_.back().empty());
+    show.PickNew();
+    EXPECT_EQ(chosen_.back(), show.List()[PickAt(t + 2, 5)]);
+}
+
+// Whatever changes the answer picks ahead again (and tells it); the stop drops it.
+TEST_F(SlideshowRules, WhateverChangesTheAnswerPicksAheadAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Slideshow&)> change;
+        std::function<void(Slideshow&, const slideshow::PictureSet&)> expect;
+    };
+    const auto pickOf = [](Slideshow& show, std::time_t second) {
+        return slideshow::PictureSet{show.List()[PickAt(second, show.List().Count())]};
+    };
+    const Case cases[] = {
+        {"the clock", [](Slideshow& show) { show.SetClock([] { return std::time_t(1700000000); }); },
+         [&](Slideshow& show, const slideshow::PictureSet& next) { EXPECT_EQ(next, pickOf(show, 1700000000)); }},
+        {"an exclusion", [](Slideshow& show) { show.ExcludeCurrent(); },
+         [&](Slideshow& show, const slideshow::PictureSet& next) {
+             EXPECT_EQ(show.List().Count(), 4);
+             EXPECT_EQ(next, pickOf(show, 0));
+         }},
+        {"a new walk",
+         [this](Slideshow& show) {
+             folder_.AddFile("p5.bmp", SolidBmp(2, 2, 0));
+             show.WalkAgain();
+         },
+         [&](Slideshow& show, const slideshow::PictureSet& next) {
+             EXPECT_EQ(changes_.back(), ListChange::Relisted);
+             EXPECT_EQ(next, pickOf(show, 0));
+         }},
+        {"no repeats",
+         [](Slideshow& show) {
+             SlideshowOptions options;
+             options.noRepeats = true;
+             show.SetOptions(options);
+         },
+         [&](Slideshow& show, const slideshow::PictureSet& next) {
+             EXPECT_EQ(next.size(), 1u);
+             EXPECT_FALSE(show.Round().Started()) << "the round waits for the change";
+         }},
+        {"pictures per change", [](Slideshow& show) { show.SetPicturesPerChange(2); },
+         [&](Slideshow&, const slideshow::PictureSet& next) {
+             ASSERT_EQ(next.size(), 2u);
+             EXPECT_NE(next[0], next[1]);
+         }},
+        {"the stop", [](Slideshow& show) { show.Stop(); },
+         [&](Slideshow&, const slideshow::PictureSet& next) { EXPECT_TRUE(next.empty()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        second_ = 0;
+        Slideshow& show = Start({}, {}, true);
+        show.PickNew();
+        const std::size_t told = nexts_.size();
+        c.change(show);
+        ASSERT_GT(nexts_.size(), told);
+        EXPECT_EQ(nexts_.back(), show.Next());
+        c.expect(show, nexts_.back());
+        // The change shows what was told.
+        if (!show.Next().empty()) {
+            const slideshow::PictureSet next = show.Next();
+            show.PickNew();
+            EXPECT_EQ(chosenSets_.back(), next);
+        }
+    }
+}
+
+// Picked ahead, a round without repeats shows the same pictures in the same order,
+// and the round kept at exit stands where the pictures shown leave it.
+TEST_F(SlideshowRules, ThePickAheadKeepsTheRoundOfThePicturesShown) {
+    SlideshowOptions options;
+    options.noRepeats = true;
+    std::vector<std::vector<std::string>> runs;
+    std::vector<std::uint32_t> positions;
+    for (bool ahead : {false, true}) {
+        chosen_.clear();
+        Slideshow& show = Start(options, {}, ahead);
+        for (int i = 0; i < 3; ++i) show.PickNew();
+        runs.push_back(chosen_);
+        ASSERT_TRUE(show.RoundToKeep().has_value());
+        positions.push_back(static_cast<std::uint32_t>(show.RoundToKeep()->position));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(positions[0], 3u);
+    EXPECT_EQ(positions[1], 3u);
+}
+
+// A picture picked ahead that has gone from a watched folder by its turn is taken out
+// there and the change picked anew, as a pick made then would.
+TEST_F(SlideshowRules, APictureGoneBeforeItsTurnIsPassedOverAsEver) {
+    SlideshowOptions options;
+    options.watchFolder = true;
+    Slideshow& show = Start(options, {}, true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return show.Watch()->Watching(); }));
+    ASSERT_FALSE(show.Next().empty());
+    // Only one picture stays, not the one picked ahead.
+    const std::string kept = pictures_[0] == show.Next().front() ? pictures_[1] : pictures_[0];
+    for (const std::string& picture : pictures_)
+        if (picture != kept) DeleteFileW(base::WidePath(picture).c_str());
+    show.PickNew();
+    EXPECT_EQ(show.Current(), kept);
+    EXPECT_EQ(chosen_, std::vector<std::string>{kept});
 }
 
 }  // namespace
