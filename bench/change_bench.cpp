@@ -75,8 +75,10 @@ public:
                   }
                   next += 5;
                   const double now = bench::Now();
-                  if (next < now) next = now;
-                  else Sleep(static_cast<DWORD>(next - now));
+                  if (next < now)
+                      next = now;
+                  else
+                      Sleep(static_cast<DWORD>(next - now));
               }
           }) {}
     ~StallProbe() {
@@ -185,7 +187,8 @@ Figures RunCase(const std::string& folder, Mode mode, bool readAhead, int change
     {
         app::MainWindow window;
         window.Show();
-        window.TogglePause();  // the ticks come from here
+        window.TogglePause();   // the ticks come from here
+        window.SetInterval(1);  // the start-up's long wait before the first change re-armed: each tick changes
         window.SetReadAhead(readAhead);
         const HWND hwnd = window.Handle();
         const bool desktop = mode == Mode::Desktop;
@@ -297,9 +300,9 @@ int RunChild(int argc, char** argv) {
 bool ReadFigures(const std::string& report, Figures& f) {
     FILE* in = std::fopen(report.c_str(), "r");
     if (!in) return false;
-    const int got = std::fscanf(in, "%d %d %lf %lf %lf %lf %d %lf %lf %lf %d", &f.changes, &f.fromAhead, &f.medianMs,
-                                &f.longestMs, &f.repaintMs, &f.stallMs, &f.probes, &f.baseMb, &f.peakMb, &f.pixelsMb,
-                                &f.boxes);
+    const int got =
+        std::fscanf(in, "%d %d %lf %lf %lf %lf %d %lf %lf %lf %d", &f.changes, &f.fromAhead, &f.medianMs, &f.longestMs,
+                    &f.repaintMs, &f.stallMs, &f.probes, &f.baseMb, &f.peakMb, &f.pixelsMb, &f.boxes);
     std::fclose(in);
     return got == 11;
 }
@@ -323,9 +326,10 @@ int main(int argc, char** argv) {
     CreateDirectoryA(dir.c_str(), nullptr);
     std::vector<std::string> made;
     {
-        std::printf("%s: making %d copies of a 6000 x 4000 photo-like JPEG and %d of a 4000 x 3000 one with the "
-                    "Exif orientation 6 or 8 (quality 90) ...\n",
-                    kProgram, kFiles, kFiles);
+        std::printf(
+            "%s: making %d copies of a 6000 x 4000 photo-like JPEG and %d of a 4000 x 3000 one with the "
+            "Exif orientation 6 or 8 (quality 90) ...\n",
+            kProgram, kFiles, kFiles);
         std::fflush(stdout);
         const std::vector<std::uint8_t> large = bench::EncodePhoto(6000, 4000, 90);
         const std::vector<std::uint8_t> medium = bench::EncodePhoto(4000, 3000, 90);
@@ -352,9 +356,10 @@ int main(int argc, char** argv) {
 
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::printf("| photos | mode | read-ahead | read ahead / changes | tick to screen median / longest ms | repaint ms "
-                "| median / repaint (<= 1.5) | longest stall ms (<= 20) | peak / base MB | two pictures MB | peak / "
-                "pictures (<= 1.2) | error boxes |\n");
+    std::printf(
+        "| photos | mode | read-ahead | read ahead / changes | tick to screen median / longest ms | repaint ms "
+        "| median / repaint (<= 1.5) | longest stall ms (<= 20) | peak / base MB | two pictures MB | peak / "
+        "pictures (<= 1.2) | error boxes |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     const std::string report = dir + "\\report.txt";
@@ -363,9 +368,8 @@ int main(int argc, char** argv) {
             for (bool ahead : {true, false}) {
                 DeleteFileA(report.c_str());
                 const std::string command = std::string("\"") + self + "\" " + kRunFlag + " \"" + s.folder + "\" " +
-                                            ModeName(mode) + " " + (ahead ? "1" : "0") + " " +
-                                            std::to_string(changes) + " " + (realSeconds ? "1" : "0") + " \"" +
-                                            report + "\"";
+                                            ModeName(mode) + " " + (ahead ? "1" : "0") + " " + std::to_string(changes) +
+                                            " " + (realSeconds ? "1" : "0") + " \"" + report + "\"";
                 const std::optional<DWORD> code = bench::RunToEnd(command);
                 Figures f;
                 if (!code || *code != 0 || !ReadFigures(report, f)) {
@@ -374,11 +378,12 @@ int main(int argc, char** argv) {
                     std::fflush(stdout);
                     continue;
                 }
-                std::printf("| %s | %s | %s | %d / %d | %.1f / %.1f | %.1f | %.2f | %.1f (%d probes) | %.1f / %.1f | "
-                            "%.1f | %.2f (%.2f above base) | %d |\n",
-                            s.name, ModeName(mode), ahead ? "on" : "off", f.fromAhead, f.changes, f.medianMs,
-                            f.longestMs, f.repaintMs, f.medianMs / f.repaintMs, f.stallMs, f.probes, f.peakMb,
-                            f.baseMb, f.pixelsMb, f.peakMb / f.pixelsMb, (f.peakMb - f.baseMb) / f.pixelsMb, f.boxes);
+                std::printf(
+                    "| %s | %s | %s | %d / %d | %.1f / %.1f | %.1f | %.2f | %.1f (%d probes) | %.1f / %.1f | "
+                    "%.1f | %.2f (%.2f above base) | %d |\n",
+                    s.name, ModeName(mode), ahead ? "on" : "off", f.fromAhead, f.changes, f.medianMs, f.longestMs,
+                    f.repaintMs, f.medianMs / f.repaintMs, f.stallMs, f.probes, f.peakMb, f.baseMb, f.pixelsMb,
+                    f.peakMb / f.pixelsMb, (f.peakMb - f.baseMb) / f.pixelsMb, f.boxes);
                 std::fflush(stdout);
             }
         }
