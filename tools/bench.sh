@@ -3,12 +3,12 @@
 # figures and side-by-side ratios.
 #   tools/bench.sh              every benchmark
 #   tools/bench.sh jpeg ...     the named ones (jpeg bmp_file crafted walk wallpaper
-#                               orientation smoothing)
+#                               orientation watch smoothing change)
 # ZORVANE_BUILD picks another build folder (each has its own Wine prefix).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZORVANE_BUILD:-$ROOT/build}
-ALL="jpeg bmp_file crafted walk wallpaper orientation watch smoothing"
+ALL="jpeg bmp_file crafted walk wallpaper orientation watch smoothing change"
 BENCHES=${*:-$ALL}
 
 source "$ROOT/tools/wine-env.sh"
@@ -138,6 +138,18 @@ for b in $BENCHES; do
       # without a watch, and when the list holds them all; then 100 files that arrive
       # and leave again while 800,000 pictures are listed.
       $WINE "$BUILD/bin/bench_watch.exe"
+      ;;
+    change)
+      # The real main window's slideshow of 24-megapixel JPEGs and of 12-megapixel
+      # photos with Exif turns, 60 changes at a 1-second interval in window mode with
+      # and without smoothing and in desktop mode, with the next picture read ahead and
+      # without: tick to screen against a repaint, the window thread's longest stall
+      # (a message sent from another thread every 5 ms), and the peak working set
+      # against two pictures' pixels; each case in a process of its own. In a virtual
+      # desktop of 1920 x 1080, as for jpeg. ZORVANE_CHANGES sets the number of changes;
+      # ZORVANE_CHANGE_REAL=1 waits the whole second before every tick.
+      $WINE explorer "/desktop=ZorvaneBench,1920x1080" "$BUILD/bin/bench_change.exe" "${ZORVANE_CHANGES:-60}" \
+        "$([ "${ZORVANE_CHANGE_REAL:-0}" = 1 ] && echo real || echo quick)"
       ;;
     *)
       echo "bench: no benchmark named $b (known: $ALL)" >&2
