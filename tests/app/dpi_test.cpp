@@ -208,9 +208,9 @@ std::wstring FamilyOf(HFONT font) {
     return family;
 }
 
-// What a captioned control needs besides its text, at a DPI: a check box's glyph and
-// the gap after it, a push button's edges, a group box's frame on both sides of its
-// title, an edit's margins. -1 for a control without a caption to measure.
+// What a captioned control needs besides its text, at a DPI: a check box's or radio
+// button's glyph and the gap after it, a push button's edges, a group box's frame on
+// both sides of its title, an edit's margins. -1 for a control without a caption to measure.
 int CaptionOverhead(HWND control, int dpi) {
     wchar_t className[32] = {};
     GetClassNameW(control, className, 32);
@@ -222,7 +222,9 @@ int CaptionOverhead(HWND control, int dpi) {
     if (lstrcmpiW(className, L"Button") != 0) return -1;
     switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX: return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return ui::ScaleToDpi(13, dpi) + ui::ScaleToDpi(4, dpi);
     case BS_PUSHBUTTON:
     case BS_DEFPUSHBUTTON: return 2 * ui::ScaleToDpi(3, dpi);
     case BS_GROUPBOX: return 2 * ui::ScaleToDpi(8, dpi);
@@ -305,7 +307,7 @@ TEST_F(DpiTest, TheOptionsWindowsHotkeyRowsFit) {
     const int dpi = w.Dpi();
     ASSERT_EQ(dpi, ExpectedDpi());
     EXPECT_EQ(w.ClientWidth(), ui::ScaleToDpi(252, dpi));
-    EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(301, dpi));
+    EXPECT_EQ(w.ClientHeight(), ui::ScaleToDpi(361, dpi));
     const int groupWidth = o.group_.GetBounds().width;
     struct Row {
         const char* name;
