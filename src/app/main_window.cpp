@@ -436,7 +436,12 @@ void MainWindow::ReadNextAhead() {
     if (desktopMode_) {
         readAhead_.Drop();
         const wallpaper::WallpaperJob job = WallpaperJobFor(aheadSet_);
-        if (!wallpaperAhead_.Holds(job)) wallpaperAhead_.Start(job);
+        // The change would write nothing (the same pictures as the wallpaper shown, as
+        // they were): nothing to make.
+        if (wallpaper::WallpaperKept(job.pictures, job.monitors, job.look, job.options))
+            wallpaperAhead_.Drop();
+        else if (!wallpaperAhead_.Holds(job))
+            wallpaperAhead_.Start(job);
         return;
     }
     wallpaperAhead_.Drop();

@@ -185,6 +185,13 @@ std::optional<Conversion> LastConversionOf(const ConversionSource& source) {
     return std::nullopt;
 }
 
+// True when the last conversion was made from this source and its file is still there
+// untouched.
+bool KeptConversion(const ConversionSource& source) {
+    const std::optional<Conversion> last = LastConversionOf(source);
+    return last && StampOf(last->target) == last->targetStamp;
+}
+
 // The file the last conversion made from the same source, when it is still there
 // untouched; otherwise nothing, and the last conversion is forgotten.
 std::optional<std::string> UnchangedConversion(const std::optional<ConversionSource>& source) {
@@ -450,14 +457,10 @@ std::optional<std::string> ApplyPreparedWallpaper(const PreparedWallpaper& prepa
                                                   const graphics::PictureOptions& options) {
     const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
     const ChangeSource change = SourceOfChange(pictures, monitors, look, options);
-    bool fits = prepared.source && change.source && prepared.source->source == *change.source;
-    // The last change's file, still as it made it from the same source, stays: nothing
-    // is written, as ApplyWallpaper writes nothing then.
-    if (fits)
-        if (const std::optional<Conversion> last = LastConversionOf(*change.source))
-            fits = StampOf(last->target) != last->targetStamp;
-    // Made from something else: as always.
-    if (!fits) {
+    // Made from something else, or the last change's file, still as it made it from the
+    // same source, stays (ApplyWallpaper writes nothing then): as always.
+    if (!prepared.source || !change.source || prepared.source->source != *change.source ||
+        KeptConversion(*change.source)) {
         DiscardPreparedWallpaper(prepared);
         return std::nullopt;
     }
@@ -471,6 +474,13 @@ std::optional<std::string> ApplyPreparedWallpaper(const PreparedWallpaper& prepa
     if (change.composed) WriteComposedValues(monitors.size(), change.layout);
     SetSystemWallpaper(prepared.target);
     return prepared.target;
+}
+
+bool WallpaperKept(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& given,
+                   const WallpaperLook& look, const graphics::PictureOptions& options) {
+    const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
+    const ChangeSource change = SourceOfChange(pictures, monitors, look, options);
+    return change.source && KeptConversion(*change.source);
 }
 
 void DiscardPreparedWallpaper(const PreparedWallpaper& prepared) {

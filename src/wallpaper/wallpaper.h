@@ -121,6 +121,13 @@ std::optional<std::string> ApplyPreparedWallpaper(const PreparedWallpaper& prepa
                                                   const std::vector<MonitorArea>& monitors, const WallpaperLook& look,
                                                   const graphics::PictureOptions& options);
 
+// True when ApplyWallpaper(pictures, monitors, look, options) would write nothing now:
+// the last change made its file from these pictures as they are, for the same
+// monitors, look and depth, and that file is still there untouched. A few attribute
+// queries, whatever the pictures' size: nothing to make ahead then.
+bool WallpaperKept(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
+                   const WallpaperLook& look, const graphics::PictureOptions& options);
+
 // Deletes the side file of a prepared wallpaper that is not to be shown.
 void DiscardPreparedWallpaper(const PreparedWallpaper& prepared);
 

@@ -641,7 +641,11 @@ protected:
             step.prepare(f);
             const slideshow::PictureSet next = Parts(f).slideshow_.Next();
             std::optional<std::pair<DWORD, std::uint64_t>> side;
-            if (ahead) {
+            if (ahead && step.keepFile) {
+                // The change would write nothing: nothing is made ahead.
+                EXPECT_EQ(Parts(f).wallpaperAhead_.Current(), wallpaper::WallpaperAhead::State::Idle);
+                EXPECT_FALSE(Exists(SideFile()));
+            } else if (ahead) {
                 EXPECT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Parts(f)); }));
                 EXPECT_TRUE(AheadReady(Parts(f)));
                 side = FileIdentity(SideFile());
@@ -779,6 +783,8 @@ TEST_F(DesktopAheadTest, WhatChangesTheAnswerThrowsTheSideFileAway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Parts(f).behaviour_.wallpaperFit = c.fit;
+        // The last change's file gone: the change is one to make.
+        RemovePath(DesktopGuard::SystemFile());
         Parts(f).monitors_ = wallpaper::ListMonitors();
         f.SetRealSize(false);
         f.SetDesktopMode(true);
