@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/startup_picture.h"
@@ -278,6 +279,7 @@ void MainWindow::BeginExit() {
     exiting_ = true;
     // The worker first: a decode under way ends within one strip.
     readAhead_.Stop();
+    wallpaperAhead_.Stop();
     slideTimer_.SetEnabled(false);
     trayIcon_.Remove();
     hotkeys_.Unregister();
@@ -420,18 +422,38 @@ slideshow::ReadAheadJob MainWindow::JobFor(const std::string& path) const {
     return job;
 }
 
+wallpaper::WallpaperJob MainWindow::WallpaperJobFor(const slideshow::PictureSet& pictures) const {
+    return {pictures, monitors_, WallpaperLook(), pictureView_.Options()};
+}
+
 void MainWindow::ReadNextAhead() {
-    if (exiting_ || desktopMode_ || aheadSet_.empty()) {
+    if (exiting_ || aheadSet_.empty()) {
         readAhead_.Drop();
+        wallpaperAhead_.Drop();
         return;
     }
+    if (desktopMode_) {
+        readAhead_.Drop();
+        const wallpaper::WallpaperJob job = WallpaperJobFor(aheadSet_);
+        // The change would write nothing (the same pictures as the wallpaper shown, as
+        // they were): nothing to make.
+        if (wallpaper::WallpaperKept(job.pictures, job.monitors, job.look, job.options))
+            wallpaperAhead_.Drop();
+        else if (!wallpaperAhead_.Holds(job))
+            wallpaperAhead_.Start(job);
+        return;
+    }
+    wallpaperAhead_.Drop();
     const slideshow::ReadAheadJob job = JobFor(aheadSet_.front());
     if (!readAhead_.Holds(job)) readAhead_.Start(job);
 }
 
 void MainWindow::SetReadAhead(bool on) {
     slideshow_.SetPickAhead(on);
-    if (!on) readAhead_.Drop();
+    if (!on) {
+        readAhead_.Drop();
+        wallpaperAhead_.Drop();
+    }
 }
 
 void MainWindow::SetProportional(bool on) {
@@ -475,11 +497,13 @@ void MainWindow::FitChangesToMonitors() {
 void MainWindow::TakeDisplayChange() {
     monitors_ = wallpaper::ListMonitors();
     FitChangesToMonitors();
+    if (!exiting_ && desktopMode_ && !slideshow_.CurrentSet().empty()) {
+        try {
+            ApplyWallpaper();
+        } catch (const std::exception&) {}
+    }
+    // For the new layout, once the wallpaper shown is made for it.
     ReadNextAhead();
-    if (exiting_ || !desktopMode_ || slideshow_.CurrentSet().empty()) return;
-    try {
-        ApplyWallpaper();
-    } catch (const std::exception&) {}
 }
 
 void MainWindow::NameMonitorPicturesInMenu() {
@@ -544,7 +568,14 @@ void MainWindow::OpenPictureFolder(std::size_t which) {
 // the first ones, or the set again from its start for a monitor that came.
 void MainWindow::ApplyWallpaper() {
     if (slideshow_.CurrentSet().empty()) return;
-    wallpaper::ApplyWallpaper(slideshow_.CurrentSet(), monitors_, WallpaperLook(), pictureView_.Options());
+    const wallpaper::WallpaperJob job = WallpaperJobFor(slideshow_.CurrentSet());
+    if (std::optional<wallpaper::PreparedWallpaper> ready = wallpaperAhead_.Take(job)) {
+        if (wallpaper::ApplyPreparedWallpaper(*ready, job.pictures, job.monitors, job.look, job.options)) return;
+    } else if (wallpaperAhead_.Holds(job)) {
+        // Still being made (or failed): made now, the worker's copy thrown away.
+        wallpaperAhead_.Drop();
+    }
+    wallpaper::ApplyWallpaper(job.pictures, job.monitors, job.look, job.options);
 }
 
 void MainWindow::AnswerSecondStart() {

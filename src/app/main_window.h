@@ -21,6 +21,7 @@
 #include "ui/tray_icon.h"
 #include "wallpaper/user_wallpaper.h"
 #include "wallpaper/wallpaper.h"
+#include "wallpaper/wallpaper_ahead.h"
 
 namespace settings {
 struct StoredImageOptions;
@@ -114,10 +115,13 @@ public:
     // The next picture read ahead (on until switched off; the benchmark compares).
     void SetReadAhead(bool on);
     const slideshow::ReadAhead& PictureAhead() const { return readAhead_; }
+    // Desktop mode's next change made ahead.
+    const wallpaper::WallpaperAhead& DesktopAhead() const { return wallpaperAhead_; }
 
     // The desktop-mode step of a change: the current pictures become the wallpaper,
-    // as the look in force says (WallpaperLook) on the monitors as last listed. Throws
-    // what a picture or conv.bmp raises.
+    // as the look in force says (WallpaperLook) on the monitors as last listed. Made
+    // ahead for them and still true to them, that wallpaper is put in place; otherwise
+    // it is made now, as always. Throws what a picture or conv.bmp raises.
     void ApplyWallpaper();
     // The options the settings window's Apply puts into force; from the next change on,
     // a change picks as many pictures as the wallpaper shows.
@@ -185,10 +189,12 @@ private:
     void ShowInView(const std::string& path);
     // What reading a picture ahead for the view as it stands now is.
     slideshow::ReadAheadJob JobFor(const std::string& path) const;
-    // Reads the slideshow's next pick ahead for the view as it stands now, unless that is
-    // read or being read already; in desktop mode, or with nothing picked ahead, what
-    // was read ahead goes.
+    // Reads the slideshow's next pick ahead for the view as it stands now (in desktop
+    // mode: makes its wallpaper ahead), unless that is read or being made already; with
+    // nothing picked ahead, what was read ahead goes, and so does the other mode's.
     void ReadNextAhead();
+    // What making the desktop change of these pictures ahead is, as things stand now.
+    wallpaper::WallpaperJob WallpaperJobFor(const slideshow::PictureSet& pictures) const;
     // How many pictures a change picks: one for each monitor while the desktop shows
     // its own on each, else one.
     void FitChangesToMonitors();
@@ -225,9 +231,11 @@ private:
     // The next pictures, read ahead on the read-ahead's worker.
     slideshow::ReadAhead readAhead_;
     slideshow::PictureSet aheadSet_;  // the slideshow's pick ahead
-    bool windowed_ = true;            // false in full screen
-    bool desktopMode_ = false;        // pictures go to the desktop, not the window
-    bool realSize_ = false;           // the wallpaper at its real size, not stretched
+    // Desktop mode: the next change's wallpaper, made ahead on its own worker.
+    wallpaper::WallpaperAhead wallpaperAhead_;
+    bool windowed_ = true;      // false in full screen
+    bool desktopMode_ = false;  // pictures go to the desktop, not the window
+    bool realSize_ = false;     // the wallpaper at its real size, not stretched
     std::vector<wallpaper::MonitorArea> monitors_;
     // The user's wallpaper: restoring at exit, its capture and the copy kept in the
     // settings file.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -27,6 +28,7 @@
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
 #include "graphics/picture.h"
+#include "graphics/picture_error.h"
 #include "graphics/picture_file.h"
 #include "graphics/pixel_budget.h"
 #include "graphics/pixel_memory.h"
@@ -38,6 +40,9 @@ namespace {
 // Decoded rows are collected into strips of about this size and written a strip at
 // a time.
 constexpr std::uint64_t kStripBytes = std::uint64_t{1} << 20;
+
+// The cancel check of this thread's conversions (ConversionCancelScope); empty: none.
+thread_local std::function<bool()> conversionCancelled;
 
 // The BMP file being made, under a temporary name beside its path until Commit puts
 // it in place; removed when it goes uncommitted.
@@ -62,6 +67,7 @@ public:
     BmpFileWriter& operator=(const BmpFileWriter&) = delete;
 
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::uint64_t size) {
+        if (conversionCancelled && conversionCancelled()) throw DecodeCancelled();
         LARGE_INTEGER position{};
         position.QuadPart = static_cast<LONGLONG>(offset);
         if (!SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN)) throw base::FileCreateError(path_);
@@ -523,6 +529,12 @@ void ConvertSystemPicture(const std::string& picturePath, const std::string& bmp
 }
 
 }  // namespace
+
+ConversionCancelScope::ConversionCancelScope(std::function<bool()> cancelled) {
+    conversionCancelled = std::move(cancelled);
+}
+
+ConversionCancelScope::~ConversionCancelScope() { conversionCancelled = nullptr; }
 
 void WriteBmpFile(const DibView& dib, const std::string& bmpPath) {
     const std::vector<std::uint8_t> headers = EncodeBmpHeaders(dib.info);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,18 @@ namespace graphics {
 
 // A BMP file is written under its path followed by this until it is complete.
 inline constexpr const char* kTemporarySuffix = ".tmp";
+
+// While one lives, the conversions of its thread (ConvertToBmpFile, WriteBmpFile) ask
+// `cancelled` before each strip they write, and end with DecodeCancelled (their
+// temporary file removed) once it says so: a conversion made ahead and thrown away
+// ends within one strip. Per thread; scopes do not nest.
+class ConversionCancelScope {
+public:
+    explicit ConversionCancelScope(std::function<bool()> cancelled);
+    ~ConversionCancelScope();
+    ConversionCancelScope(const ConversionCancelScope&) = delete;
+    ConversionCancelScope& operator=(const ConversionCancelScope&) = delete;
+};
 
 // The most pixels a converted picture needs across and down.
 struct PixelSize {

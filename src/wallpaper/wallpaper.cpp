@@ -6,15 +6,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/exception.h"
 #include "base/handles.h"
 #include "base/registry_text.h"
+#include "base/replace_file.h"
 #include "base/system_paths.h"
 #include "base/text.h"
 #include "base/wide_path.h"
+#include "graphics/picture_error.h"
 #include "wallpaper/composed_wallpaper.h"
 #include "wallpaper/monitor_wallpapers.h"
 
@@ -61,17 +66,18 @@ std::string Folder(const std::string& file) { return file.substr(0, file.find_la
 
 // Writes the wallpaper file with `write` (which throws base::FileCreateError when it
 // cannot create the file it is given) into the Windows directory, or, when that
-// cannot be created, into the per-user folder, creating that folder first. Returns
-// the file written; throws base::FileCreateError naming the Windows-directory file
-// when neither can be created. Whatever else `write` throws goes on.
+// cannot be created, into the per-user folder, creating that folder first; the file's
+// name is conv.bmp followed by `suffix` (a side file made ahead). Returns the file
+// written; throws base::FileCreateError naming the Windows-directory conv.bmp when
+// neither can be created. Whatever else `write` throws goes on.
 template <class Write>
-std::string WriteWallpaperFile(const Write& write) {
+std::string WriteWallpaperFile(const Write& write, const std::string& suffix = {}) {
     const std::string systemFile = SystemWallpaperFile();
     try {
         // Without a Windows directory there is no such file to create.
         if (base::WindowsDirectory().empty()) throw base::FileCreateError(systemFile);
-        write(systemFile);
-        return systemFile;
+        write(systemFile + suffix);
+        return systemFile + suffix;
     } catch (const base::FileCreateError&) {
         // Normal users may not write into the Windows directory: their own folder then.
     }
@@ -80,11 +86,11 @@ std::string WriteWallpaperFile(const Write& write) {
     // Already there is fine; any other failure shows next.
     CreateDirectoryW(base::WidePath(Folder(userFile)).c_str(), nullptr);
     try {
-        write(userFile);
+        write(userFile + suffix);
     } catch (const base::FileCreateError&) {
         throw base::FileCreateError(systemFile);
     }
-    return userFile;
+    return userFile + suffix;
 }
 
 // What tells one state of a file from another: the file itself (volume and index),
@@ -156,30 +162,134 @@ struct Conversion {
     FileStamp targetStamp;
 };
 
-std::optional<Conversion>& LastConversion() {
-    static std::optional<Conversion> last;
-    return last;
+// What the changes of this run remember, under a lock of its own: the changes are the
+// window thread's, but conversions made ahead run beside them (PrepareWallpaper reads
+// none of it).
+struct RunMemory {
+    std::mutex lock;
+    std::optional<Conversion> last;
+    // True while "TileWallpaper" is "1" because a composed change of this run set it so.
+    bool tileSet = false;
+};
+
+RunMemory& Remembered() {
+    static RunMemory memory;
+    return memory;
+}
+
+// The last conversion, when it was made from this source.
+std::optional<Conversion> LastConversionOf(const ConversionSource& source) {
+    RunMemory& memory = Remembered();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    if (memory.last && memory.last->source == source) return memory.last;
+    return std::nullopt;
+}
+
+// True when the last conversion was made from this source and its file is still there
+// untouched.
+bool KeptConversion(const ConversionSource& source) {
+    const std::optional<Conversion> last = LastConversionOf(source);
+    return last && StampOf(last->target) == last->targetStamp;
 }
 
 // The file the last conversion made from the same source, when it is still there
 // untouched; otherwise nothing, and the last conversion is forgotten.
 std::optional<std::string> UnchangedConversion(const std::optional<ConversionSource>& source) {
-    std::optional<Conversion>& last = LastConversion();
-    if (source && last && last->source == *source && StampOf(last->target) == last->targetStamp) return last->target;
-    last.reset();
+    if (source)
+        if (const std::optional<Conversion> last = LastConversionOf(*source))
+            if (StampOf(last->target) == last->targetStamp) return last->target;
+    RunMemory& memory = Remembered();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    memory.last.reset();
     return std::nullopt;
 }
 
 // Notes the file just made from the source.
 void NoteConversion(std::optional<ConversionSource> source, const std::string& target) {
-    if (const std::optional<FileStamp> made = StampOf(target); source && made)
-        LastConversion() = Conversion{std::move(*source), target, *made};
+    if (const std::optional<FileStamp> made = StampOf(target); source && made) {
+        RunMemory& memory = Remembered();
+        std::lock_guard<std::mutex> hold(memory.lock);
+        memory.last = Conversion{std::move(*source), target, *made};
+    }
 }
 
-// True while "TileWallpaper" is "1" because a composed change of this run set it so.
-bool& TileSetThisRun() {
-    static bool set = false;
-    return set;
+bool TileSetThisRun() {
+    RunMemory& memory = Remembered();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    return memory.tileSet;
+}
+
+void SetTileThisRun(bool set) {
+    RunMemory& memory = Remembered();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    memory.tileSet = set;
+}
+
+// What a change of these pictures converts from and for, as it stands now: one picture
+// alone (stretched to at most the largest monitor, or at real size), or the pictures
+// composed for the monitors. Nothing when a picture cannot be looked at.
+struct ChangeSource {
+    bool composed = false;
+    std::optional<graphics::PixelSize> largest;  // alone and stretched
+    FileLayout layout = FileLayout::Span;        // composed
+    std::optional<ConversionSource> source;
+};
+
+ChangeSource SourceOfChange(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
+                            const WallpaperLook& look, const graphics::PictureOptions& options) {
+    ChangeSource change;
+    change.composed = ComposesWallpaper(look, monitors.size());
+    if (!change.composed) {
+        const std::string picture = pictures.empty() ? std::string() : pictures.front();
+        // Stretched, the system fits the file to the screen whatever its size: more
+        // pixels than the largest monitor shows would only be written and thrown away.
+        if (!look.realSize) change.largest = LargestMonitor();
+        if (std::optional<std::vector<PictureStamp>> stamps = StampsOf({picture}))
+            change.source = ConversionSource{.pictures = std::move(*stamps),
+                                             .realSize = look.realSize,
+                                             .screenBits = options.drawing.screenBits,
+                                             .largestWidth = change.largest ? change.largest->width : 0,
+                                             .largestHeight = change.largest ? change.largest->height : 0};
+        return change;
+    }
+    change.layout = WallpaperFileLayout(monitors.size());
+    if (std::optional<std::vector<PictureStamp>> stamps = StampsOf(pictures))
+        change.source = ConversionSource{.pictures = std::move(*stamps),
+                                         .screenBits = options.drawing.screenBits,
+                                         .composed = true,
+                                         .monitors = monitors,
+                                         .look = look,
+                                         .layout = change.layout};
+    return change;
+}
+
+// The style value of a picture alone, written before its file: "TileWallpaper" back
+// to "0" when a composed change of this run set it to "1".
+void WriteSingleStyle(bool realSize) {
+    if (TileSetThisRun()) {
+        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}, {kTileValue, "0"}});
+        SetTileThisRun(false);
+    } else {
+        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
+    }
+}
+
+// The values of a composed file, written once it is in place.
+void WriteComposedValues(std::size_t monitorCount, FileLayout layout) {
+    if (monitorCount == 1) {
+        // The file has the monitor's size: stretching it changes nothing.
+        if (TileSetThisRun())
+            WriteDesktopValues({{kStyleValue, "2"}, {kTileValue, "0"}});
+        else
+            WriteDesktopValues({{kStyleValue, "2"}});
+        SetTileThisRun(false);
+    } else if (layout == FileLayout::Span) {
+        WriteDesktopValues({{kStyleValue, "22"}, {kTileValue, "0"}});
+        SetTileThisRun(false);
+    } else {
+        WriteDesktopValues({{kStyleValue, "0"}, {kTileValue, "1"}});
+        SetTileThisRun(true);
+    }
 }
 
 // Whether two file names are the same to the file system: full paths, long names,
@@ -262,41 +372,27 @@ graphics::PixelSize LargestMonitor() {
 bool IsOwnWallpaperFile(const std::string& path) {
     const std::wstring name = FullLongPath(path);
     if (name.empty()) return false;
-    for (const std::string& own : {SystemWallpaperFile(), UserWallpaperFile()}) {
-        if (own.empty()) continue;
-        if (SameFileName(name, FullLongPath(own)) || SameFileName(name, FullLongPath(own + graphics::kTemporarySuffix)))
-            return true;
+    for (const std::string& conv : {SystemWallpaperFile(), UserWallpaperFile()}) {
+        if (conv.empty()) continue;
+        for (const std::string& own : {conv, conv + kAheadSuffix})
+            if (SameFileName(name, FullLongPath(own)) ||
+                SameFileName(name, FullLongPath(own + graphics::kTemporarySuffix)))
+                return true;
     }
     return false;
 }
 
 std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const graphics::PictureOptions& options) {
     // The style goes first: a failure below leaves the new style in place.
-    if (TileSetThisRun()) {
-        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}, {kTileValue, "0"}});
-        TileSetThisRun() = false;
-    } else {
-        WriteDesktopValues({{kStyleValue, realSize ? "0" : "2"}});
-    }
-
-    // Stretched, the system fits the file to the screen whatever its size: more
-    // pixels than the largest monitor shows would only be written and thrown away.
-    const std::optional<graphics::PixelSize> largest =
-        realSize ? std::nullopt : std::optional<graphics::PixelSize>(LargestMonitor());
-    std::optional<ConversionSource> source;
-    if (std::optional<std::vector<PictureStamp>> stamps = StampsOf({picturePath}))
-        source = ConversionSource{.pictures = std::move(*stamps),
-                                  .realSize = realSize,
-                                  .screenBits = options.drawing.screenBits,
-                                  .largestWidth = largest ? largest->width : 0,
-                                  .largestHeight = largest ? largest->height : 0};
-    if (const std::optional<std::string> unchanged = UnchangedConversion(source)) {
+    WriteSingleStyle(realSize);
+    ChangeSource change = SourceOfChange({picturePath}, {}, WallpaperLook{.realSize = realSize}, options);
+    if (const std::optional<std::string> unchanged = UnchangedConversion(change.source)) {
         SetSystemWallpaper(*unchanged);
         return *unchanged;
     }
     const std::string target = WriteWallpaperFile(
-        [&](const std::string& file) { graphics::ConvertToBmpFile(picturePath, file, options, largest); });
-    NoteConversion(std::move(source), target);
+        [&](const std::string& file) { graphics::ConvertToBmpFile(picturePath, file, options, change.largest); });
+    NoteConversion(std::move(change.source), target);
     SetSystemWallpaper(target);
     return target;
 }
@@ -307,42 +403,97 @@ std::string ApplyWallpaper(const std::vector<std::string>& pictures, const std::
     if (!ComposesWallpaper(look, monitors.size()))
         return ApplyWallpaper(pictures.empty() ? std::string() : pictures.front(), look.realSize, options);
 
-    const FileLayout layout = WallpaperFileLayout(monitors.size());
-    std::optional<ConversionSource> source;
-    if (std::optional<std::vector<PictureStamp>> stamps = StampsOf(pictures))
-        source = ConversionSource{.pictures = std::move(*stamps),
-                                  .screenBits = options.drawing.screenBits,
-                                  .composed = true,
-                                  .monitors = monitors,
-                                  .look = look,
-                                  .layout = layout};
+    ChangeSource change = SourceOfChange(pictures, monitors, look, options);
     std::string target;
-    if (const std::optional<std::string> unchanged = UnchangedConversion(source)) {
+    if (const std::optional<std::string> unchanged = UnchangedConversion(change.source)) {
         target = *unchanged;
     } else {
         // Every picture is read and drawn before any file is touched.
-        const std::unique_ptr<WallpaperCanvas> canvas = ComposeWallpaper(pictures, monitors, look, layout, options);
+        const std::unique_ptr<WallpaperCanvas> canvas =
+            ComposeWallpaper(pictures, monitors, look, change.layout, options);
         const graphics::DibView pixels = canvas->View();
         target = WriteWallpaperFile([&](const std::string& file) { graphics::WriteBmpFile(pixels, file); });
-        NoteConversion(std::move(source), target);
+        NoteConversion(std::move(change.source), target);
     }
-
-    if (monitors.size() == 1) {
-        // The file has the monitor's size: stretching it changes nothing.
-        if (TileSetThisRun())
-            WriteDesktopValues({{kStyleValue, "2"}, {kTileValue, "0"}});
-        else
-            WriteDesktopValues({{kStyleValue, "2"}});
-        TileSetThisRun() = false;
-    } else if (layout == FileLayout::Span) {
-        WriteDesktopValues({{kStyleValue, "22"}, {kTileValue, "0"}});
-        TileSetThisRun() = false;
-    } else {
-        WriteDesktopValues({{kStyleValue, "0"}, {kTileValue, "1"}});
-        TileSetThisRun() = true;
-    }
+    WriteComposedValues(monitors.size(), change.layout);
     SetSystemWallpaper(target);
     return target;
+}
+
+struct PreparedWallpaper::Source {
+    ConversionSource source;
+};
+
+PreparedWallpaper PrepareWallpaper(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& given,
+                                   const WallpaperLook& look, const graphics::PictureOptions& options) {
+    const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
+    // Stamped before they are read: a picture written meanwhile no longer matches.
+    ChangeSource change = SourceOfChange(pictures, monitors, look, options);
+    const std::string first = pictures.empty() ? std::string() : pictures.front();
+    // A picture that cannot be looked at: the change raises its error at its turn.
+    if (!change.source) throw base::FileOpenError(first);
+    std::string file;
+    if (change.composed) {
+        const std::unique_ptr<WallpaperCanvas> canvas =
+            ComposeWallpaper(pictures, monitors, look, change.layout, options);
+        const graphics::DibView pixels = canvas->View();
+        file = WriteWallpaperFile([&](const std::string& side) { graphics::WriteBmpFile(pixels, side); }, kAheadSuffix);
+    } else {
+        file = WriteWallpaperFile(
+            [&](const std::string& side) { graphics::ConvertToBmpFile(first, side, options, change.largest); },
+            kAheadSuffix);
+    }
+    PreparedWallpaper prepared;
+    prepared.file = file;
+    prepared.target = file.substr(0, file.size() - std::char_traits<char>::length(kAheadSuffix));
+    prepared.source =
+        std::make_shared<const PreparedWallpaper::Source>(PreparedWallpaper::Source{std::move(*change.source)});
+    return prepared;
+}
+
+std::optional<std::string> ApplyPreparedWallpaper(const PreparedWallpaper& prepared,
+                                                  const std::vector<std::string>& pictures,
+                                                  const std::vector<MonitorArea>& given, const WallpaperLook& look,
+                                                  const graphics::PictureOptions& options) {
+    const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
+    const ChangeSource change = SourceOfChange(pictures, monitors, look, options);
+    // Made from something else, or the last change's file, still as it made it from the
+    // same source, stays (ApplyWallpaper writes nothing then): as always.
+    if (!prepared.source || !change.source || prepared.source->source != *change.source ||
+        KeptConversion(*change.source)) {
+        DiscardPreparedWallpaper(prepared);
+        return std::nullopt;
+    }
+    // The style goes first for a picture alone, as ApplyWallpaper writes it.
+    if (!change.composed) WriteSingleStyle(look.realSize);
+    if (!base::ReplaceKeepingIdentity(base::WidePath(prepared.target), base::WidePath(prepared.file))) {
+        DiscardPreparedWallpaper(prepared);
+        return std::nullopt;
+    }
+    NoteConversion(change.source, prepared.target);
+    if (change.composed) WriteComposedValues(monitors.size(), change.layout);
+    SetSystemWallpaper(prepared.target);
+    return prepared.target;
+}
+
+bool WallpaperKept(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& given,
+                   const WallpaperLook& look, const graphics::PictureOptions& options) {
+    const std::vector<MonitorArea> monitors = given.empty() ? ListMonitors() : given;
+    const ChangeSource change = SourceOfChange(pictures, monitors, look, options);
+    return change.source && KeptConversion(*change.source);
+}
+
+void DiscardPreparedWallpaper(const PreparedWallpaper& prepared) {
+    if (!prepared.file.empty()) DeleteFileW(base::WidePath(prepared.file).c_str());
+}
+
+void DeleteAheadFiles() {
+    for (const std::string& conv : {SystemWallpaperFile(), UserWallpaperFile()}) {
+        if (conv.empty()) continue;
+        const std::string side = conv + kAheadSuffix;
+        DeleteFileW(base::WidePath(side).c_str());
+        DeleteFileW(base::WidePath(side + graphics::kTemporarySuffix).c_str());
+    }
 }
 
 CapturedWallpaper CaptureWallpaper() {

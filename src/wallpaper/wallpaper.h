@@ -3,6 +3,7 @@
 // noted and put back at exit.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ inline constexpr const char* kWallpaperValue = "Wallpaper";
 
 // The name of the converted picture, in the Windows directory or the per-user folder.
 inline constexpr const char* kFileName = "conv.bmp";
+// The side file a change's conversion is made into ahead of its turn: the path of
+// conv.bmp (in whichever of the two folders it goes to) followed by this.
+inline constexpr const char* kAheadSuffix = ".next";
 // The per-user folder, below the local application data folder.
 inline constexpr const char* kUserFolderName = "Zorvane";
 
@@ -81,6 +85,56 @@ std::string ApplyWallpaper(const std::string& picturePath, bool realSize, const 
 std::string ApplyWallpaper(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
                            const WallpaperLook& look, const graphics::PictureOptions& options);
 
+// A wallpaper converted ahead of its change (PrepareWallpaper): the side file and
+// what it was made from and for, so that the change only puts it in place.
+struct PreparedWallpaper {
+    struct Source;
+    std::string file;    // the side file: conv.bmp's path followed by kAheadSuffix
+    std::string target;  // that conv.bmp
+    std::shared_ptr<const Source> source;
+};
+
+// The change of ApplyWallpaper(pictures, monitors, look, options) made ahead, for any
+// thread: the pictures (stamped first: path, size, last write) converted exactly as
+// that change would convert them, into the side file beside the conv.bmp that change
+// would write (the Windows directory's, or the per-user folder's when no file can be
+// created there). Nothing else is touched: no registry value, no wallpaper, not what
+// the last change made (the write-nothing rule stays the change's own). Throws what
+// that change would throw, and graphics::DecodeCancelled once a
+// graphics::ConversionCancelScope of the calling thread says so; no side file is left
+// then.
+PreparedWallpaper PrepareWallpaper(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
+                                   const WallpaperLook& look, const graphics::PictureOptions& options);
+
+// The change of ApplyWallpaper(pictures, monitors, look, options) with a wallpaper
+// prepared ahead: when the side file was made from these pictures as they are now
+// (their stamps) for what this change would make (the same look, real size, screen
+// depth, monitors or largest monitor, file layout), and the last change's file is not
+// to be kept as it is (the write-nothing rule), the side file takes conv.bmp's place
+// in one step (base::ReplaceKeepingIdentity), and the values are written and the file
+// handed to the system exactly as ApplyWallpaper does; returns the file handed over.
+// Otherwise, or when the side file cannot be put in place, nothing is written, the
+// side file is deleted and nothing is returned: the caller makes the change as
+// always (ApplyWallpaper), which raises today's errors at the picture's turn.
+std::optional<std::string> ApplyPreparedWallpaper(const PreparedWallpaper& prepared,
+                                                  const std::vector<std::string>& pictures,
+                                                  const std::vector<MonitorArea>& monitors, const WallpaperLook& look,
+                                                  const graphics::PictureOptions& options);
+
+// True when ApplyWallpaper(pictures, monitors, look, options) would write nothing now:
+// the last change made its file from these pictures as they are, for the same
+// monitors, look and depth, and that file is still there untouched. A few attribute
+// queries, whatever the pictures' size: nothing to make ahead then.
+bool WallpaperKept(const std::vector<std::string>& pictures, const std::vector<MonitorArea>& monitors,
+                   const WallpaperLook& look, const graphics::PictureOptions& options);
+
+// Deletes the side file of a prepared wallpaper that is not to be shown.
+void DiscardPreparedWallpaper(const PreparedWallpaper& prepared);
+
+// The side files of both folders (and their temporary names) deleted, whatever made
+// them: the end of the read-ahead.
+void DeleteAheadFiles();
+
 // The monitors as the system lays them out now (GetMonitorInfo of each: its whole
 // rectangle in virtual-screen coordinates, and whether it is the primary one), the
 // primary first, then from left to right and top to bottom (SortMonitors). Never
@@ -92,8 +146,9 @@ std::vector<MonitorArea> ListMonitors();
 graphics::PixelSize LargestMonitor();
 
 // True when the path names one of this program's own conversions: conv.bmp in the
-// Windows directory or in the per-user folder, or either one's temporary name
-// (conv.bmp.tmp). Full paths are compared without regard to case; a relative path
+// Windows directory or in the per-user folder, either one's side file made ahead
+// (conv.bmp.next, PrepareWallpaper), or the temporary name of either (conv.bmp.tmp,
+// conv.bmp.next.tmp). Full paths are compared without regard to case; a relative path
 // counts from the current folder.
 bool IsOwnWallpaperFile(const std::string& path);
 

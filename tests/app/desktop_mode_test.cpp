@@ -6,15 +6,19 @@
 #include <jerror.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "app/settings_window.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "graphics/bmp_file.h"
 #include "graphics/picture.h"
 #include "jpeg_encoder.h"
 #include "main_window_fixture.h"
 #include "slideshow/random_pick.h"
 #include "system_encoder.h"
+#include "wallpaper/wallpaper_ahead.h"
 #include "bmp_maker.h"
 #include "support/canvas.h"
 
@@ -578,6 +582,306 @@ TEST_F(DesktopModeTest, APlainDesktopComesBackAtExit) {
         EXPECT_EQ(ReadDesktopValue("WallpaperStyle"), TextValue("7"));
         EXPECT_EQ(ReadDesktopValue("TileWallpaper"), TextValue("5"));
         EXPECT_EQ(Kept("Path"), "");
+    }
+}
+
+// ---- the next change made ahead ----
+
+// The side file a change made ahead is converted into, beside the Windows directory's
+// conv.bmp.
+std::string SideFile() { return DesktopGuard::SystemFile() + wallpaper::kAheadSuffix; }
+
+// Which file a path names (its volume and index): a file renamed into place keeps it.
+std::optional<std::pair<DWORD, std::uint64_t>> FileIdentity(const std::string& path) {
+    base::FileHandle file(CreateFileW(base::Widen(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+    return std::pair{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// The worker has settled: made the side file, or given up.
+bool AheadSettled(MainWindowParts main) {
+    return main.wallpaperAhead_.Current() != wallpaper::WallpaperAhead::State::Running;
+}
+bool AheadReady(MainWindowParts main) {
+    return main.wallpaperAhead_.Current() == wallpaper::WallpaperAhead::State::Ready;
+}
+
+// What a desktop change leaves: the file, the values, the wallpaper and the boxes.
+struct ChangeOutcome {
+    slideshow::PictureSet shown;
+    Bytes file;
+    std::optional<RegistryValue> style, tile, wallpaper;
+    std::string systemWallpaper;
+    std::vector<std::string> boxes;
+};
+
+class DesktopAheadTest : public DesktopModeTest {
+protected:
+    // One change of a run: what it lists and sets before its change, and whether the
+    // last change's conv.bmp stays (then nothing is to be written).
+    struct Step {
+        const char* name;
+        std::function<void(MainWindow&)> prepare;
+        bool keepFile = false;
+    };
+
+    // Each step's change through the timer, as a tick comes, from the values "7"/"5"
+    // and the former wallpaper; with read-ahead on, once the next change is made ahead.
+    std::vector<ChangeOutcome> Run(MainWindow& f, bool ahead, const std::vector<Step>& steps) {
+        f.SetReadAhead(ahead);
+        std::vector<ChangeOutcome> outcomes;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (ahead ? ", read ahead" : ", at its turn"));
+            WriteDesktopValue("WallpaperStyle", TextValue("7"));
+            WriteDesktopValue("TileWallpaper", TextValue("5"));
+            SetSystemWallpaper(former_);
+            step.prepare(f);
+            const slideshow::PictureSet next = Parts(f).slideshow_.Next();
+            std::optional<std::pair<DWORD, std::uint64_t>> side;
+            if (ahead && step.keepFile) {
+                // The change would write nothing: nothing is made ahead.
+                EXPECT_EQ(Parts(f).wallpaperAhead_.Current(), wallpaper::WallpaperAhead::State::Idle);
+                EXPECT_FALSE(Exists(SideFile()));
+            } else if (ahead) {
+                EXPECT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Parts(f)); }));
+                EXPECT_TRUE(AheadReady(Parts(f)));
+                side = FileIdentity(SideFile());
+                EXPECT_TRUE(side.has_value()) << "no side file made ahead";
+                EXPECT_TRUE(wallpaper::IsOwnWallpaperFile(SideFile()));
+            } else {
+                EXPECT_FALSE(Exists(SideFile()));
+            }
+            if (!step.keepFile) RemovePath(DesktopGuard::SystemFile());
+            const std::optional<std::pair<DWORD, std::uint64_t>> before = FileIdentity(DesktopGuard::SystemFile());
+            Parts(f).slideshow_.SetCountdown(1);
+            SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
+
+            ChangeOutcome o{Parts(f).slideshow_.CurrentSet(),
+                            ReadFileBytes(DesktopGuard::SystemFile()),
+                            ReadDesktopValue("WallpaperStyle"),
+                            ReadDesktopValue("TileWallpaper"),
+                            ReadDesktopValue("Wallpaper"),
+                            SystemWallpaper(),
+                            TakeErrorBoxes()};
+            if (ahead) {
+                EXPECT_EQ(o.shown, next);
+                // Swapped in: conv.bmp is the side file, which is gone by its own name
+                // (the next change's may take that name at once); kept: conv.bmp is the
+                // one that was there.
+                if (step.keepFile) {
+                    EXPECT_EQ(FileIdentity(DesktopGuard::SystemFile()), before) << "written again";
+                } else {
+                    EXPECT_EQ(FileIdentity(DesktopGuard::SystemFile()), side) << "not the file made ahead";
+                }
+                // The change after it is made ahead at once: the side file is that one's.
+                EXPECT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Parts(f)); }));
+                if (!step.keepFile) EXPECT_NE(FileIdentity(SideFile()), side);
+            }
+            outcomes.push_back(std::move(o));
+        }
+        return outcomes;
+    }
+};
+
+// A change made ahead writes what the change at its turn writes: the same file bytes,
+// values (the style, and "TileWallpaper" back to "0" after a tiled composition of this
+// run), wallpaper, and nothing when the last change's file stays; stretched (a photo
+// larger than the screen written reduced), at real size, a BMP, and composed for
+// three monitors with a picture on each (the monitors handed as a value).
+TEST_F(DesktopAheadTest, AChangeMadeAheadWritesWhatTheChangeAtItsTurnWrites) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    const std::string large = pictureDir_.AddFile("большой.jpg", SolidJpeg(1700, 1300, RGB(30, 160, 90)));
+    const std::string bmp = pictureDir_.AddFile("синий.bmp", SolidBmp(40, 30, RGB(0, 0, 200)));
+    std::vector<std::string> three;
+    for (int i = 0; i < 3; ++i)
+        three.push_back(pictureDir_.AddFile("m" + std::to_string(i) + ".bmp", SolidBmp(8, 6, RGB(80 * i, 255, 0))));
+    const auto single = [this](const std::string& picture, bool realSize) {
+        return [this, picture, realSize](MainWindow& w) {
+            Parts(w).behaviour_.picturePerMonitor = false;
+            Parts(w).behaviour_.wallpaperFit = settings::WallpaperFit::Stretch;
+            w.SetRealSize(realSize);
+            ListOnly(w, {picture});
+        };
+    };
+    const std::vector<Step> steps = {
+        {"a small photo, stretched", single(picture_, false)},
+        {"a photo larger than the screen, stretched", single(large, false)},
+        {"the same again, its file kept", single(large, false), true},
+        {"that photo at real size", single(large, true)},
+        {"a BMP at real size", single(bmp, true)},
+        {"three monitors, a picture on each",
+         [&](MainWindow& w) {
+             Parts(w).monitors_ = {{0, 0, 320, 240, true}, {-320, 0, 0, 240, false}, {320, 0, 560, 320, false}};
+             Parts(w).behaviour_.picturePerMonitor = true;
+             Parts(w).behaviour_.wallpaperFit = settings::WallpaperFit::Fill;
+             w.SetRealSize(false);
+             w.SetDesktopMode(true);  // fits the changes to the monitors
+             ListOnly(w, three);
+         }},
+        {"then one picture stretched again",
+         [&](MainWindow& w) {
+             Parts(w).monitors_ = wallpaper::ListMonitors();
+             single(bmp, false)(w);
+             w.SetDesktopMode(true);
+         }},
+    };
+    // From a run whose last change was made as always.
+    Run(f, false, {steps.back()});
+    const std::vector<ChangeOutcome> atItsTurn = Run(f, false, steps);
+    const std::vector<ChangeOutcome> madeAhead = Run(f, true, steps);
+    ASSERT_EQ(madeAhead.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        EXPECT_EQ(madeAhead[i].boxes, std::vector<std::string>{});
+        EXPECT_FALSE(madeAhead[i].file.empty());
+        EXPECT_EQ(madeAhead[i].shown, atItsTurn[i].shown);
+        EXPECT_TRUE(madeAhead[i].file == atItsTurn[i].file) << "other bytes";
+        EXPECT_EQ(madeAhead[i].style, atItsTurn[i].style);
+        EXPECT_EQ(madeAhead[i].tile, atItsTurn[i].tile);
+        EXPECT_EQ(madeAhead[i].wallpaper, atItsTurn[i].wallpaper);
+        EXPECT_EQ(madeAhead[i].systemWallpaper, atItsTurn[i].systemWallpaper);
+    }
+    EXPECT_EQ(madeAhead[2].file, madeAhead[1].file);
+    EXPECT_EQ(madeAhead[5].shown.size(), 3u);
+    // Spanned ("22", "0") or tiled from the primary monitor ("0", "1"), as the system does it.
+    EXPECT_EQ(madeAhead[5].style == TextValue("22"), madeAhead[5].tile == TextValue("0"));
+}
+
+// Whatever changes the answer throws the side file away: the change after it writes
+// what it writes without read-ahead. A new answer is made ahead anew; desktop mode off
+// leaves no side file.
+TEST_F(DesktopAheadTest, WhatChangesTheAnswerThrowsTheSideFileAway) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    const std::string large = pictureDir_.AddFile("большой.jpg", SolidJpeg(1700, 1300, RGB(30, 160, 90)));
+    const std::string other = pictureDir_.AddFile("другой.bmp", SolidBmp(10, 10, RGB(200, 0, 0)));
+    struct Case {
+        const char* name;
+        settings::WallpaperFit fit;  // the look before
+        std::function<void(MainWindow&)> invalidate;
+        bool madeAnew;
+    } cases[] = {
+        {"real size", settings::WallpaperFit::Stretch, [](MainWindow& w) { w.SetRealSize(true); }, true},
+        {"the look", settings::WallpaperFit::Stretch,
+         [](MainWindow& w) {
+             settings::BehaviourOptions b = Parts(w).behaviour_;
+             b.wallpaperFit = settings::WallpaperFit::Fit;
+             w.SetBehaviour(b);
+         },
+         true},
+        {"the monitors", settings::WallpaperFit::Fill,
+         [](MainWindow& w) {
+             Parts(w).monitors_ = {{0, 0, 300, 200, true}};
+             w.SetDesktopMode(true);
+         },
+         true},
+        {"a new list", settings::WallpaperFit::Stretch, [&](MainWindow& w) { ListOnly(w, {other}); }, true},
+        {"desktop mode off", settings::WallpaperFit::Stretch, [](MainWindow& w) { w.SetDesktopMode(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts(f).behaviour_.wallpaperFit = c.fit;
+        // The last change's file gone: the change is one to make.
+        RemovePath(DesktopGuard::SystemFile());
+        Parts(f).monitors_ = wallpaper::ListMonitors();
+        f.SetRealSize(false);
+        f.SetDesktopMode(true);
+        ListOnly(f, {large});
+        ASSERT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Main()); }));
+        ASSERT_TRUE(AheadReady(Main()));
+        const int made = Main().wallpaperAhead_.Prepared();
+        c.invalidate(f);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Main()); }));
+        if (!c.madeAnew) {
+            EXPECT_EQ(Main().wallpaperAhead_.Current(), wallpaper::WallpaperAhead::State::Idle);
+            EXPECT_FALSE(Exists(SideFile()));
+            EXPECT_FALSE(Exists(SideFile() + graphics::kTemporarySuffix));
+            continue;
+        }
+        EXPECT_EQ(Main().wallpaperAhead_.Prepared(), made + 1) << "not made anew";
+        // The change writes what it writes at its turn.
+        RemovePath(DesktopGuard::SystemFile());
+        f.ShowNewPick();
+        const Bytes ahead = ReadFileBytes(DesktopGuard::SystemFile());
+        const std::optional<RegistryValue> style = ReadDesktopValue("WallpaperStyle");
+        f.SetReadAhead(false);
+        RemovePath(DesktopGuard::SystemFile());
+        f.ShowNewPick();
+        f.SetReadAhead(true);
+        EXPECT_TRUE(ahead == ReadFileBytes(DesktopGuard::SystemFile())) << "other bytes";
+        EXPECT_EQ(style, ReadDesktopValue("WallpaperStyle"));
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+    }
+}
+
+// A picture rewritten after it was made ahead is converted again at its turn; one gone
+// (before it is made ahead, or after) raises nothing until its turn, then the box and
+// the state every failing change leaves (the new style, the wallpaper as it was).
+TEST_F(DesktopAheadTest, APictureChangedOrGoneIsTakenAtItsTurnAsAlways) {
+    MainWindow& f = BuildWith("1", "0", "0");
+    struct Case {
+        const char* name;
+        bool goneBefore;
+        bool goneAfter;
+    } cases[] = {{"rewritten after", false, false}, {"gone after", false, true}, {"gone before", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDesktopValue("WallpaperStyle", TextValue("7"));
+        SetSystemWallpaper(former_);
+        const std::string path = pictureDir_.AddFile("меняется.bmp", SolidBmp(12, 8, RGB(0, 90, 0)));
+        if (c.goneBefore) {
+            ASSERT_TRUE(DeleteFileW(base::Widen(path).c_str()));
+        }
+        ListOnly(f, {path});
+        ASSERT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Main()); }));
+        EXPECT_EQ(Main().wallpaperAhead_.Current(),
+                  c.goneBefore ? wallpaper::WallpaperAhead::State::Failed : wallpaper::WallpaperAhead::State::Ready);
+        if (c.goneAfter && !c.goneBefore) {
+            ASSERT_TRUE(DeleteFileW(base::Widen(path).c_str()));
+        }
+        if (!c.goneAfter) pictureDir_.AddFile("меняется.bmp", SolidBmp(20, 16, RGB(0, 90, 0)));
+        ui::Application::Instance().ProcessMessages();
+        EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{}) << "a box before its turn";
+        Parts(f).slideshow_.SetCountdown(1);
+        SendMessageW(Parts(f).slideTimer_.Handle(), WM_TIMER, ui::Timer::kTimerId, 0);
+        EXPECT_FALSE(Exists(SideFile()));
+        ExpectStyle('2');
+        if (c.goneAfter) {
+            EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{"Cannot open file " + path + "."});
+            EXPECT_EQ(SystemWallpaper(), former_);
+        } else {
+            EXPECT_EQ(TakeErrorBoxes(), std::vector<std::string>{});
+            const Bytes file = ReadFileBytes(DesktopGuard::SystemFile());
+            ASSERT_GE(file.size(), 54u);
+            EXPECT_EQ(Get32(file, 18), 20u) << "the picture as it was made ahead";
+            EXPECT_EQ(SystemWallpaper(), DesktopGuard::SystemFile());
+        }
+    }
+}
+
+// The exit stops the worker first: a conversion under way ends, and no side file (nor
+// its temporary name) stays in either folder.
+TEST_F(DesktopAheadTest, TheExitLeavesNoSideFile) {
+    const std::string large = pictureDir_.AddFile("огромный.jpg", SolidJpeg(4000, 3000, RGB(90, 90, 90)));
+    for (bool whileConverting : {false, true}) {
+        SCOPED_TRACE(whileConverting ? "while converting" : "once made");
+        MainWindow& w = BuildWith("1", "0", "1");
+        ListOnly(w, {large});
+        if (!whileConverting) {
+            ASSERT_TRUE(PumpMessagesUntil([&] { return AheadSettled(Main()); }));
+            ASSERT_TRUE(Exists(SideFile()));
+        }
+        w.BeginExit();
+        EXPECT_TRUE(Main().wallpaperAhead_.Stopped());
+        EXPECT_EQ(Main().wallpaperAhead_.Current(), wallpaper::WallpaperAhead::State::Idle);
+        for (const std::string& conv : {DesktopGuard::SystemFile(), DesktopGuard::UserFile()})
+            for (const char* suffix : {"", graphics::kTemporarySuffix}) {
+                const std::string side = conv + wallpaper::kAheadSuffix + suffix;
+                EXPECT_FALSE(Exists(side)) << side;
+            }
+        Destroy();
     }
 }
 

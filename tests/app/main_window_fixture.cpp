@@ -65,7 +65,7 @@ MainWindowParts MainWindowTest::Parts(MainWindow& w) {
             w.pauseLabel_,      w.trayImages_,     w.trayMenu_,      w.nextItem_,         w.previousItem_,
             w.pauseItem_,       w.openFolderItem_, w.excludeItem_,   w.settingsItem_,     w.exitItem_,
             w.trayIcon_,        w.slideshow_,      w.userWallpaper_, w.windowedGeometry_, w.settingsWindow_,
-            w.behaviourWindow_, w.behaviour_,      w.monitors_,      w.readAhead_};
+            w.behaviourWindow_, w.behaviour_,      w.monitors_,      w.readAhead_,        w.wallpaperAhead_};
 }
 
 SettingsWindowParts MainWindowTest::Parts(SettingsWindow& w) {

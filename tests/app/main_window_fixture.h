@@ -49,6 +49,7 @@ struct MainWindowParts {
     settings::BehaviourOptions& behaviour_;
     std::vector<wallpaper::MonitorArea>& monitors_;
     slideshow::ReadAhead& readAhead_;
+    wallpaper::WallpaperAhead& wallpaperAhead_;
 };
 
 struct SettingsWindowParts {

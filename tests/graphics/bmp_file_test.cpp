@@ -18,6 +18,7 @@
 #include "graphics/dib_view.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/jpeg_picture.h"
+#include "graphics/picture_error.h"
 #include "graphics/screen_depth.h"
 #include "graphics_seams.h"
 #include "jpeg_encoder.h"
@@ -688,6 +689,39 @@ TEST_F(BmpFileTest, AFailedDecodeLeavesThePreviousFile) {
     EXPECT_EQ("JPEG error #" + std::to_string(JERR_UNKNOWN_MARKER), Convert(picture, bmp));
     EXPECT_EQ(previous, testing_support::ReadFileBytes(bmp));
     EXPECT_EQ((std::vector<std::string>{"conv.bmp", "damaged.jpg"}), Names());
+}
+
+// ---- a conversion thrown away ----
+
+// Within a cancel scope a conversion asks before each write (the headers, then each
+// strip) and ends with DecodeCancelled at the first "yes": no new file, no temporary
+// one, the file that was there as it was. Outside the scope it runs whole again.
+TEST_F(BmpFileTest, ACancelledConversionEndsAtItsNextStripAndLeavesNothing) {
+    const bmp_fixtures::Format format{"24-bit", 40, 24, BI_RGB};
+    const Bytes largeBmp =
+        bmp_fixtures::MakeBmp(format, bmp_fixtures::PatternImage(701, 650, bmp_fixtures::ColoursFor(format)));
+    struct Case {
+        const char* name;
+        std::string picture;
+    } cases[] = {{"a JPEG of several strips", dir_.AddFile("tall.jpg", Tall())},
+                 {"a BMP of several strips", dir_.AddFile("large.bmp", largeBmp)}};
+    const std::string bmp = dir_.Path() + "\\conv.bmp";
+    const Bytes previous{'B', 'M', 1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.AddFile("conv.bmp", previous);
+        int asked = 0;
+        {
+            const graphics::ConversionCancelScope scope([&asked] { return ++asked >= 2; });
+            EXPECT_THROW(graphics::ConvertToBmpFile(c.picture, bmp, options_), graphics::DecodeCancelled);
+        }
+        EXPECT_EQ(asked, 2) << "the headers written, the first strip not";
+        EXPECT_EQ(previous, testing_support::ReadFileBytes(bmp));
+        EXPECT_EQ((std::vector<std::string>{"conv.bmp", "large.bmp", "tall.jpg"}), Names());
+        ASSERT_EQ("", Convert(c.picture, bmp));
+        EXPECT_EQ(asked, 2);
+        EXPECT_GT(testing_support::ReadFileBytes(bmp).size(), 1000000u);
+    }
 }
 
 }  // namespace

@@ -304,7 +304,8 @@ TEST_F(WallpaperTest, CaptureNotesStyleAndTileAsTheyAreOrThatTheyAreMissing) {
     }
 }
 
-// The program's own conversions, wherever they are and however the name is spelt.
+// The program's own conversions, wherever they are and however the name is spelt: the
+// two conv.bmp files, the side files of a change made ahead, and their temporary names.
 TEST_F(WallpaperTest, OwnWallpaperFilesAreTheTwoConvBmpsAndTheirTemporaryNames) {
     const std::string system = DesktopGuard::SystemFile();
     const std::string user = DesktopGuard::UserFile();
@@ -328,11 +329,21 @@ TEST_F(WallpaperTest, OwnWallpaperFilesAreTheTwoConvBmpsAndTheirTemporaryNames) 
         {windows + "\\.\\conv.bmp", true},
         {DesktopGuard::UserFolder() + "\\..\\Zorvane\\conv.bmp", true},
         {windows + "/conv.bmp", true},
+        {system + ".next", true},
+        {user + ".next", true},
+        {system + ".next.tmp", true},
+        {user + ".next.tmp", true},
+        {windows + "\\CONV.BMP.NEXT", true},
+        {DesktopGuard::UserFolder() + "\\..\\Zorvane\\Conv.Bmp.Next.Tmp", true},
         // Other files.
         {windows + "\\conv.bmp.bak", false},
         {windows + "\\conv.bm", false},
         {windows + "\\system32\\conv.bmp", false},
         {windows + "\\conv.tmp", false},
+        {windows + "\\conv.bmp.next.bak", false},
+        {windows + "\\conv.next", false},
+        {windows + "\\conv.bmp.tmp.next", false},
+        {dir_.Path() + "\\conv.bmp.next", false},
         {DesktopGuard::UserFolder() + "\\other.bmp", false},
         {dir_.Path() + "\\conv.bmp", false},
         {former_, false},
@@ -349,6 +360,7 @@ TEST_F(WallpaperTest, OwnWallpaperFilesAreTheTwoConvBmpsAndTheirTemporaryNames) 
     ASSERT_TRUE(SetCurrentDirectoryA(windows.c_str()));
     EXPECT_TRUE(wallpaper::IsOwnWallpaperFile("conv.bmp"));
     EXPECT_TRUE(wallpaper::IsOwnWallpaperFile("Conv.Bmp.tmp"));
+    EXPECT_TRUE(wallpaper::IsOwnWallpaperFile("conv.bmp.next"));
     ASSERT_TRUE(SetCurrentDirectoryA(dir_.Path().c_str()));
     EXPECT_FALSE(wallpaper::IsOwnWallpaperFile("conv.bmp"));
     SetCurrentDirectoryA(current);
